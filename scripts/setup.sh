@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Stilbrook needs and builds it (Release, -j2).
+# Safe to run again: apt-get skips what is installed, CMake rebuilds what changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libmongoc-dev libbson-dev
+  unixodbc-dev unixodbc tdsodbc freetds-bin freetds-dev
+  libpcre2-dev libssh-dev nettle-dev
+  qt6-base-dev
+  libsqlite3-dev sqlite3
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  openssh-server cron nodejs
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -y
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Independent client drivers (Node.js) that the test servers are checked against,
+# pinned by the lock file and kept inside the project.
+NODE_DIR=testservers/node
+if [ ! -f "$NODE_DIR/node_modules/.package-lock.json" ] ||
+   [ "$NODE_DIR/package-lock.json" -nt "$NODE_DIR/node_modules/.package-lock.json" ]; then
+  (cd "$NODE_DIR" && npm ci --no-audit --no-fund)
+fi
+
+BUILD_DIR="${STILBROOK_BUILD_DIR:-build}"
+BUILD_TYPE="${STILBROOK_BUILD_TYPE:-Release}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE"
+cmake --build "$BUILD_DIR" -j2
