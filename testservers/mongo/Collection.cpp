@@ -1,0 +1,154 @@
+#include "Collection.h"
+
+#include "BsonValueOrder.h"
+#include "CommandError.h"
+#include "DocumentPath.h"
+
+namespace stilbrook::mongoserver {
+
+namespace {
+
+IndexDefinition IdIndex() {
+    OwnedBson key;
+    BSON_APPEND_INT32(key.get(), "_id", 1);
+    return {"_id_", key.Bytes(), {"_id"}, true};
+}
+
+}  // namespace
+
+Collection::Collection(std::string ns) : ns_(std::move(ns)) { indexes_.push_back({IdIndex(), {}}); }
+
+std::string Collection::KeyOf(const Index& index, const bson_t* doc) const {
+    std::string key;
+    for (const auto& field : index.definition.fields) {
+        bson_value_t value = BsonValueOrder::Null();
+        DocumentPath::FindFirst(doc, field, value);
+        BsonValueOrder::AppendKey(value, key);
+    }
+    return key;
+}
+
+std::vector<std::string> Collection::KeysOf(const bson_t* doc) const {
+    std::vector<std::string> keys;
+    for (const auto& index : indexes_) {
+        keys.push_back(index.definition.unique ? KeyOf(index, doc) : std::string());
+    }
+    return keys;
+}
+
+void Collection::ThrowDuplicate(const Index& index, const bson_t* doc) const {
+    OwnedBson dupKey;
+    for (const auto& field : index.definition.fields) {
+        bson_value_t value = BsonValueOrder::Null();
+        DocumentPath::FindFirst(doc, field, value);
+        bson_append_value(dupKey.get(), field.c_str(), -1, &value);
+    }
+    char* json = bson_as_relaxed_extended_json(dupKey.get(), nullptr);
+    std::string message = "E11000 duplicate key error collection: " + ns_ +
+                          " index: " + index.definition.name + " dup key: " + (json ? json : "{}");
+    bson_free(json);
+    throw CommandError(11000, "DuplicateKey", message);
+}
+
+void Collection::CheckUnique(const std::vector<std::string>& keys, const bson_t* doc,
+                             uint64_t self) const {
+    for (size_t i = 0; i < indexes_.size(); ++i) {
+        if (!indexes_[i].definition.unique) continue;
+        auto hit = indexes_[i].entries.find(keys[i]);
+        if (hit != indexes_[i].entries.end() && hit->second != self) ThrowDuplicate(indexes_[i], doc);
+    }
+}
+
+void Collection::Insert(StoredDocument doc) {
+    BsonView view(*doc);
+    auto keys = KeysOf(view.get());
+    CheckUnique(keys, view.get(), 0);
+    uint64_t seq = nextSeq_++;
+    for (size_t i = 0; i < indexes_.size(); ++i) {
+        if (indexes_[i].definition.unique) indexes_[i].entries.emplace(std::move(keys[i]), seq);
+    }
+    docs_.emplace_hint(docs_.end(), seq, std::move(doc));
+}
+
+void Collection::Replace(uint64_t seq, StoredDocument doc) {
+    BsonView newView(*doc);
+    auto newKeys = KeysOf(newView.get());
+    CheckUnique(newKeys, newView.get(), seq);
+    BsonView oldView(*docs_.at(seq));
+    auto oldKeys = KeysOf(oldView.get());
+    for (size_t i = 0; i < indexes_.size(); ++i) {
+        if (!indexes_[i].definition.unique) continue;
+        indexes_[i].entries.erase(oldKeys[i]);
+        indexes_[i].entries.emplace(std::move(newKeys[i]), seq);
+    }
+    docs_[seq] = std::move(doc);
+}
+
+void Collection::Remove(uint64_t seq) {
+    auto it = docs_.find(seq);
+    if (it == docs_.end()) return;
+    BsonView view(*it->second);
+    auto keys = KeysOf(view.get());
+    for (size_t i = 0; i < indexes_.size(); ++i) {
+        auto& entries = indexes_[i].entries;
+        auto hit = entries.find(keys[i]);
+        if (hit != entries.end() && hit->second == seq) entries.erase(hit);
+    }
+    docs_.erase(it);
+}
+
+uint64_t Collection::FindById(const bson_value_t& id) const {
+    std::string key;
+    BsonValueOrder::AppendKey(id, key);
+    auto hit = indexes_[0].entries.find(key);
+    return hit == indexes_[0].entries.end() ? 0 : hit->second;
+}
+
+std::vector<IndexDefinition> Collection::Indexes() const {
+    std::vector<IndexDefinition> out;
+    for (const auto& index : indexes_) out.push_back(index.definition);
+    return out;
+}
+
+bool Collection::CreateIndex(const IndexDefinition& definition) {
+    for (const auto& index : indexes_) {
+        const auto& existing = index.definition;
+        bool sameKey = existing.keySpec == definition.keySpec;
+        bool sameName = existing.name == definition.name;
+        if (sameKey && sameName && existing.unique == definition.unique) return false;
+        if (sameName) {
+            throw CommandError(86, "IndexKeySpecsConflict",
+                               "An existing index has the same name as the requested index: " + definition.name);
+        }
+        if (sameKey) {
+            throw CommandError(85, "IndexOptionsConflict",
+                               "Index already exists with a different name: " + existing.name);
+        }
+    }
+    Index index{definition, {}};
+    if (definition.unique) {
+        for (const auto& [seq, doc] : docs_) {
+            BsonView view(*doc);
+            if (!index.entries.emplace(KeyOf(index, view.get()), seq).second) {
+                ThrowDuplicate(index, view.get());
+            }
+        }
+    }
+    indexes_.push_back(std::move(index));
+    return true;
+}
+
+bool Collection::DropIndex(const std::string& name) {
+    if (name == "_id_") throw CommandError(72, "InvalidOptions", "cannot drop _id index");
+    for (auto it = indexes_.begin(); it != indexes_.end(); ++it) {
+        if (it->definition.name == name) {
+            indexes_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Collection::DropAllIndexes() { indexes_.resize(1); }
+
+}  // namespace stilbrook::mongoserver

@@ -1,0 +1,70 @@
+#include "Connection.h"
+
+#include "WireMessage.h"
+
+#include <cerrno>
+#include <iostream>
+
+#include <sys/socket.h>
+
+namespace stilbrook::mongoserver {
+
+Connection::Connection(FileDescriptor socket, const CommandDispatcher& dispatcher, int64_t connectionId)
+    : socket_(std::move(socket)), dispatcher_(dispatcher) {
+    session_.connectionId = connectionId;
+}
+
+void Connection::Shutdown() { ::shutdown(socket_.get(), SHUT_RDWR); }
+
+bool Connection::ReadFull(uint8_t* data, size_t length) {
+    while (length > 0) {
+        ssize_t n = ::recv(socket_.get(), data, length, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool Connection::WriteAll(const std::string& data) {
+    size_t sent = 0;
+    while (sent < data.size()) {
+        ssize_t n = ::send(socket_.get(), data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void Connection::Serve() {
+    try {
+        while (true) {
+            buffer_.resize(WireMessage::kHeaderSize);
+            if (!ReadFull(buffer_.data(), WireMessage::kHeaderSize)) return;
+            auto length = static_cast<size_t>(WireMessage::MessageLength(buffer_.data()));
+            buffer_.resize(length);
+            if (!ReadFull(buffer_.data() + WireMessage::kHeaderSize, length - WireMessage::kHeaderSize)) return;
+            if (!HandleMessage(length)) return;
+        }
+    } catch (const ProtocolError& e) {
+        std::cerr << "mongo-test-server: connection " << session_.connectionId << " closed: " << e.what() << '\n';
+    }
+}
+
+bool Connection::HandleMessage(size_t length) {
+    WireMessage message = WireMessage::Parse(buffer_.data(), length);
+    CommandRequest request(message.body, message.database, std::move(message.sequences));
+    OwnedBson reply = dispatcher_.Dispatch(request, session_);
+    if (message.moreToCome) return true;  // the client asked for no answer (w: 0)
+    out_.clear();
+    if (message.opCode == WireMessage::kOpQuery) {
+        WireMessage::AppendReply(out_, nextRequestId_++, message.requestId, reply.get());
+    } else {
+        WireMessage::AppendMsg(out_, nextRequestId_++, message.requestId, reply.get());
+    }
+    return WriteAll(out_);
+}
+
+}  // namespace stilbrook::mongoserver

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "OwnedBson.h"
+
+#include <bson/bson.h>
+
+#include <string>
+#include <vector>
+
+namespace stilbrook::mongoserver {
+
+/// Orders documents by a sort specification ({a: 1, "b.c": -1}) using
+/// MongoDB's value order; a missing field sorts as null.
+class DocumentSorter {
+public:
+    /// spec may be null or empty (keep the natural order). Throws CommandError.
+    explicit DocumentSorter(const bson_t* spec);
+
+    bool Empty() const { return keys_.empty(); }
+    /// Stable, so equal documents keep insertion order.
+    void Sort(std::vector<StoredDocument>& docs) const;
+
+private:
+    struct Key {
+        std::string path;
+        int direction;
+    };
+    int Compare(const bson_t* a, const bson_t* b) const;
+
+    std::vector<Key> keys_;
+};
+
+}  // namespace stilbrook::mongoserver

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CommandDispatcher.h"
+
+#include <string_view>
+#include <vector>
+
+namespace stilbrook::mongoserver {
+
+class Collection;
+
+/// insert, update and delete, with MongoDB's write-error reporting: a failed
+/// statement becomes a writeErrors entry; ordered writes stop at the first.
+class WriteCommands {
+public:
+    WriteCommands(ServerState& state, CommandDispatcher& dispatcher);
+
+private:
+    struct Outcome {
+        int64_t n = 0;
+        int64_t modified = 0;
+        OwnedBson writeErrors{bson_new()};
+        uint32_t errorCount = 0;
+        OwnedBson upserted{bson_new()};
+        uint32_t upsertCount = 0;
+    };
+
+    void Insert(const CommandRequest& request, bson_t* reply);
+    void Update(const CommandRequest& request, bson_t* reply);
+    void Delete(const CommandRequest& request, bson_t* reply);
+
+    static void InsertOne(Collection& collection, std::string_view bytes);
+    static void UpdateOne(Collection& collection, const bson_t* statement, uint32_t index, Outcome& outcome);
+    static int64_t DeleteOne(Collection& collection, const bson_t* statement);
+    static void AddWriteError(Outcome& outcome, uint32_t index, int code, const std::string& message);
+    static void AppendOutcome(const Outcome& outcome, bool withModified, bson_t* reply);
+
+    ServerState& state_;
+};
+
+}  // namespace stilbrook::mongoserver
