@@ -1,0 +1,11 @@
+#include "app/DebugHelper.h"
+
+#include "app/MemoryLogAppender.h"
+
+namespace stilbrook {
+
+std::string TDebugHelper::GetLogText() { return DebugLog().GetText(); }
+
+void TDebugHelper::ClearLog() { DebugLog().Clear(); }
+
+}  // namespace stilbrook

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "app/LogLevel.h"
+
+namespace stilbrook {
+
+/// Receives the lines of a logger that are at or above its level.
+class TLogAppender {
+public:
+    virtual ~TLogAppender() = default;
+
+    LogLevel Level() const { return level_; }
+    void SetLevel(LogLevel level) { level_ = level; }
+
+    /// Takes one line (level prefix already added by the logger).
+    virtual void Append(const std::string& text) = 0;
+
+private:
+    LogLevel level_ = LogLevel::Debug;
+};
+
+}  // namespace stilbrook

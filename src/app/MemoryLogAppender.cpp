@@ -1,0 +1,87 @@
+#include "app/MemoryLogAppender.h"
+
+#include "app/LogTime.h"
+
+namespace stilbrook {
+
+namespace {
+
+constexpr int kAppendsBetweenChecks = 999;
+constexpr std::size_t kDebugLogMaxLength = 524288;
+const std::string kTrimMark = "......";
+
+std::size_t CodePointCount(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+/// Byte offset where the last `keep` code points of `text` begin.
+std::size_t OffsetOfLastCodePoints(const std::string& text, std::size_t keep) {
+    std::size_t pos = text.size();
+    while (pos > 0 && keep > 0) {
+        --pos;
+        if ((static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80) --keep;
+    }
+    return pos;
+}
+
+}  // namespace
+
+TMemoryLogAppender::TMemoryLogAppender(LogLevel level, std::size_t maxLength)
+    : maxLength_(maxLength) {
+    SetLevel(level);
+}
+
+void TMemoryLogAppender::Append(const std::string& text) {
+    lines_.push_back(FormatLogTimeNow() + "\t" + text);
+    TrimIfDue();
+}
+
+void TMemoryLogAppender::TrimIfDue() {
+    if (maxLength_ == 0) return;
+    if (appendsSinceCheck_ <= kAppendsBetweenChecks) {
+        ++appendsSinceCheck_;
+        return;
+    }
+    appendsSinceCheck_ = 0;
+    std::string text = GetText();
+    if (CodePointCount(text) <= maxLength_) return;
+    std::size_t keep = maxLength_ > kTrimMark.size() ? maxLength_ - kTrimMark.size() : 0;
+    SetText(kTrimMark + text.substr(OffsetOfLastCodePoints(text, keep)));
+}
+
+std::string TMemoryLogAppender::GetText() const {
+    std::string text;
+    for (const auto& line : lines_) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void TMemoryLogAppender::Clear() {
+    lines_.clear();
+    appendsSinceCheck_ = 0;
+}
+
+void TMemoryLogAppender::SetText(const std::string& text) {
+    // Line breaks are CR LF, a lone CR or a lone LF; a final break ends the
+    // last line rather than starting an empty one.
+    lines_.clear();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        lines_.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines_.push_back(text.substr(start));
+}
+
+TMemoryLogAppender& DebugLog() {
+    static TMemoryLogAppender debugLog(LogLevel::Debug, kDebugLogMaxLength);
+    return debugLog;
+}
+
+}  // namespace stilbrook

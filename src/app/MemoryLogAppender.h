@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/LogAppender.h"
+
+namespace stilbrook {
+
+/// Keeps log lines in memory, bounded to about `MaxLength` characters, for
+/// the log viewer and error reports. The bound is enforced only on every
+/// 1,001st append so that appending stays cheap; in between the text may
+/// grow beyond it.
+class TMemoryLogAppender : public TLogAppender {
+public:
+    TMemoryLogAppender() = default;
+    TMemoryLogAppender(LogLevel level, std::size_t maxLength);
+
+    /// Adds "<local time>\t" + text as one line, then trims when due.
+    void Append(const std::string& text) override;
+
+    /// All lines, each followed by "\r\n".
+    std::string GetText() const;
+    void Clear();
+
+    const std::vector<std::string>& Lines() const { return lines_; }
+    std::size_t MaxLength() const { return maxLength_; }
+    /// 0 means no limit.
+    void SetMaxLength(std::size_t maxLength) { maxLength_ = maxLength; }
+
+private:
+    void TrimIfDue();
+    void SetText(const std::string& text);
+
+    std::vector<std::string> lines_;
+    std::size_t maxLength_ = 0;
+    int appendsSinceCheck_ = 0;
+};
+
+/// The process-wide debug log: every line of the logger "Global" at debug
+/// level and above, bounded to 524,288 characters. It is attached to
+/// "Global" when the logger registry is created.
+TMemoryLogAppender& DebugLog();
+
+}  // namespace stilbrook

@@ -1,0 +1,12 @@
+#include "app/Outputer.h"
+
+#include "app/FileLogAppender.h"
+
+namespace stilbrook {
+
+void TOutputer::WriteLine(const std::string& text) const {
+    if (logFile_.empty()) return;
+    TFileLogAppender::AppendLine(logFile_, text);
+}
+
+}  // namespace stilbrook

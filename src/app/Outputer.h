@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace stilbrook {
+
+/// Base of the run outputers: receives the report lines of a conversion run
+/// and, when a log file is set, appends each to it as a time-stamped line.
+class TOutputer {
+public:
+    virtual ~TOutputer() = default;
+
+    /// Connects the outputer to what it reports on (the run status).
+    virtual void Bind() = 0;
+    virtual void Clear() {}
+    /// One report line; the base writes it to the log file.
+    virtual void Output(const std::string& text) { WriteLine(text); }
+
+    /// Appends "[<local time>] " + text to the log file; nothing when no log
+    /// file is set. Throws EInOutError when the file cannot be written.
+    void WriteLine(const std::string& text) const;
+
+    const std::string& LogFile() const { return logFile_; }
+    void SetLogFile(const std::string& path) { logFile_ = path; }
+
+private:
+    std::string logFile_;
+};
+
+}  // namespace stilbrook

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Object.h"
+
+namespace stilbrook {
+
+class TTableStruct;
+
+/// The target end of a conversion: receives each row as text values by
+/// column index and stores it. The writer alone decides the target type of
+/// each value from its text.
+class TDataWriter : public TObject {
+public:
+    /// Target field names by column index.
+    virtual std::vector<std::string> FieldNames() const = 0;
+    /// Once before the first row of an item (or of a whole N-to-1 run).
+    virtual void BeforeWork() {}
+    /// Once after the last row.
+    virtual void AfterWork() {}
+    virtual void BeginRecord() {}
+    /// One column value of the current row; the view is valid only during the call.
+    virtual void SetValue(int index, std::string_view value) {}
+    /// Stores the row assembled since `BeginRecord`.
+    virtual void Write() {}
+    virtual bool IsBatch() const { return false; }
+    virtual std::string GetBatchBadRows() const { return {}; }
+    virtual std::string GetBatchErrorText() const { return {}; }
+    virtual std::int64_t GetBatchErrorCount() const { return 0; }
+    virtual void FlushBatch() {}
+    virtual std::string GetDescription() const { return {}; }
+    virtual bool NeedInitBySourceTableStruct() const { return true; }
+    virtual void InitBySourceTableStruct(const TTableStruct& tableStruct) {}
+    virtual bool NeedReadSourceSample() const { return false; }
+    virtual void ReadSourceSample(const std::vector<std::vector<std::string>>& sampleRows) {}
+
+    std::string GetInfoText() const;
+};
+
+}  // namespace stilbrook

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/GlobalSlot.h"
+
+namespace stilbrook {
+
+class TMongoConvertObjectFactory;
+
+/// The MongoDB convert object factory of the process.
+class TMongoConvertGlobalStore {
+public:
+    static TGlobalSlot<TMongoConvertObjectFactory>& MongoConvertObjectFactory();
+};
+
+}  // namespace stilbrook

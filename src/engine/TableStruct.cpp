@@ -1,0 +1,41 @@
+#include "engine/TableStruct.h"
+
+namespace stilbrook {
+
+namespace {
+
+const std::string* FindValue(const TTableStruct::NameValueList& list, const std::string& name) {
+    for (const auto& [key, value] : list) {
+        if (key == name) return &value;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void TTableStruct::Clear() {
+    SchemaName.clear();
+    TableName.clear();
+    Mode = "Replace";
+    FieldNames.clear();
+    DbTypeByField.clear();
+    FieldTypes.clear();
+    fields_.clear();
+}
+
+std::vector<std::string> TTableStruct::GetFieldTypeList() const {
+    std::vector<std::string> lines;
+    for (const auto& field : fields_) {
+        const std::string* type = FindValue(FieldTypes, field);
+        lines.push_back(field + "=" + (type ? *type : std::string()));
+    }
+    return lines;
+}
+
+std::vector<std::string> TTableStruct::GetDbTypeList() const {
+    std::vector<std::string> lines;
+    for (const auto& [field, type] : DbTypeByField) lines.push_back(field + "=" + type);
+    return lines;
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,115 @@
+#include "session/ConvertSession.h"
+
+#include <filesystem>
+
+#include "app/Log.h"
+#include "app/Logger.h"
+#include "platform/IniFile.h"
+#include "platform/MyIniFile.h"
+#include "session/ConvertMiscOptions.h"
+#include "session/ConvertRowsSelectOptions.h"
+#include "session/ConvertSessionObjectFactory.h"
+#include "session/ConvertTypeOptions.h"
+#include "session/DestOptions.h"
+#include "session/DestSetOptions.h"
+#include "session/ItemMapOptions.h"
+#include "session/SourceOptions.h"
+#include "session/SourceSetOptions.h"
+
+namespace stilbrook {
+
+TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
+                                 const TConvertTypeOptions& typeOptions,
+                                 const TSessionFileSetting& setting)
+    : TTaskSession(setting),
+      factory_(factory),
+      convertTypeOptions_(std::make_unique<TConvertTypeOptions>(typeOptions)),
+      sourceSet_(factory.NewSourceSetOptions(*convertTypeOptions_)),
+      destSet_(factory.NewDestSetOptions(*convertTypeOptions_)),
+      itemMap_(factory.NewItemMapOptions(*convertTypeOptions_)),
+      rowsSelect_(std::make_unique<TConvertRowsSelectOptions>()),
+      misc_(std::make_unique<TConvertMiscOptions>()) {
+    itemMap_->SetSourceSet(sourceSet_.get());
+    itemMap_->SetDestSet(destSet_.get());
+    models_ = {convertTypeOptions_.get(), sourceSet_.get(), destSet_.get(),
+               itemMap_.get(),            rowsSelect_.get(), misc_.get()};
+}
+
+TConvertSession::~TConvertSession() = default;
+
+void TConvertSession::SaveToFile(const std::string& fileName) {
+    TTaskSession::SaveToFile(fileName);
+    SaveModels(fileName);
+}
+
+void TConvertSession::SaveModels(const std::string& fileName) {
+    TIniFile ini(fileName);
+    for (TDataConvertModel* model : models_) model->SaveTo(ini, EffectiveSection());
+    ini.UpdateFile();
+}
+
+void TConvertSession::LoadFromFile(const std::string& fileName) {
+    TTaskSession::LoadFromFile(fileName);
+    TMyIniFile ini(std::filesystem::absolute(fileName).string());
+    for (TDataConvertModel* model : models_) {
+        model->LoadFrom(ini, EffectiveSection());
+        model->Refresh();
+    }
+    if (convertTypeOptions_->ConvertType.empty()) {
+        convertTypeOptions_->ConvertType = factory_.GetConvertTypeByExtension(
+            std::filesystem::path(fileName).extension().string());
+    }
+}
+
+bool TConvertSession::Equals(const TTaskSession& other) const {
+    const auto* that = dynamic_cast<const TConvertSession*>(&other);
+    if (that == nullptr || models_.size() != that->models_.size()) return false;
+    for (std::size_t i = 0; i < models_.size(); ++i) {
+        if (!models_[i]->Equals(*that->models_[i])) return false;
+    }
+    return true;
+}
+
+bool TConvertSession::IsBlank() const {
+    if (!FileName().empty()) return false;
+    if (destSet_->GetDescription().empty()) return true;
+    return GetItemCount() == 0;
+}
+
+std::unique_ptr<TTaskSession> TConvertSession::NewOfSameKind() const {
+    return factory_.NewSession(TConvertTypeOptions(*convertTypeOptions_));
+}
+
+std::string TConvertSession::GetDescription() const {
+    return "From : " + sourceSet_->GetDescription() + "\r\n" + "To : " + destSet_->GetDescription();
+}
+
+int TConvertSession::GetItemCount() const { return itemMap_->GetItemCount(); }
+
+void TConvertSession::ConfigOne(int index) {
+    itemMap_->ConfigOne(index);
+    TLogger& log = TLog::GetLogger();
+    for (TDataConvertModel* model : models_) log.Debug(model->GetDescription());
+    convertItem_.MultiItem = GetItemCount() > 1;
+    convertItem_.TypeOptions = convertTypeOptions_.get();
+    convertItem_.SourceOptions = &sourceSet_->SourceOptions();
+    convertItem_.DestOptions = &destSet_->DestOptions();
+    convertItem_.RowsSelectOptions = rowsSelect_.get();
+    convertItem_.MiscOptions = misc_.get();
+}
+
+void TConvertSession::AfterConvertOne(int index) { itemMap_->AfterConvertOne(index); }
+
+bool TConvertSession::CanConvertCurrentItem() const {
+    return destSet_->DestOptions().CanConvertItem();
+}
+
+std::string TConvertSession::GetSourceItemName() const {
+    return sourceSet_->SourceOptions().GetItemName();
+}
+
+std::string TConvertSession::GetDestItemName() const {
+    return destSet_->DestOptions().GetItemName();
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ConvertItem.h"
+#include "session/TaskSession.h"
+
+namespace stilbrook {
+
+class TConvertMiscOptions;
+class TConvertRowsSelectOptions;
+class TConvertSessionObjectFactory;
+class TConvertTypeOptions;
+class TDataConvertModel;
+class TDestSetOptions;
+class TItemMapOptions;
+class TSourceSetOptions;
+
+/// A conversion session: six option models in fixed order (convert type,
+/// source set, destination set, item map, rows select, misc) that save, load,
+/// compare and describe themselves in that order, and the item being run.
+class TConvertSession : public TTaskSession {
+public:
+    /// Only the session object factory creates sessions.
+    TConvertSession(TConvertSessionObjectFactory& factory, const TConvertTypeOptions& typeOptions,
+                    const TSessionFileSetting& setting);
+    ~TConvertSession() override;
+
+    void SaveToFile(const std::string& fileName) override;
+    /// Loads every model in order (each then refreshes against the servers);
+    /// an unnamed kind is taken from the file's extension.
+    void LoadFromFile(const std::string& fileName) override;
+    bool Equals(const TTaskSession& other) const override;
+    void SaveModels(const std::string& fileName) override;
+    bool IsBlank() const override;
+    std::unique_ptr<TTaskSession> NewOfSameKind() const override;
+    /// "From : <source>\r\nTo : <destination>".
+    std::string GetDescription() const override;
+
+    int GetItemCount() const;
+    /// Configures item `index` and fills the convert item for the engine.
+    void ConfigOne(int index);
+    void AfterConvertOne(int index);
+    bool CanConvertCurrentItem() const;
+    std::string GetSourceItemName() const;
+    std::string GetDestItemName() const;
+
+    TConvertTypeOptions& ConvertTypeOptions() const { return *convertTypeOptions_; }
+    TSourceSetOptions& SourceSet() const { return *sourceSet_; }
+    TDestSetOptions& DestSet() const { return *destSet_; }
+    TItemMapOptions& ItemMap() const { return *itemMap_; }
+    TConvertRowsSelectOptions& RowsSelect() const { return *rowsSelect_; }
+    TConvertMiscOptions& Misc() const { return *misc_; }
+    const std::vector<TDataConvertModel*>& Models() const { return models_; }
+    TConvertItem& ConvertItem() { return convertItem_; }
+
+private:
+    TConvertSessionObjectFactory& factory_;
+    std::unique_ptr<TConvertTypeOptions> convertTypeOptions_;
+    std::unique_ptr<TSourceSetOptions> sourceSet_;
+    std::unique_ptr<TDestSetOptions> destSet_;
+    std::unique_ptr<TItemMapOptions> itemMap_;
+    std::unique_ptr<TConvertRowsSelectOptions> rowsSelect_;
+    std::unique_ptr<TConvertMiscOptions> misc_;
+    /// The six models above, in save/load order.
+    std::vector<TDataConvertModel*> models_;
+    TConvertItem convertItem_;
+};
+
+}  // namespace stilbrook

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "session/DestOptions.h"
+
+namespace stilbrook {
+
+class TMongoWriter;
+
+/// A destination that is one MongoDB collection, appended to or replaced.
+/// Its writer is created once and serves every item of the session.
+class TMongoCollectionDestOptions : public TDestOptions {
+public:
+    TMongoCollectionDestOptions();
+    ~TMongoCollectionDestOptions() override;
+
+    std::string Collection;
+    /// "Append" or "Replace"; empty is read as append by the writer.
+    std::string LoadType;
+    /// The known field names of the collection.
+    std::vector<std::string> CollectionFields;
+
+    void SaveTo(TIniFile& ini, const std::string& section) override;
+    void LoadFrom(const TIniFile& ini, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    /// Re-reads the collection's field names from the target.
+    void Refresh() override;
+    /// "Collection: " + the collection.
+    std::string GetDescription() const override;
+
+    void CreateWriter() override;
+    void FreeWriter() override;
+    void PrepareWriter() override;
+    bool CanMapFields() const override { return true; }
+    void RefreshAfterNTo1First(const std::vector<std::string>& fieldNames) override;
+    std::string GetItemName() const override { return Collection; }
+
+    TMongoWriter& MongoWriter() const;
+
+private:
+    std::unique_ptr<TMongoWriter> writer_;
+};
+
+}  // namespace stilbrook

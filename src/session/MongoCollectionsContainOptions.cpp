@@ -1,0 +1,57 @@
+#include "session/MongoCollectionsContainOptions.h"
+
+#include <algorithm>
+
+#include "mongo/MongoDictionary.h"
+#include "mongo/MongoGlobalStore.h"
+#include "mongo/MongoObjectFactory.h"
+#include "platform/IniFile.h"
+#include "platform/TextUtil.h"
+#include "session/MongoCollectionDestOptions.h"
+
+namespace stilbrook {
+
+namespace {
+
+TMongoDictionary& Dictionary() {
+    return TMongoGlobalStore::MongoObjectFactory().Get().Dictionary();
+}
+
+}  // namespace
+
+TMongoCollectionsContainOptions::TMongoCollectionsContainOptions() { Refresh(); }
+
+void TMongoCollectionsContainOptions::SaveTo(TIniFile& ini, const std::string& section) {
+    ini.WriteString(section, "LoadType", LoadType);
+}
+
+void TMongoCollectionsContainOptions::LoadFrom(const TIniFile& ini, const std::string& section) {
+    LoadType = ini.ReadString(section, "LoadType", "");
+}
+
+bool TMongoCollectionsContainOptions::Equals(const TDataConvertModel& other) const {
+    const auto* that = dynamic_cast<const TMongoCollectionsContainOptions*>(&other);
+    return that != nullptr && LoadType == that->LoadType;
+}
+
+void TMongoCollectionsContainOptions::Refresh() { Collections = Dictionary().GetCollections(); }
+
+std::string TMongoCollectionsContainOptions::GetDescription() const {
+    return Dictionary().GetDatabaseName();
+}
+
+void TMongoCollectionsContainOptions::ConfigDestOptions(TDestOptions& destOptions,
+                                                        const std::string& item) {
+    auto& collection = dynamic_cast<TMongoCollectionDestOptions&>(destOptions);
+    collection.Collection = NormalizeItemName(item);
+    collection.LoadType = LoadType;
+    collection.ClearFields();
+    collection.Refresh();
+}
+
+bool TMongoCollectionsContainOptions::IsNewItem(const std::string& name) const {
+    return std::none_of(Collections.begin(), Collections.end(),
+                        [&](const std::string& existing) { return SameText(existing, name); });
+}
+
+}  // namespace stilbrook

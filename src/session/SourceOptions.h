@@ -1,0 +1,87 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/PartColumnDataReaderAdapter.h"
+#include "engine/TableStruct.h"
+#include "session/DataConvertModel.h"
+
+namespace stilbrook {
+
+class TDataReader;
+
+/// The common part of one source item: which columns are taken and in which
+/// order, a sample of the source for the wizard, the reader and the table
+/// structure. Column choices are kept both as positions and as names.
+class TSourceOptions : public TDataConvertModel {
+public:
+    TSourceOptions();
+    ~TSourceOptions() override;
+
+    std::string SetType = "SetType1To1";
+    std::string ItemName;
+    std::string BadItemName;
+    bool MapColumns = false;
+    /// Zero-based positions (decimal text) of the selected columns, in output order.
+    std::vector<std::string> SelectedIndexes;
+    std::vector<std::string> SelectedNames;
+    std::vector<std::string> AllColumns;
+    std::vector<std::vector<std::string>> SampleRows;
+
+    void SaveTo(TIniFile& ini, const std::string& section) override;
+    void LoadFrom(const TIniFile& ini, const std::string& section) override;
+    bool Equals(const TDataConvertModel& other) const override;
+    /// Reads the column names and up to 10 sample rows from the source.
+    void Refresh() override;
+    std::string GetDescription() const override;
+
+    virtual std::unique_ptr<TTableStruct> CreateTableStruct() const;
+    /// The reader as the engine should see it: the reader itself when every
+    /// column is taken in natural order, else a column window over it.
+    virtual TDataReader& DataReader();
+    virtual void CreateReader() = 0;
+    virtual void PrepareReader() = 0;
+    virtual void PrepareSampleReader() { PrepareReader(); }
+    virtual void FillTableStruct();
+    virtual std::vector<std::string> GetSelectedColumnNames() const;
+    /// Drops a selection that points beyond the sampled columns.
+    virtual void CheckSelection();
+    virtual bool CanSelectColumns() const { return true; }
+    virtual void BeforeSample() {}
+    virtual int IndexOfColumn(const std::string& name) const;
+    virtual void ReloadTableStruct() { FillTableStruct(); }
+    virtual std::string GetItemDescription() const = 0;
+    virtual std::string GetItemName() const = 0;
+    virtual void SetItemName(const std::string& name) = 0;
+
+    /// Before each item of a run: sample, check and complete the selection,
+    /// fill the table structure and prepare the reader.
+    void PrepareConvert();
+    /// Selects every column in natural order.
+    void SelectAllColumns();
+    bool IsAllColumnsInOrder() const;
+    /// For N-to-1 items: forget the selection unless columns were mapped.
+    void ResetSelection();
+
+    TDataReader* Reader() const { return reader_; }
+    /// The table structure, created on first use.
+    TTableStruct& TableStruct() const;
+
+protected:
+    /// "\r\n" + heading, then "\r\n" + each line: a block of the description.
+    static std::string LinesUnderHeading(const std::string& heading,
+                                         const std::vector<std::string>& lines);
+    /// The concrete source keeps the reader it created; this is a view on it.
+    void SetReader(TDataReader* reader) { reader_ = reader; }
+    /// The reader, created on first use.
+    TDataReader& EnsureReader();
+
+private:
+    TDataReader* reader_ = nullptr;
+    mutable std::unique_ptr<TTableStruct> tableStruct_;
+    TPartColumnDataReaderAdapter columnAdapter_;
+};
+
+}  // namespace stilbrook

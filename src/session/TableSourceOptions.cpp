@@ -1,0 +1,139 @@
+#include "session/TableSourceOptions.h"
+
+#include "engine/DBConvertGlobalStore.h"
+#include "engine/DBConvertObjectFactory.h"
+#include "platform/IniFile.h"
+#include "platform/TextUtil.h"
+#include "session/DBTableStruct.h"
+#include "session/SourceSchemaOptions.h"
+#include "session/SourceTableOptions.h"
+#include "sqlserver/DBConnection.h"
+#include "sqlserver/DBGlobalStore.h"
+#include "sqlserver/DBHelper.h"
+#include "sqlserver/DBObjectFactory.h"
+#include "sqlserver/DBReader.h"
+
+namespace stilbrook {
+
+TTableSourceOptions::TTableSourceOptions()
+    : schemaOptions_(std::make_unique<TSourceSchemaOptions>()),
+      tableOptions_(std::make_unique<TSourceTableOptions>(schemaOptions_->Schema)),
+      helper_(TDBGlobalStore::DBObjectFactory().Get().NewHelper()) {}
+
+TTableSourceOptions::~TTableSourceOptions() = default;
+
+const std::string& TTableSourceOptions::Schema() const { return schemaOptions_->Schema; }
+
+const std::string& TTableSourceOptions::Table() const { return tableOptions_->Table; }
+
+void TTableSourceOptions::SetSchema(const std::string& schema) {
+    schemaOptions_->Schema = schema;
+    tableOptions_->Schema = schema;
+}
+
+void TTableSourceOptions::SaveTo(TIniFile& ini, const std::string& section) {
+    TSourceOptions::SaveTo(ini, section);
+    schemaOptions_->SaveTo(ini, section);
+    tableOptions_->SaveTo(ini, section);
+}
+
+void TTableSourceOptions::LoadFrom(const TIniFile& ini, const std::string& section) {
+    TSourceOptions::LoadFrom(ini, section);
+    schemaOptions_->LoadFrom(ini, section);
+    tableOptions_->LoadFrom(ini, section);
+    tableOptions_->Schema = schemaOptions_->Schema;
+    tableOptions_->ShowViews = schemaOptions_->ShowViews;
+    LoadLegacyFieldList(ini, section);
+}
+
+void TTableSourceOptions::LoadLegacyFieldList(const TIniFile& ini, const std::string& section) {
+    if (LowerCase(section) != "unload" || !SelectedNames.empty()) return;
+    std::string fields = ini.ReadString(section, "SelectedFields", "");
+    if (fields.empty()) {
+        fields = ini.ReadString(section, "UnloadFields", "");
+        LegacyFieldList = true;
+    }
+    for (const auto& name : Split(fields, ',')) {
+        std::string trimmed = Trim(name);
+        if (trimmed.size() >= 2 && trimmed.front() == '"' && trimmed.back() == '"') {
+            trimmed = trimmed.substr(1, trimmed.size() - 2);
+        }
+        SelectedNames.push_back(trimmed);
+    }
+}
+
+bool TTableSourceOptions::Equals(const TDataConvertModel& other) const {
+    const auto* that = dynamic_cast<const TTableSourceOptions*>(&other);
+    return that != nullptr && schemaOptions_->Equals(*that->schemaOptions_) &&
+           tableOptions_->Equals(*that->tableOptions_) && TSourceOptions::Equals(other);
+}
+
+std::string TTableSourceOptions::GetDescription() const {
+    std::string text = TSourceOptions::GetDescription();
+    text += LinesUnderHeading("Source Field Type:", TableStruct().GetFieldTypeList());
+    text += LinesUnderHeading("Source Field DB Type:", TableStruct().GetDbTypeList());
+    return text;
+}
+
+std::unique_ptr<TTableStruct> TTableSourceOptions::CreateTableStruct() const {
+    return std::make_unique<TDBTableStruct>(TDBGlobalStore::DBObjectFactory().Get());
+}
+
+void TTableSourceOptions::CreateReader() {
+    dbReader_ = TDBConvertGlobalStore::DBConvertObjectFactory().Get().CreateDataReader();
+    SetReader(dbReader_.get());
+}
+
+std::string TTableSourceOptions::QualifiedTableName() const {
+    return helper_->QualifiedName(Schema(), Table());
+}
+
+void TTableSourceOptions::PrepareTableReader(const std::string& sql) {
+    EnsureReader();
+    dbReader_->SetSourceKind("Table");
+    dbReader_->SetSchemaName(Schema());
+    dbReader_->SetTableName(Table());
+    dbReader_->SetSqlText(sql);
+}
+
+void TTableSourceOptions::PrepareSampleReader() {
+    PrepareTableReader("select * from " + QualifiedTableName());
+}
+
+void TTableSourceOptions::PrepareReader() { PrepareTableReader(GetSelectSql()); }
+
+std::string TTableSourceOptions::GetSelectSql() const {
+    return "select " + helper_->ColumnList(GetSelectedColumnNames()) + " from " +
+           QualifiedTableName();
+}
+
+std::vector<std::string> TTableSourceOptions::GetSelectedColumnNames() const {
+    if (LegacyFieldList) return SelectedNames;
+    return TSourceOptions::GetSelectedColumnNames();
+}
+
+void TTableSourceOptions::FillTableStruct() {
+    auto& tableStruct = static_cast<TDBTableStruct&>(TableStruct());
+    tableStruct.Clear();
+    tableStruct.SchemaName = Schema();
+    tableStruct.TableName = Table();
+    tableStruct.FillStruct();
+    if (!AllColumns.empty()) tableStruct.SetFields(GetSelectedColumnNames());
+}
+
+std::string TTableSourceOptions::GetItemDescription() const {
+    std::string schema = Trim(Schema());
+    std::string name = schema.empty() ? Trim(Table()) : schema + "." + Trim(Table());
+    std::string database = TDBGlobalStore::DBObjectFactory().Get().Connection().DatabaseName();
+    return "DB: " + database + ", Table: " + name;
+}
+
+std::string TTableSourceOptions::GetItemName() const { return Trim(Table()); }
+
+void TTableSourceOptions::SetItemName(const std::string& name) {
+    tableOptions_->Table = name;
+    ItemName = name;
+    BadItemName = name;
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/DataReader.h"
+
+namespace stilbrook {
+
+/// What every database reader shares: the statement it runs, the table or
+/// query it reads, the row count and the column names of the result.
+class TDBReader : public TDataReader {
+public:
+    std::int64_t GetTotalRows() const override { return totalRows_; }
+    int GetColumnCount() const override { return static_cast<int>(columnNames_.size()); }
+
+    const std::string& SourceKind() const { return sourceKind_; }
+    void SetSourceKind(const std::string& kind) { sourceKind_ = kind; }
+    const std::string& SqlText() const { return sqlText_; }
+    void SetSqlText(const std::string& sql) { sqlText_ = sql; }
+    const std::string& SchemaName() const { return schemaName_; }
+    void SetSchemaName(const std::string& schema) { schemaName_ = schema; }
+    const std::string& TableName() const { return tableName_; }
+    void SetTableName(const std::string& table) { tableName_ = table; }
+    const std::vector<std::string>& ColumnNames() const { return columnNames_; }
+
+protected:
+    void SetTotalRows(std::int64_t rows) { totalRows_ = rows; }
+    std::vector<std::string>& MutableColumnNames() { return columnNames_; }
+
+private:
+    std::string sourceKind_;
+    std::string sqlText_;
+    std::string schemaName_;
+    std::string tableName_;
+    std::int64_t totalRows_ = -1;
+    std::vector<std::string> columnNames_;
+};
+
+}  // namespace stilbrook
