@@ -74,6 +74,9 @@ std::string KernelRelease() {
 TLocaleInfo TLocaleInfo::Classic() { return FromLocaleName("C"); }
 
 TLocaleInfo TLocaleInfo::FromLocaleName(const std::string& localeName) {
+    if (localeName.empty()) {
+        return Classic();  // newlocale() would read "" as "from the environment"
+    }
     LocaleHandle locale(LC_ALL_MASK, localeName);
     if (!locale.Valid()) {
         return localeName == "C" ? TLocaleInfo{} : Classic();

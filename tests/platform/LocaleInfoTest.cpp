@@ -42,10 +42,13 @@ TEST(LocaleInfoTest, ClassicHasTheCLocalesFacts) {
     EXPECT_EQ(info.LanguageName, "C");
 }
 
-TEST(LocaleInfoTest, UnknownLocaleGivesClassicFacts) {
-    TLocaleInfo info = TLocaleInfo::FromLocaleName("xx_NOWHERE.UTF-8");
-    ExpectClassicFacts(info);
-    EXPECT_EQ(info.LanguageName, "C");
+TEST(LocaleInfoTest, UnknownOrEmptyLocaleNameGivesClassicFacts) {
+    test::ScopedEnv all("LC_ALL", "C.UTF-8");  // installed, so "" must not mean "from the environment"
+    for (const char* name : {"xx_NOWHERE.UTF-8", ""}) {
+        TLocaleInfo info = TLocaleInfo::FromLocaleName(name);
+        ExpectClassicFacts(info);
+        EXPECT_EQ(info.LanguageName, "C") << name;
+    }
 }
 
 TEST(LocaleInfoTest, UserLocaleFromEnvironmentWithoutTouchingTheProcessLocale) {
