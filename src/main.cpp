@@ -1,8 +1,31 @@
 #include <cstdio>
+#include <exception>
 
-#include "Version.h"
+#include "app/App.h"
+#include "app/Stilbrook.h"
+#include "app/Usage.h"
+#include "platform/Exceptions.h"
+
+using stilbrook::TApp;
 
 int main(int argc, char** argv) {
-    std::printf("stilbrook %s\n", stilbrook::kVersion);
-    return 0;
+    TApp::SetProcessArguments(argc, argv);
+    const auto& parameters = TApp::Parameters();
+    if (stilbrook::TUsage::IsInformationRequest(parameters)) {
+        std::string text = stilbrook::TUsage::InformationText(
+            parameters, TApp::AppNameFromPath(TApp::ProgramPath()));
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
+    try {
+        int exitCode = stilbrook::TStilbrook::Instance().Run();
+        TApp::FreeInstance();
+        return exitCode;
+    } catch (const stilbrook::EAbort&) {
+        return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        TApp::FreeInstance();
+        return 1;
+    }
 }

@@ -1,0 +1,36 @@
+#include "app/ConvertApp.h"
+
+#include "app/AppSettings.h"
+#include "app/ConfigSettings.h"
+#include "platform/Exceptions.h"
+#include "session/ConvertGlobalStore.h"
+#include "session/ConvertSessionObjectFactory.h"
+#include "sqlserver/DBReadSettings.h"
+
+namespace stilbrook {
+
+TConvertApp::TConvertApp() = default;
+
+TConvertApp::~TConvertApp() { FreeSessionObjectFactory(); }
+
+void TConvertApp::FreeSessionObjectFactory() {
+    TConvertGlobalStore::SessionObjectFactory().Set(nullptr);
+    sessionObjectFactory_.reset();
+}
+
+TConvertApp& TConvertApp::ConvertApp() {
+    auto* app = HasInstance() ? dynamic_cast<TConvertApp*>(&Instance()) : nullptr;
+    if (app == nullptr) throw EStilbrook("TConvertApp not create.");
+    return *app;
+}
+
+void TConvertApp::Construct() {
+    sessionObjectFactory_ = CreateSessionObjectFactory();
+    CreateObjectFactories();
+    TConvertGlobalStore::SessionObjectFactory().Set(sessionObjectFactory_.get());
+    TDBReadSettings::SetUseIsoDateTimeText(UseIsoDateTimeText());
+    TConfigSettings::Load();
+    TAppSettings::Load();
+}
+
+}  // namespace stilbrook

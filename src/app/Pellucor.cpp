@@ -1,0 +1,68 @@
+#include "app/Pellucor.h"
+
+#include <cstdio>
+
+#include "engine/DBConvertGlobalStore.h"
+#include "engine/DBConvertObjectFactory.h"
+#include "engine/MongoConvertGlobalStore.h"
+#include "engine/MongoConvertObjectFactory.h"
+#include "mongo/MongoGlobalStore.h"
+#include "mongo/MongoObjectFactory.h"
+#include "platform/Exceptions.h"
+#include "session/PellucorSessionObjectFactory.h"
+#include "sqlserver/DBGlobalStore.h"
+#include "sqlserver/DBObjectFactory.h"
+
+namespace stilbrook {
+
+TPellucor::TPellucor() = default;
+
+TPellucor::~TPellucor() {
+    FreeSessionObjectFactory();
+    FreeObjectFactories();
+}
+
+TPellucor& TPellucor::Pellucor() {
+    auto* app = HasInstance() ? dynamic_cast<TPellucor*>(&Instance()) : nullptr;
+    if (app == nullptr) throw EStilbrook("TPellucor not create.");
+    return *app;
+}
+
+bool TPellucor::RunCommandLine() {
+    std::fputs("stilbrook: running saved sessions from the command line is not built yet.\n",
+               stderr);
+    return false;
+}
+
+int TPellucor::RunGui() {
+    std::fputs("stilbrook: the graphical interface is not built yet.\n", stderr);
+    return 1;
+}
+
+std::string TPellucor::GetSystemInfo() const { return TConvertApp::GetSystemInfo(); }
+
+void TPellucor::CreateObjectFactories() {
+    // The source and target sides publish their factories here as they are
+    // built; until then the stores stay empty and asking them raises.
+    TDBGlobalStore::DBObjectFactory().Set(dbObjectFactory_.get());
+    TMongoGlobalStore::MongoObjectFactory().Set(mongoObjectFactory_.get());
+    TDBConvertGlobalStore::DBConvertObjectFactory().Set(dbConvertObjectFactory_.get());
+    TMongoConvertGlobalStore::MongoConvertObjectFactory().Set(mongoConvertObjectFactory_.get());
+}
+
+void TPellucor::FreeObjectFactories() {
+    TDBGlobalStore::DBObjectFactory().Set(nullptr);
+    TMongoGlobalStore::MongoObjectFactory().Set(nullptr);
+    TDBConvertGlobalStore::DBConvertObjectFactory().Set(nullptr);
+    TMongoConvertGlobalStore::MongoConvertObjectFactory().Set(nullptr);
+    mongoConvertObjectFactory_.reset();
+    dbConvertObjectFactory_.reset();
+    mongoObjectFactory_.reset();
+    dbObjectFactory_.reset();
+}
+
+std::unique_ptr<TConvertSessionObjectFactory> TPellucor::CreateSessionObjectFactory() {
+    return std::make_unique<TPellucorSessionObjectFactory>();
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+
+#include "app/ConvertApp.h"
+
+namespace stilbrook {
+
+class TDBConvertObjectFactory;
+class TDBObjectFactory;
+class TMongoConvertObjectFactory;
+class TMongoObjectFactory;
+
+/// The product family: a relational source database into MongoDB. It owns
+/// the object factories of both sides and starts the two runs.
+class TPellucor : public TConvertApp {
+public:
+    ~TPellucor() override;
+
+    /// The singleton as a TPellucor; raises "TPellucor not create." when there is none.
+    static TPellucor& Pellucor();
+
+    bool RunCommandLine() override;
+    int RunGui() override;
+    std::string GetSystemInfo() const override;
+    void CreateObjectFactories() override;
+    void FreeObjectFactories() override;
+    std::unique_ptr<TConvertSessionObjectFactory> CreateSessionObjectFactory() override;
+
+protected:
+    TPellucor();
+
+private:
+    std::unique_ptr<TDBObjectFactory> dbObjectFactory_;
+    std::unique_ptr<TMongoObjectFactory> mongoObjectFactory_;
+    std::unique_ptr<TDBConvertObjectFactory> dbConvertObjectFactory_;
+    std::unique_ptr<TMongoConvertObjectFactory> mongoConvertObjectFactory_;
+};
+
+}  // namespace stilbrook

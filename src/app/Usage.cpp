@@ -1,0 +1,59 @@
+#include "app/Usage.h"
+
+#include "Version.h"
+
+namespace stilbrook {
+
+namespace {
+
+bool IsHelp(const std::string& parameter) { return parameter == "--help" || parameter == "-h"; }
+
+bool IsVersion(const std::string& parameter) { return parameter == "--version"; }
+
+}  // namespace
+
+bool TUsage::IsInformationRequest(const std::vector<std::string>& parameters) {
+    return parameters.size() == 1 && (IsHelp(parameters[0]) || IsVersion(parameters[0]));
+}
+
+std::string TUsage::InformationText(const std::vector<std::string>& parameters,
+                                    const std::string& appName) {
+    for (const auto& parameter : parameters) {
+        if (IsHelp(parameter)) return HelpText(appName);
+    }
+    return VersionText(appName);
+}
+
+std::string TUsage::VersionText(const std::string& appName) {
+    return appName + " " + kVersion + "\n";
+}
+
+std::string TUsage::HelpText(const std::string& appName) {
+    return "Usage: " + appName + "\n"
+           "       " + appName + " session=FILE [logfile=FILE] [logon parameters]\n"
+           "       " + appName + " --help | --version\n"
+           "\n"
+           "Moves data from Microsoft SQL Server into MongoDB.\n"
+           "\n"
+           "Without parameters the graphical interface starts. With parameters the\n"
+           "saved conversion session FILE runs without any window.\n"
+           "\n"
+           "Parameters have the form name=value; names ignore case.\n"
+           "  session=FILE         the session file to run (.uld .ulq .ula .uls)\n"
+           "  logfile=FILE         the log file of the run\n"
+           "  mssql_server=HOST    SQL Server host (fallback name: server)\n"
+           "  mssql_port=N         SQL Server port, 1433 by default (fallback: port)\n"
+           "  mssql_database=DB    SQL Server database (fallback: database)\n"
+           "  mssql_username=USER  SQL Server login (fallback: username)\n"
+           "  mssql_password=PW    SQL Server password (fallback: password)\n"
+           "  mssql_auth=server    SQL Server authentication (fallback: auth)\n"
+           "  mongo_host=HOST      MongoDB host (fallback: host)\n"
+           "  mongo_port=N         MongoDB port (fallback: port)\n"
+           "  mongo_database=DB    MongoDB database (fallback: database)\n"
+           "  mongo_username=USER  MongoDB user (fallback: username)\n"
+           "  mongo_password=PW    MongoDB password (fallback: password)\n"
+           "Without logon parameters the logons are read from the sections\n"
+           "[SourceDB] and [TargetDB] of the session file.\n";
+}
+
+}  // namespace stilbrook
