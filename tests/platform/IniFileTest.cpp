@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "FileBytes.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/MyIniFile.h"

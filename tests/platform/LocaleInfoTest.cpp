@@ -5,7 +5,7 @@
 #include <locale.h>
 #include <sys/utsname.h>
 
-#include "ScopedEnv.h"
+#include "support/ScopedEnv.h"
 #include "platform/LanguageNames.h"
 #include "platform/LocaleInfo.h"
 #include "platform/OsRelease.h"

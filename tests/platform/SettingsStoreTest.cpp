@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "FileBytes.h"
-#include "ScopedEnv.h"
-#include "TempDir.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 #include "platform/SettingsStore.h"
 
 namespace stilbrook {

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "FileBytes.h"
-#include "ScopedEnv.h"
-#include "TempDir.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 #include "platform/Exceptions.h"
 #include "platform/UserFolders.h"
 

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "app/DebugHelper.h"
+#include "app/ExceptionReport.h"
+#include "app/ExceptionStat.h"
+#include "app/FileLogAppender.h"
+#include "app/Log.h"
+#include "app/LogTime.h"
+#include "app/Logger.h"
+#include "app/MemoryLogAppender.h"
+#include "app/Outputer.h"
+#include "platform/Exceptions.h"
+#include "support/TempDir.h"
+
+namespace stilbrook {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// Records what it receives, for checking level filtering and prefixes.
+class RecordingAppender : public TLogAppender {
+public:
+    void Append(const std::string& text) override { lines.push_back(text); }
+    std::vector<std::string> lines;
+};
+
+TEST(LogLevelTest, PrefixesOfEveryLevel) {
+    const std::pair<int, std::string> cases[] = {
+        {0, "[debug]\t"}, {1, "[info]\t"}, {2, "[warn]\t"},
+        {3, "[error]\t"}, {4, "[fatal]\t"}, {7, "[debug]\t"}};
+    for (const auto& [value, prefix] : cases) {
+        EXPECT_EQ(LogLevelPrefix(static_cast<LogLevel>(value)), prefix) << "level " << value;
+    }
+}
+
+TEST(LoggerTest, LoggerWithoutAppendersAcceptsEveryCall) {
+    TLogger logger;
+    EXPECT_NO_THROW({
+        logger.Debug("d");
+        logger.Info("i");
+        logger.Error("e");
+        logger.Fatal("f");
+    });
+}
+
+TEST(LoggerTest, LinesReachOnlyAppendersWhoseLevelAdmitsThem) {
+    TLogger logger;
+    RecordingAppender errorOnly;
+    errorOnly.SetLevel(LogLevel::Error);
+    RecordingAppender everything;
+    logger.AddAppender(&errorOnly);
+    logger.AddAppender(&everything);
+
+    logger.Error("broken");
+    logger.Debug("detail");
+
+    EXPECT_EQ(errorOnly.lines, (std::vector<std::string>{"[error]\tbroken"}));
+    EXPECT_EQ(everything.lines, (std::vector<std::string>{"[error]\tbroken", "[debug]\tdetail"}));
+    logger.RemoveAppender(&errorOnly);
+    logger.Fatal("last");
+    EXPECT_EQ(errorOnly.lines.size(), 1u);
+    EXPECT_EQ(everything.lines.back(), "[fatal]\tlast");
+}
+
+TEST(LogRegistryTest, NamesIgnoreCaseAndDefaultIsGlobal) {
+    EXPECT_EQ(&TLog::GetLogger("GLOBAL"), &TLog::GetLogger("Global"));
+    EXPECT_EQ(&TLog::GetLogger(), &TLog::GetLogger("global"));
+    EXPECT_EQ(&TLog::GetLogger("CmdLine"), &TLog::GetLogger("cmdline"));
+    EXPECT_NE(&TLog::GetLogger("cmdline"), &TLog::GetLogger("Global"));
+}
+
+TEST(LogTimeTest, FormatsLocalTimeWithMilliseconds) {
+    std::tm local{};
+    local.tm_year = 2021 - 1900;
+    local.tm_mon = 0;
+    local.tm_mday = 5;
+    local.tm_hour = 14;
+    local.tm_min = 3;
+    local.tm_sec = 7;
+    local.tm_isdst = -1;
+    auto when = std::chrono::system_clock::from_time_t(std::mktime(&local)) +
+                std::chrono::milliseconds(45);
+    EXPECT_EQ(FormatLogTime(when), "2021-01-05 14:03:07:045");
+}
+
+TEST(FileLogAppenderTest, WritesTimestampedLinesWithPrefixThroughTheLogger) {
+    test::TempDir dir;
+    TFileLogAppender appender(dir.File("run.log"));
+    TLogger logger;
+    logger.AddAppender(&appender);
+    logger.Error("disk full");
+    logger.Info("done");
+
+    std::string text = ReadAll(dir.File("run.log"));
+    std::regex expected(R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] \[error\]\tdisk full\r\n)"
+                        R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] \[info\]\tdone\r\n$)");
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST(FileLogAppenderTest, RecreatesAFileDeletedBetweenLines) {
+    test::TempDir dir;
+    TFileLogAppender appender(dir.File("run.log"));
+    appender.Append("first");
+    std::filesystem::remove(dir.File("run.log"));
+    appender.Append("second");
+    std::string text = ReadAll(dir.File("run.log"));
+    EXPECT_EQ(text.find("first"), std::string::npos);
+    EXPECT_NE(text.find("] second\r\n"), std::string::npos);
+}
+
+TEST(FileLogAppenderTest, EmptyFileNameDiscardsAndUnwritableFileRaises) {
+    TFileLogAppender silent("");
+    EXPECT_NO_THROW(silent.Append("nothing"));
+
+    test::TempDir dir;
+    TFileLogAppender broken(dir.File("missing-folder/run.log"));
+    TLogger logger;
+    logger.AddAppender(&broken);
+    EXPECT_THROW(logger.Error("lost"), EInOutError);
+}
+
+TEST(MemoryLogAppenderTest, LinesCarryTimeAndTabWithoutBrackets) {
+    TMemoryLogAppender appender;
+    appender.Append("[info]\thello");
+    std::regex expected(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3}\t\[info\]\thello\r\n$)");
+    EXPECT_TRUE(std::regex_match(appender.GetText(), expected)) << appender.GetText();
+    appender.Clear();
+    EXPECT_EQ(appender.GetText(), "");
+}
+
+TEST(MemoryLogAppenderTest, TrimsToMaxLengthOnlyOnThe1001stAppend) {
+    TMemoryLogAppender appender(LogLevel::Debug, 1024);
+    const std::string line(100, 'x');
+    for (int i = 0; i < 1000; ++i) appender.Append(line);
+    EXPECT_GT(appender.GetText().size(), 1024u) << "the limit is not enforced in between";
+
+    appender.Append(line);
+    std::string text = appender.GetText();
+    EXPECT_EQ(text.size(), 1024u);
+    EXPECT_EQ(text.substr(0, 6), "......");
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+TEST(MemoryLogAppenderTest, WithoutLimitNothingIsTrimmed) {
+    TMemoryLogAppender appender;
+    for (int i = 0; i < 1100; ++i) appender.Append("line");
+    EXPECT_EQ(appender.Lines().size(), 1100u);
+}
+
+TEST(DebugLogTest, GlobalDebugLinesReachTheDebugLog) {
+    TDebugHelper::ClearLog();
+    TLog::GetLogger().Debug("traced step");
+    EXPECT_NE(TDebugHelper::GetLogText().find("[debug]\ttraced step"), std::string::npos);
+    TDebugHelper::ClearLog();
+    EXPECT_EQ(TDebugHelper::GetLogText(), "");
+}
+
+TEST(ExceptionStatTest, ReportsLoggedErrorsOnceThenClears) {
+    TMemoryLogAppender errorLog(LogLevel::Error, 1024);
+    TLog::GetLogger().AddAppender(&errorLog);
+    TExceptionStat::SetErrorLog(&errorLog);
+    std::vector<std::string> reports;
+    TExceptionReport::SetHandler([&](const std::string& message) { reports.push_back(message); });
+
+    TExceptionStat::ReportIfErrors("Convert Has Exception.");
+    EXPECT_TRUE(reports.empty());
+    TLog::GetLogger().Error("row failed");
+    EXPECT_TRUE(TExceptionStat::HasErrors());
+    TExceptionStat::ReportIfErrors("Convert Has Exception.");
+    EXPECT_EQ(reports, (std::vector<std::string>{"Convert Has Exception."}));
+    EXPECT_FALSE(TExceptionStat::HasErrors());
+
+    TExceptionReport::SetHandler(nullptr);
+    TExceptionStat::SetErrorLog(nullptr);
+    TLog::GetLogger().RemoveAppender(&errorLog);
+    EXPECT_FALSE(TExceptionStat::HasErrors());
+}
+
+class PlainOutputer : public TOutputer {
+public:
+    void Bind() override {}
+};
+
+TEST(OutputerTest, WriteLineUsesTheLogLineFormWithoutLevel) {
+    test::TempDir dir;
+    PlainOutputer outputer;
+    outputer.Output("not written anywhere");
+    outputer.SetLogFile(dir.File("report.log"));
+    outputer.Output("Convert Finished.");
+    std::regex expected(R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] Convert Finished\.\r\n$)");
+    std::string text = ReadAll(dir.File("report.log"));
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+}  // namespace
+}  // namespace stilbrook
