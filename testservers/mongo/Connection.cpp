@@ -39,6 +39,13 @@ bool Connection::WriteAll(const std::string& data) {
 }
 
 void Connection::Serve() {
+    ServeMessages();
+    // Tell the client now; the descriptor itself is released when the server
+    // reaps this connection, so Shutdown never meets a reused number.
+    Shutdown();
+}
+
+void Connection::ServeMessages() {
     try {
         while (true) {
             buffer_.resize(WireMessage::kHeaderSize);

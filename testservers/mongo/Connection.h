@@ -21,6 +21,7 @@ public:
     void Shutdown();
 
 private:
+    void ServeMessages();
     bool ReadFull(uint8_t* data, size_t length);
     bool WriteAll(const std::string& data);
     bool HandleMessage(size_t length);

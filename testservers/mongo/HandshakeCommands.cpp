@@ -35,7 +35,8 @@ HandshakeCommands::HandshakeCommands(ServerState& state, CommandDispatcher& disp
         s.authenticated = false;
         s.conversation.reset();
     }, true);
-    dispatcher.Register("endSessions", [](const CommandRequest&, ClientSession&, bson_t*) {});
+    // Sessions are not tracked; drivers end theirs on close, logged in or not.
+    dispatcher.Register("endSessions", [](const CommandRequest&, ClientSession&, bson_t*) {}, true);
     dispatcher.Register("connectionStatus", [this](const CommandRequest&, ClientSession& s, bson_t* reply) {
         bson_t info, users, roles;
         BSON_APPEND_DOCUMENT_BEGIN(reply, "authInfo", &info);
