@@ -1,0 +1,404 @@
+#include "Catalog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <variant>
+#include <vector>
+
+#include "SqlError.h"
+#include "SqlToken.h"
+#include "IndexReflection.h"
+#include "SqlType.h"
+
+namespace stilbrook::tds {
+
+namespace {
+
+using Value = std::variant<std::nullptr_t, int64_t, std::string>;
+using Row = std::vector<Value>;
+
+// Column lists use SQL Server type names so results carry the right TDS types.
+const char* const kTables[][2] = {
+    {"sys.schemas", "name sysname, schema_id int, principal_id int"},
+    {"sys.objects",
+     "name sysname, object_id int, principal_id int, schema_id int, parent_object_id int, type char(2), "
+     "type_desc nvarchar(60), create_date datetime, modify_date datetime, is_ms_shipped bit, is_published bit, "
+     "is_schema_published bit"},
+    {"sys.tables",
+     "name sysname, object_id int, principal_id int, schema_id int, parent_object_id int, type char(2), "
+     "type_desc nvarchar(60), create_date datetime, modify_date datetime, is_ms_shipped bit, is_published bit, "
+     "is_schema_published bit, temporal_type tinyint, is_memory_optimized bit"},
+    {"sys.views",
+     "name sysname, object_id int, principal_id int, schema_id int, parent_object_id int, type char(2), "
+     "type_desc nvarchar(60), create_date datetime, modify_date datetime, is_ms_shipped bit, is_published bit, "
+     "is_schema_published bit"},
+    {"sys.columns",
+     "object_id int, name sysname, column_id int, system_type_id tinyint, user_type_id int, max_length smallint, "
+     "precision tinyint, scale tinyint, collation_name sysname, is_nullable bit, is_ansi_padded bit, "
+     "is_rowguidcol bit, is_identity bit, is_computed bit, default_object_id int"},
+    {"sys.identity_columns",
+     "object_id int, name sysname, column_id int, system_type_id tinyint, user_type_id int, seed_value sql_variant, "
+     "increment_value sql_variant, last_value sql_variant"},
+    {"sys.types",
+     "name sysname, system_type_id tinyint, user_type_id int, schema_id int, principal_id int, max_length smallint, "
+     "precision tinyint, scale tinyint, collation_name sysname, is_nullable bit, is_user_defined bit, "
+     "is_assembly_type bit, default_object_id int, rule_object_id int, is_table_type bit"},
+    {"sys.indexes",
+     "object_id int, name sysname, index_id int, type tinyint, type_desc nvarchar(60), is_unique bit, "
+     "data_space_id int, ignore_dup_key bit, is_primary_key bit, is_unique_constraint bit, fill_factor tinyint, "
+     "is_padded bit, is_disabled bit, is_hypothetical bit, allow_row_locks bit, allow_page_locks bit, "
+     "has_filter bit, filter_definition nvarchar(max)"},
+    {"sys.index_columns",
+     "object_id int, index_id int, index_column_id int, column_id int, key_ordinal tinyint, "
+     "partition_ordinal tinyint, is_descending_key bit, is_included_column bit"},
+    {"sys.key_constraints",
+     "name sysname, object_id int, principal_id int, schema_id int, parent_object_id int, type char(2), "
+     "type_desc nvarchar(60), unique_index_id int, is_system_named bit"},
+    {"sys.databases",
+     "name sysname, database_id int, create_date datetime, compatibility_level tinyint, collation_name sysname, "
+     "state tinyint, state_desc nvarchar(60)"},
+    {"sys.sysdatabases", "name sysname, dbid smallint, mode smallint, status int, crdate datetime, filename nvarchar(260)"},
+    {"INFORMATION_SCHEMA.SCHEMATA",
+     "CATALOG_NAME nvarchar(128), SCHEMA_NAME nvarchar(128), SCHEMA_OWNER nvarchar(128), "
+     "DEFAULT_CHARACTER_SET_CATALOG varchar(6), DEFAULT_CHARACTER_SET_SCHEMA varchar(3), "
+     "DEFAULT_CHARACTER_SET_NAME nvarchar(128)"},
+    {"INFORMATION_SCHEMA.TABLES",
+     "TABLE_CATALOG nvarchar(128), TABLE_SCHEMA nvarchar(128), TABLE_NAME sysname, TABLE_TYPE varchar(10)"},
+    {"INFORMATION_SCHEMA.VIEWS",
+     "TABLE_CATALOG nvarchar(128), TABLE_SCHEMA nvarchar(128), TABLE_NAME nvarchar(128), "
+     "VIEW_DEFINITION nvarchar(4000), CHECK_OPTION varchar(7), IS_UPDATABLE varchar(2)"},
+    {"INFORMATION_SCHEMA.COLUMNS",
+     "TABLE_CATALOG nvarchar(128), TABLE_SCHEMA nvarchar(128), TABLE_NAME nvarchar(128), COLUMN_NAME nvarchar(128), "
+     "ORDINAL_POSITION int, COLUMN_DEFAULT nvarchar(4000), IS_NULLABLE varchar(3), DATA_TYPE nvarchar(128), "
+     "CHARACTER_MAXIMUM_LENGTH int, CHARACTER_OCTET_LENGTH int, NUMERIC_PRECISION tinyint, "
+     "NUMERIC_PRECISION_RADIX smallint, NUMERIC_SCALE int, DATETIME_PRECISION smallint, "
+     "CHARACTER_SET_CATALOG nvarchar(128), CHARACTER_SET_SCHEMA nvarchar(128), CHARACTER_SET_NAME nvarchar(128), "
+     "COLLATION_CATALOG nvarchar(128), COLLATION_SCHEMA nvarchar(128), COLLATION_NAME nvarchar(128), "
+     "DOMAIN_CATALOG nvarchar(128), DOMAIN_SCHEMA nvarchar(128), DOMAIN_NAME nvarchar(128)"},
+    {"INFORMATION_SCHEMA.TABLE_CONSTRAINTS",
+     "CONSTRAINT_CATALOG nvarchar(128), CONSTRAINT_SCHEMA nvarchar(128), CONSTRAINT_NAME sysname, "
+     "TABLE_CATALOG nvarchar(128), TABLE_SCHEMA nvarchar(128), TABLE_NAME sysname, CONSTRAINT_TYPE varchar(11), "
+     "IS_DEFERRABLE varchar(2), INITIALLY_DEFERRED varchar(2)"},
+    {"INFORMATION_SCHEMA.KEY_COLUMN_USAGE",
+     "CONSTRAINT_CATALOG nvarchar(128), CONSTRAINT_SCHEMA nvarchar(128), CONSTRAINT_NAME sysname, "
+     "TABLE_CATALOG nvarchar(128), TABLE_SCHEMA nvarchar(128), TABLE_NAME sysname, COLUMN_NAME sysname, "
+     "ORDINAL_POSITION int"},
+};
+
+constexpr const char* kCreateDate = "2019-09-24 13:48:23.000";
+
+uint32_t Fnv1a(const std::string& s) {
+    uint32_t h = 2166136261u;
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
+        h *= 16777619u;
+    }
+    return h;
+}
+
+class Inserter {
+public:
+    Inserter(const Database& db, const std::string& table, size_t columns) {
+        std::string sql = "INSERT INTO main." + SqlToken::Quote(table) + " VALUES (";
+        for (size_t i = 0; i < columns; ++i) sql += i ? ",?" : "?";
+        stmt_ = db.Prepare(sql + ")");
+    }
+    void Add(const Row& row) {
+        sqlite3_stmt* s = stmt_.get();
+        sqlite3_reset(s);
+        for (size_t i = 0; i < row.size(); ++i) {
+            int p = static_cast<int>(i + 1);
+            if (auto n = std::get_if<int64_t>(&row[i])) sqlite3_bind_int64(s, p, *n);
+            else if (auto t = std::get_if<std::string>(&row[i])) sqlite3_bind_text(s, p, t->c_str(), -1, SQLITE_TRANSIENT);
+            else sqlite3_bind_null(s, p);
+        }
+        sqlite3_step(s);
+    }
+
+private:
+    Statement stmt_;
+};
+
+Value Opt(const std::optional<int>& v) { return v ? Value(int64_t{*v}) : Value(nullptr); }
+
+struct ColumnInfo {
+    int cid;
+    std::string name;
+    std::string declared;
+    bool notNull;
+    std::optional<std::string> dflt;
+    int pk;
+};
+
+std::vector<ColumnInfo> TableColumns(const Database& db, const std::string& schema, const std::string& table) {
+    Statement s = db.Prepare("SELECT cid, name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1, ?2)");
+    sqlite3_bind_text(s.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.get(), 2, schema.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<ColumnInfo> out;
+    while (sqlite3_step(s.get()) == SQLITE_ROW) {
+        ColumnInfo c;
+        c.cid = sqlite3_column_int(s.get(), 0);
+        c.name = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
+        auto type = sqlite3_column_text(s.get(), 2);
+        c.declared = type ? reinterpret_cast<const char*>(type) : "";
+        c.notNull = sqlite3_column_int(s.get(), 3) != 0;
+        if (sqlite3_column_type(s.get(), 4) != SQLITE_NULL)
+            c.dflt = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 4));
+        c.pk = sqlite3_column_int(s.get(), 5);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+// SQL Server shows defaults parenthesised: DEFAULT 0 reads back as ((0)).
+std::string CatalogDefault(const std::string& d) {
+    if (d.size() >= 2 && d.front() == '(' && d.back() == ')') return "(" + d + ")";
+    return "((" + d + "))";
+}
+
+SqlType TypeOf(const std::string& declared) {
+    auto t = SqlType::Parse(declared);
+    if (t) return *t;
+    SqlType fallback;
+    fallback.kind = SqlTypeKind::SqlVariant;
+    return fallback;
+}
+
+}  // namespace
+
+int64_t Catalog::ObjectId(const std::string& database, const std::string& schema, const std::string& name) {
+    return 1000 + static_cast<int64_t>(Fnv1a(database + "." + schema + "." + name) % 2000000000u);
+}
+
+int64_t Catalog::SchemaId(const std::string& schema) const {
+    if (SqlToken::EqualsIgnoreCase(schema, "dbo")) return 1;
+    if (SqlToken::EqualsIgnoreCase(schema, "guest")) return 2;
+    if (SqlToken::EqualsIgnoreCase(schema, "INFORMATION_SCHEMA")) return 3;
+    if (SqlToken::EqualsIgnoreCase(schema, "sys")) return 4;
+    int64_t id = 5;
+    std::vector<std::string> others;
+    for (const auto& s : db_.Schemas())
+        if (!SqlToken::EqualsIgnoreCase(s, "dbo")) others.push_back(SqlToken::Lower(s));
+    std::sort(others.begin(), others.end());
+    for (const auto& s : others) {
+        if (s == SqlToken::Lower(schema)) return id;
+        ++id;
+    }
+    return 0;
+}
+
+std::optional<std::string> Catalog::SchemaName(int64_t id) const {
+    for (const char* fixed : {"dbo", "guest", "INFORMATION_SCHEMA", "sys"})
+        if (SchemaId(fixed) == id) return std::string(fixed);
+    for (const auto& s : db_.Schemas())
+        if (SchemaId(s) == id) return s;
+    return std::nullopt;
+}
+
+namespace {
+std::vector<std::string> SplitQualified(const std::string& name) {
+    std::vector<std::string> parts(1);
+    bool quoted = false;
+    char close = 0;
+    for (char c : name) {
+        if (quoted) {
+            if (c == close) quoted = false;
+            else parts.back().push_back(c);
+        } else if (c == '[' || c == '"') {
+            quoted = true;
+            close = c == '[' ? ']' : '"';
+        } else if (c == '.') {
+            parts.emplace_back();
+        } else if (c != ' ') {
+            parts.back().push_back(c);
+        }
+    }
+    return parts;
+}
+
+std::vector<std::pair<std::string, std::string>> ObjectsIn(const Database& db, const std::string& schema) {
+    Statement s = db.Prepare("SELECT name, type FROM " + SqlToken::Quote(schema) +
+                             ".sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                             "AND name NOT LIKE '\\_\\_tds\\_%' ESCAPE '\\' ORDER BY name");
+    std::vector<std::pair<std::string, std::string>> out;
+    while (sqlite3_step(s.get()) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)),
+                         reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1)));
+    return out;
+}
+}  // namespace
+
+std::optional<int64_t> Catalog::ResolveObject(const std::string& qualifiedName) const {
+    auto parts = SplitQualified(qualifiedName);
+    if (parts.empty() || parts.size() > 3 || parts.back().empty() || parts.back()[0] == '#') return std::nullopt;
+    if (parts.size() == 3 && !parts[0].empty() && !SqlToken::EqualsIgnoreCase(parts[0], db_.Name())) return std::nullopt;
+    std::string schema = parts.size() >= 2 && !parts[parts.size() - 2].empty() ? parts[parts.size() - 2] : "dbo";
+    std::string attached = db_.FindSchema(schema);
+    if (attached.empty()) return std::nullopt;
+    for (const auto& [name, type] : ObjectsIn(db_, attached))
+        if (SqlToken::EqualsIgnoreCase(name, parts.back())) return ObjectId(db_.Name(), attached, name);
+    return std::nullopt;
+}
+
+std::optional<std::string> Catalog::ObjectName(int64_t id) const {
+    for (const auto& schema : db_.Schemas())
+        for (const auto& [name, type] : ObjectsIn(db_, schema))
+            if (ObjectId(db_.Name(), schema, name) == id) return name;
+    return std::nullopt;
+}
+
+void Catalog::CreateTables() {
+    for (const auto& t : kTables)
+        db_.Exec("CREATE TABLE IF NOT EXISTS main." + SqlToken::Quote(t[0]) + "(" + t[1] + ")");
+    created_ = true;
+}
+
+void Catalog::Refresh() {
+    if (!created_) CreateTables();
+    db_.SyncSchemas();
+    db_.Exec("SAVEPOINT catalog");
+    try {
+        for (const auto& t : kTables) db_.Exec("DELETE FROM main." + SqlToken::Quote(t[0]));
+        FillStatic();
+        for (const auto& schema : db_.Schemas()) FillSchema(schema);
+        db_.Exec("RELEASE catalog");
+    } catch (...) {
+        db_.Exec("ROLLBACK TO catalog");
+        db_.Exec("RELEASE catalog");
+        throw;
+    }
+}
+
+void Catalog::FillStatic() {
+    Inserter schemas(db_, "sys.schemas", 3);
+    for (const char* s : {"dbo", "guest", "INFORMATION_SCHEMA", "sys"}) schemas.Add({std::string(s), SchemaId(s), int64_t{1}});
+    Inserter databases(db_, "sys.databases", 7);
+    Inserter sysdatabases(db_, "sys.sysdatabases", 6);
+    int64_t dbid = 1;
+    for (const auto& name : db_.Databases()) {
+        databases.Add({name, dbid, std::string(kCreateDate), int64_t{150}, std::string("SQL_Latin1_General_CP1_CI_AS"),
+                       int64_t{0}, std::string("ONLINE")});
+        sysdatabases.Add({name, dbid, int64_t{0}, int64_t{65536}, std::string(kCreateDate), name + ".sqlite"});
+        ++dbid;
+    }
+    Inserter types(db_, "sys.types", 15);
+    for (const char* n : {"bit", "tinyint", "smallint", "int", "bigint", "decimal(18,0)", "numeric(18,0)", "money",
+                          "smallmoney", "float", "real", "date", "time", "datetime", "datetime2", "smalldatetime",
+                          "datetimeoffset", "char(8000)", "varchar(8000)", "nchar(4000)", "nvarchar(4000)", "text",
+                          "ntext", "binary(8000)", "varbinary(8000)", "image", "uniqueidentifier", "xml",
+                          "sql_variant"}) {
+        SqlType t = *SqlType::Parse(n);
+        Value collation = t.IsCharacter() || t.IsUnicode() ? Value(std::string("SQL_Latin1_General_CP1_CI_AS")) : Value(nullptr);
+        types.Add({t.Name(), int64_t{t.SystemTypeId()}, int64_t{t.SystemTypeId()}, int64_t{4}, nullptr,
+                   int64_t{t.MaxLength()}, int64_t{t.CatalogPrecision()}, int64_t{t.CatalogScale()}, collation,
+                   int64_t{1}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}});
+    }
+    types.Add({std::string("sysname"), int64_t{231}, int64_t{256}, int64_t{4}, nullptr, int64_t{256}, int64_t{0},
+               int64_t{0}, std::string("SQL_Latin1_General_CP1_CI_AS"), int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0},
+               int64_t{0}, int64_t{0}});
+}
+
+void Catalog::FillSchema(const std::string& schema) {
+    int64_t schemaId = SchemaId(schema);
+    if (schemaId != 1) Inserter(db_, "sys.schemas", 3).Add({schema, schemaId, int64_t{1}});
+    Inserter(db_, "INFORMATION_SCHEMA.SCHEMATA", 6)
+        .Add({db_.Name(), schema, std::string("dbo"), nullptr, nullptr, std::string("iso_1")});
+    for (const auto& [name, type] : ObjectsIn(db_, schema)) FillTable(schema, name, type == "view", schemaId);
+}
+
+void Catalog::FillTable(const std::string& schema, const std::string& table, bool view, int64_t schemaId) {
+    int64_t id = ObjectId(db_.Name(), schema, table);
+    Row object{table, id, nullptr, schemaId, int64_t{0}, std::string(view ? "V" : "U"),
+               std::string(view ? "VIEW" : "USER_TABLE"), std::string(kCreateDate), std::string(kCreateDate),
+               int64_t{0}, int64_t{0}, int64_t{0}};
+    Inserter(db_, "sys.objects", 12).Add(object);
+    if (view) {
+        Inserter(db_, "sys.views", 12).Add(object);
+    } else {
+        object.push_back(int64_t{0});
+        object.push_back(int64_t{0});
+        Inserter(db_, "sys.tables", 14).Add(object);
+    }
+    Inserter(db_, "INFORMATION_SCHEMA.TABLES", 4)
+        .Add({db_.Name(), schema, table, std::string(view ? "VIEW" : "BASE TABLE")});
+
+    std::map<std::string, std::pair<int64_t, int64_t>> identity;  // column -> seed, increment
+    {
+        Statement s = db_.Prepare("SELECT column_name, seed, increment FROM " + SqlToken::Quote(schema) + "." +
+                                  Database::kIdentityTable + " WHERE table_name = ?1");
+        sqlite3_bind_text(s.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(s.get()) == SQLITE_ROW)
+            identity[SqlToken::Lower(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)))] = {
+                sqlite3_column_int64(s.get(), 1), sqlite3_column_int64(s.get(), 2)};
+    }
+    Inserter columns(db_, "sys.columns", 15);
+    Inserter info(db_, "INFORMATION_SCHEMA.COLUMNS", 23);
+    Inserter identityColumns(db_, "sys.identity_columns", 8);
+    for (const auto& c : TableColumns(db_, schema, table)) {
+        SqlType t = TypeOf(c.declared);
+        auto ident = identity.find(SqlToken::Lower(c.name));
+        bool isIdentity = ident != identity.end();
+        bool nullable = !(c.notNull || c.pk > 0 || isIdentity);
+        bool text = t.IsCharacter() || t.IsUnicode();
+        Value collation = text && t.kind != SqlTypeKind::Xml ? Value(std::string("SQL_Latin1_General_CP1_CI_AS")) : Value(nullptr);
+        columns.Add({id, c.name, int64_t{c.cid + 1}, int64_t{t.SystemTypeId()}, int64_t{t.SystemTypeId()},
+                     int64_t{t.MaxLength()}, int64_t{t.CatalogPrecision()}, int64_t{t.CatalogScale()}, collation,
+                     int64_t{nullable}, int64_t{1}, int64_t{0}, int64_t{isIdentity}, int64_t{0}, int64_t{0}});
+        if (isIdentity)
+            identityColumns.Add({id, c.name, int64_t{c.cid + 1}, int64_t{t.SystemTypeId()}, int64_t{t.SystemTypeId()},
+                                 ident->second.first, ident->second.second, nullptr});
+        auto charMax = t.CharacterMaximumLength();
+        Value octets = charMax ? Value(int64_t{*charMax < 0 ? -1 : t.IsUnicode() && t.kind != SqlTypeKind::NText ? 2 * int64_t{*charMax} : int64_t{*charMax}})
+                               : Value(nullptr);
+        auto precision = t.NumericPrecision();
+        Value radix = precision ? Value(int64_t{t.kind == SqlTypeKind::Float || t.kind == SqlTypeKind::Real ? 2 : 10}) : Value(nullptr);
+        Value charset = text ? Value(std::string(t.IsUnicode() ? "UNICODE" : "iso_1")) : Value(nullptr);
+        info.Add({db_.Name(), schema, table, c.name, int64_t{c.cid + 1},
+                  c.dflt ? Value(CatalogDefault(*c.dflt)) : Value(nullptr), std::string(nullable ? "YES" : "NO"),
+                  t.Name(), Opt(charMax), octets, Opt(precision), radix, Opt(t.NumericScale()),
+                  Opt(t.DatetimePrecision()), nullptr, nullptr, charset, nullptr, nullptr, collation, nullptr,
+                  nullptr, nullptr});
+    }
+    if (!view) FillIndexes(schema, table, id);
+}
+
+}  // namespace stilbrook::tds
+
+namespace stilbrook::tds {
+
+void Catalog::FillIndexes(const std::string& schema, const std::string& table, int64_t objectId) {
+    Inserter indexes(db_, "sys.indexes", 18);
+    Inserter indexColumns(db_, "sys.index_columns", 8);
+    Inserter keyConstraints(db_, "sys.key_constraints", 9);
+    Inserter constraints(db_, "INFORMATION_SCHEMA.TABLE_CONSTRAINTS", 9);
+    Inserter keyUsage(db_, "INFORMATION_SCHEMA.KEY_COLUMN_USAGE", 8);
+    std::map<int, std::string> columnNames;
+    for (const auto& c : TableColumns(db_, schema, table)) columnNames[c.cid + 1] = c.name;
+    static const char* const kTypeDesc[] = {"HEAP", "CLUSTERED", "NONCLUSTERED"};
+    for (const auto& ix : IndexReflection::Describe(db_, schema, table)) {
+        Value name = ix.name.empty() ? Value(nullptr) : Value(ix.name);
+        indexes.Add({objectId, name, int64_t{ix.indexId}, int64_t{ix.type}, std::string(kTypeDesc[ix.type]),
+                     int64_t{ix.unique}, int64_t{1}, int64_t{0}, int64_t{ix.primaryKey}, int64_t{ix.uniqueConstraint},
+                     int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{1}, int64_t{1}, int64_t{0}, nullptr});
+        int64_t keyOrdinal = 0, position = 0;
+        for (const auto& c : ix.columns) {
+            indexColumns.Add({objectId, int64_t{ix.indexId}, ++position, int64_t{c.columnId},
+                              int64_t{c.included ? 0 : ++keyOrdinal}, int64_t{0}, int64_t{c.descending},
+                              int64_t{c.included}});
+        }
+        if (!ix.primaryKey && !ix.uniqueConstraint) continue;
+        std::string kind = ix.primaryKey ? "PK" : "UQ";
+        keyConstraints.Add({ix.name, ObjectId(db_.Name(), schema, ix.name), nullptr, SchemaId(schema), objectId, kind,
+                            std::string(ix.primaryKey ? "PRIMARY_KEY_CONSTRAINT" : "UNIQUE_CONSTRAINT"),
+                            int64_t{ix.indexId}, int64_t{0}});
+        constraints.Add({db_.Name(), schema, ix.name, db_.Name(), schema, table,
+                         std::string(ix.primaryKey ? "PRIMARY KEY" : "UNIQUE"), std::string("NO"), std::string("NO")});
+        int64_t ordinal = 0;
+        for (const auto& c : ix.columns)
+            if (!c.included)
+                keyUsage.Add({db_.Name(), schema, ix.name, db_.Name(), schema, table, columnNames[c.columnId], ++ordinal});
+    }
+}
+
+}  // namespace stilbrook::tds

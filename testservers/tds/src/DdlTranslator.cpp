@@ -1,0 +1,431 @@
+#include "DdlTranslator.h"
+
+#include <cstdio>
+
+#include "SqlError.h"
+#include "SqlType.h"
+
+namespace stilbrook::tds {
+
+namespace {
+
+using Tokens = SqlTokens;
+
+size_t MatchingParen(const Tokens& t, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < t.size(); ++i) {
+        if (t[i].IsSymbol("(")) ++depth;
+        if (t[i].IsSymbol(")") && --depth == 0) return i;
+    }
+    throw SqlError(102, "Incorrect syntax near '" + (open < t.size() ? t[open].text : std::string("(")) + "'.", 15, true);
+}
+
+// Comma-separated items between t[open] == '(' and its matching ')'.
+std::vector<Tokens> Items(const Tokens& t, size_t open, size_t close) {
+    std::vector<Tokens> out(1);
+    int depth = 0;
+    for (size_t i = open + 1; i < close; ++i) {
+        if (t[i].IsSymbol("(")) ++depth;
+        if (t[i].IsSymbol(")")) --depth;
+        if (depth == 0 && t[i].IsSymbol(",")) {
+            out.emplace_back();
+            continue;
+        }
+        out.back().push_back(t[i]);
+    }
+    if (out.back().empty()) out.pop_back();
+    return out;
+}
+
+std::string Hex8(const std::string& s) {
+    uint32_t h = 2166136261u;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", h);
+    return buf;
+}
+
+std::string Join(const Tokens& t, size_t begin, size_t end) {
+    std::string out;
+    for (size_t i = begin; i < end && i < t.size(); ++i) AppendSql(out, t[i], t[i].Sql());
+    return out;
+}
+
+bool IsColumnOption(const SqlToken& t) {
+    for (auto w : {"identity", "null", "not", "primary", "unique", "default", "constraint", "check", "references",
+                   "collate", "rowguidcol", "sparse", "filestream", "as", "foreign", "generated", "persisted", "with"})
+        if (t.Is(w)) return true;
+    return false;
+}
+
+std::string MetaInsert(const std::string& schema, const std::string& table, const std::string& name,
+                       const std::string& kind, bool clustered, const std::string& included) {
+    return "INSERT OR REPLACE INTO " + SqlToken::Quote(schema) + "." + Database::kIndexTable + " VALUES (" +
+           SqlToken::QuoteString(table) + ", " + SqlToken::QuoteString(name) + ", " + SqlToken::QuoteString(kind) +
+           ", " + (clustered ? "1" : "0") + ", " + SqlToken::QuoteString(included) + ")";
+}
+
+}  // namespace
+
+struct DdlTranslator::TableState {
+    std::string schema;
+    std::string table;
+    bool temporary = false;
+    std::vector<std::string> after;  // metadata rows and triggers, run after CREATE TABLE
+    bool hasClustered = false;
+};
+
+std::string DdlTranslator::StorageType(const std::string& written) {
+    auto type = SqlType::Parse(written);
+    if (!type) return written;
+    // SQLite would turn exact numbers into doubles; the extra "blob" word
+    // gives these columns no affinity, so values stay as written.
+    switch (type->kind) {
+        case SqlTypeKind::Decimal: case SqlTypeKind::Numeric:
+            return type->Name() + " blob(" + std::to_string(type->precision) + "," + std::to_string(type->scale) + ")";
+        case SqlTypeKind::Money: case SqlTypeKind::SmallMoney:
+            return type->Name() + " blob";
+        default:
+            break;
+    }
+    if (type->IsMax()) return type->Name() + " max";
+    return type->Declaration();
+}
+
+std::string DdlTranslator::Expression(const Tokens& t, size_t begin, size_t end) const {
+    Tokens part(t.begin() + static_cast<long>(begin), t.begin() + static_cast<long>(std::min(end, t.size())));
+    return expressions_.Translate(part);
+}
+
+DdlTranslator::QualifiedName DdlTranslator::ReadName(const Tokens& t, size_t i, bool mustExist) const {
+    std::vector<std::string> parts;
+    while (i < t.size() && t[i].IsName()) {
+        parts.push_back(t[i].text);
+        ++i;
+        if (i < t.size() && t[i].IsSymbol(".")) {
+            ++i;
+            while (i < t.size() && t[i].IsSymbol(".")) {  // db..name
+                parts.push_back("dbo");
+                ++i;
+            }
+        } else {
+            break;
+        }
+    }
+    if (parts.empty() || parts.size() > 3)
+        throw SqlError(102, "Incorrect syntax near '" + (i < t.size() ? t[i].text : std::string("")) + "'.", 15, true);
+    QualifiedName q;
+    q.name = parts.back();
+    q.end = i;
+    if (q.name[0] == '#') {
+        q.temporary = true;
+        q.schema = "temp";
+        return q;
+    }
+    std::string schema = parts.size() >= 2 ? parts[parts.size() - 2] : "dbo";
+    q.schema = db_.FindSchema(schema);
+    if (q.schema.empty()) {
+        if (mustExist)
+            throw SqlError(2760, "The specified schema name \"" + schema +
+                                     "\" either does not exist or you do not have permission to use it.");
+        q.schema = schema;
+    }
+    return q;
+}
+
+std::optional<std::vector<std::string>> DdlTranslator::Translate(const Tokens& t) const {
+    if (t.size() < 3) return std::nullopt;
+    size_t k = 1;
+    if (t[0].Is("create")) {
+        if (t[k].Is("table")) return CreateTable(t);
+        if (t[k].Is("view")) return CreateView(t);
+        while (k < t.size() && (t[k].Is("unique") || t[k].Is("clustered") || t[k].Is("nonclustered"))) ++k;
+        if (k < t.size() && t[k].Is("index")) return CreateIndex(t);
+        return std::nullopt;
+    }
+    if (t[0].Is("drop") && t[1].Is("table")) return DropTable(t);
+    if (t[0].Is("drop") && t[1].Is("index")) return DropIndex(t);
+    if (t[0].Is("alter") && t[1].Is("table")) return AlterTable(t);
+    return std::nullopt;
+}
+
+std::vector<std::string> DdlTranslator::CreateTable(const Tokens& t) const {
+    QualifiedName q = ReadName(t, 2);
+    if (q.end >= t.size() || !t[q.end].IsSymbol("("))
+        throw SqlError(102, "Incorrect syntax near '" + q.name + "'.", 15, true);
+    size_t close = MatchingParen(t, q.end);
+    TableState state{q.schema, q.name, q.temporary, {}, false};
+    std::string body;
+    for (const auto& e : Items(t, q.end, close)) {
+        if (!body.empty()) body += ", ";
+        size_t i = 0;
+        std::string constraintName;
+        if (e[0].Is("constraint") && e.size() > 1) {
+            constraintName = e[1].text;
+            i = 2;
+        }
+        bool tableConstraint = i < e.size() && (e[i].Is("primary") || e[i].Is("unique") || e[i].Is("foreign") ||
+                                                e[i].Is("check"));
+        body += tableConstraint ? TableConstraint(e, i, constraintName, state) : ColumnDefinition(e, state);
+    }
+    std::string target = q.temporary ? "TEMP TABLE " + SqlToken::Quote(q.name)
+                                     : "TABLE " + SqlToken::Quote(q.schema) + "." + SqlToken::Quote(q.name);
+    std::vector<std::string> out{"CREATE " + target + " (" + body + ")"};
+    if (!q.temporary) {
+        out.push_back("DELETE FROM " + SqlToken::Quote(q.schema) + "." + Database::kIndexTable +
+                      " WHERE table_name = " + SqlToken::QuoteString(q.name));
+        out.push_back("DELETE FROM " + SqlToken::Quote(q.schema) + "." + Database::kIdentityTable +
+                      " WHERE table_name = " + SqlToken::QuoteString(q.name));
+        out.insert(out.end(), state.after.begin(), state.after.end());
+    }
+    return out;
+}
+
+std::string DdlTranslator::TableConstraint(const Tokens& e, size_t i, const std::string& constraintName,
+                                           TableState& state) const {
+    std::string out = constraintName.empty() ? "" : "CONSTRAINT " + SqlToken::Quote(constraintName) + " ";
+    if (e[i].Is("primary") || e[i].Is("unique")) {
+        bool pk = e[i].Is("primary");
+        i += pk ? 2 : 1;
+        bool clustered = pk && !state.hasClustered;
+        if (i < e.size() && (e[i].Is("clustered") || e[i].Is("nonclustered"))) clustered = e[i++].Is("clustered");
+        if (i >= e.size() || !e[i].IsSymbol("(")) throw SqlError(102, "Incorrect syntax near ')'.", 15, true);
+        size_t close = MatchingParen(e, i);
+        std::string name = constraintName.empty() ? std::string(pk ? "PK__" : "UQ__") + state.table + "__" +
+                                                        Hex8(state.schema + "." + state.table + Join(e, i, close))
+                                                  : constraintName;
+        state.hasClustered |= clustered;
+        state.after.push_back(MetaInsert(state.schema, state.table, name, pk ? "PK" : "UQ", clustered, ""));
+        return out + (pk ? "PRIMARY KEY " : "UNIQUE ") + Join(e, i, close + 1);
+    }
+    if (e[i].Is("foreign")) {
+        // REFERENCES must name a table of the same schema file, unqualified.
+        std::string sql;
+        for (size_t k = i; k < e.size(); ++k) {
+            if (e[k].Is("references")) {
+                QualifiedName ref = ReadName(e, k + 1, false);
+                sql += " REFERENCES " + SqlToken::Quote(ref.name);
+                k = ref.end - 1;
+                continue;
+            }
+            AppendSql(sql, e[k], e[k].Sql());
+        }
+        return out + sql;
+    }
+    return out + Expression(e, i, e.size());
+}
+
+std::string DdlTranslator::ColumnDefinition(const Tokens& e, TableState& state) const {
+    std::string name = e[0].text;
+    size_t i = 1;
+    std::string written;
+    while (i < e.size() && !IsColumnOption(e[i])) {
+        if (e[i].IsSymbol("(")) {
+            size_t close = MatchingParen(e, i);
+            for (size_t k = i; k <= close; ++k) written += e[k].text;
+            i = close + 1;
+            continue;
+        }
+        if (!written.empty()) written += " ";
+        written += e[i++].text;
+    }
+    std::string out = SqlToken::Quote(name) + (written.empty() ? "" : " " + StorageType(written));
+    bool identity = false;
+    int64_t seed = 1, increment = 1;
+    std::string constraintName;
+    std::vector<std::string> options;
+    while (i < e.size()) {
+        const SqlToken& o = e[i];
+        if (o.Is("identity")) {
+            identity = true;
+            ++i;
+            if (i < e.size() && e[i].IsSymbol("(")) {
+                size_t close = MatchingParen(e, i);
+                auto args = Items(e, i, close);
+                if (args.size() == 2) {
+                    seed = std::stoll(Join(args[0], 0, args[0].size()));
+                    increment = std::stoll(Join(args[1], 0, args[1].size()));
+                }
+                i = close + 1;
+            }
+        } else if (o.Is("not") && i + 1 < e.size() && e[i + 1].Is("null")) {
+            options.push_back("NOT NULL");
+            i += 2;
+        } else if (o.Is("not") && i + 2 < e.size() && e[i + 1].Is("for")) {
+            i += 3;  // NOT FOR REPLICATION
+        } else if (o.Is("constraint") && i + 1 < e.size()) {
+            constraintName = e[i + 1].text;
+            i += 2;
+        } else if (o.Is("primary") || o.Is("unique")) {
+            bool pk = o.Is("primary");
+            i += pk ? 2 : 1;
+            bool clustered = pk && !state.hasClustered;
+            if (i < e.size() && (e[i].Is("clustered") || e[i].Is("nonclustered"))) clustered = e[i++].Is("clustered");
+            if (i < e.size() && (e[i].Is("asc") || e[i].Is("desc"))) ++i;
+            std::string cname = constraintName.empty()
+                                    ? std::string(pk ? "PK__" : "UQ__") + state.table + "__" + Hex8(state.schema + "." + state.table + "." + name)
+                                    : constraintName;
+            state.hasClustered |= clustered;
+            state.after.push_back(MetaInsert(state.schema, state.table, cname, pk ? "PK" : "UQ", clustered, ""));
+            options.push_back((constraintName.empty() ? "" : "CONSTRAINT " + SqlToken::Quote(constraintName) + " ") +
+                              (pk ? "PRIMARY KEY" : "UNIQUE"));
+            constraintName.clear();
+        } else if (o.Is("default")) {
+            size_t b = ++i;
+            if (i < e.size() && (e[i].IsSymbol("-") || e[i].IsSymbol("+"))) ++i;
+            if (i < e.size() && e[i].IsSymbol("(")) i = MatchingParen(e, i) + 1;
+            else if (i + 1 < e.size() && e[i].IsName() && e[i + 1].IsSymbol("(")) i = MatchingParen(e, i + 1) + 1;
+            else ++i;
+            std::string expr = Expression(e, b, i);
+            bool call = e[b].IsName() && !e[b].Is("null");
+            options.push_back("DEFAULT " + (call ? "(" + expr + ")" : expr));
+        } else if (o.Is("collate") || o.Is("with")) {
+            i += 2;
+        } else if (o.Is("rowguidcol") || o.Is("sparse") || o.Is("filestream") || o.Is("persisted")) {
+            ++i;
+        } else if (o.Is("as") && i + 1 < e.size() && e[i + 1].IsSymbol("(")) {
+            size_t close = MatchingParen(e, i + 1);
+            options.push_back("GENERATED ALWAYS AS " + Expression(e, i + 1, close + 1));
+            i = close + 1;
+        } else if (o.Is("references")) {
+            QualifiedName ref = ReadName(e, i + 1, false);
+            options.push_back("REFERENCES " + SqlToken::Quote(ref.name));
+            i = ref.end;
+        } else if (o.Is("check") && i + 1 < e.size() && e[i + 1].IsSymbol("(")) {
+            size_t close = MatchingParen(e, i + 1);
+            options.push_back("CHECK " + Expression(e, i + 1, close + 1));
+            i = close + 1;
+        } else {
+            options.push_back(o.Sql());
+            ++i;
+        }
+    }
+    for (const auto& opt : options) {
+        // An IDENTITY column is filled by a trigger after the insert, so it has to accept NULL first.
+        if (identity && opt == "NOT NULL") continue;
+        out += " " + opt;
+    }
+    if (identity && !state.temporary) {
+        std::string s = SqlToken::Quote(state.schema);
+        std::string key = "table_name = " + SqlToken::QuoteString(state.table) + " AND column_name = " + SqlToken::QuoteString(name);
+        std::string col = SqlToken::Quote(name), table = SqlToken::Quote(state.table);
+        std::string meta = std::string(Database::kIdentityTable);
+        state.after.push_back("INSERT OR REPLACE INTO " + s + "." + meta + " VALUES (" + SqlToken::QuoteString(state.table) +
+                              ", " + SqlToken::QuoteString(name) + ", " + std::to_string(seed) + ", " +
+                              std::to_string(increment) + ", NULL)");
+        state.after.push_back(
+            "CREATE TRIGGER " + s + "." + SqlToken::Quote("__tds_identity_" + state.table + "_" + name) + " AFTER INSERT ON " +
+            table + " FOR EACH ROW WHEN NEW." + col + " IS NULL BEGIN UPDATE " + meta +
+            " SET current_value = CASE WHEN current_value IS NULL THEN seed ELSE current_value + increment END WHERE " +
+            key + "; UPDATE " + table + " SET " + col + " = (SELECT current_value FROM " + meta + " WHERE " + key +
+            ") WHERE rowid = NEW.rowid; END");
+        state.after.push_back(
+            "CREATE TRIGGER " + s + "." + SqlToken::Quote("__tds_identity_explicit_" + state.table + "_" + name) +
+            " AFTER INSERT ON " + table + " FOR EACH ROW WHEN NEW." + col + " IS NOT NULL BEGIN UPDATE " + meta +
+            " SET current_value = CASE WHEN current_value IS NULL OR (NEW." + col + " - current_value) * increment > 0 THEN NEW." +
+            col + " ELSE current_value END WHERE " + key + "; END");
+    }
+    return out;
+}
+
+std::vector<std::string> DdlTranslator::CreateIndex(const Tokens& t) const {
+    size_t i = 1;
+    bool unique = false, clustered = false;
+    for (; i < t.size() && !t[i].Is("index"); ++i) {
+        unique |= t[i].Is("unique");
+        clustered |= t[i].Is("clustered");
+    }
+    ++i;
+    if (i >= t.size()) throw SqlError(102, "Incorrect syntax near 'INDEX'.", 15, true);
+    std::string index = t[i++].text;
+    if (i >= t.size() || !t[i].Is("on")) throw SqlError(102, "Incorrect syntax near '" + index + "'.", 15, true);
+    QualifiedName q = ReadName(t, i + 1);
+    size_t open = q.end;
+    if (open >= t.size() || !t[open].IsSymbol("(")) throw SqlError(102, "Incorrect syntax near '" + q.name + "'.", 15, true);
+    size_t close = MatchingParen(t, open);
+    std::string included, where;
+    for (size_t k = close + 1; k < t.size(); ++k) {
+        if (t[k].Is("include") && k + 1 < t.size() && t[k + 1].IsSymbol("(")) {
+            size_t end = MatchingParen(t, k + 1);
+            for (const auto& item : Items(t, k + 1, end)) included += (included.empty() ? "" : ",") + item[0].text;
+            k = end;
+        } else if (t[k].Is("where")) {
+            size_t end = k + 1;
+            while (end < t.size() && !t[end].Is("with") && !t[end].Is("on")) ++end;
+            where = " WHERE " + Expression(t, k + 1, end);
+            k = end - 1;
+        } else if ((t[k].Is("with") || t[k].Is("on")) && k + 1 < t.size()) {
+            if (t[k + 1].IsSymbol("(")) k = MatchingParen(t, k + 1);
+            else ++k;
+        }
+    }
+    std::string target = q.temporary ? SqlToken::Quote(index) : SqlToken::Quote(q.schema) + "." + SqlToken::Quote(index);
+    std::vector<std::string> out{std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + target + " ON " +
+                                 SqlToken::Quote(q.name) + " " + Join(t, open, close + 1) + where};
+    if (!q.temporary) out.push_back(MetaInsert(q.schema, q.name, index, "IX", clustered, included));
+    return out;
+}
+
+std::vector<std::string> DdlTranslator::CreateView(const Tokens& t) const {
+    QualifiedName q = ReadName(t, 2);
+    size_t as = q.end;
+    while (as < t.size() && !t[as].Is("as")) ++as;
+    std::string target = q.temporary ? "TEMP VIEW " + SqlToken::Quote(q.name)
+                                     : "VIEW " + SqlToken::Quote(q.schema) + "." + SqlToken::Quote(q.name);
+    return {"CREATE " + target + " " + Expression(t, q.end, t.size())};
+}
+
+std::vector<std::string> DdlTranslator::DropTable(const Tokens& t) const {
+    size_t i = 2;
+    bool ifExists = i + 1 < t.size() && t[i].Is("if") && t[i + 1].Is("exists");
+    if (ifExists) i += 2;
+    QualifiedName q = ReadName(t, i);
+    std::string qualified = q.temporary ? SqlToken::Quote(q.name) : SqlToken::Quote(q.schema) + "." + SqlToken::Quote(q.name);
+    std::vector<std::string> out{std::string("DROP TABLE ") + (ifExists ? "IF EXISTS " : "") + qualified};
+    if (!q.temporary)
+        for (const char* meta : {Database::kIndexTable, Database::kIdentityTable})
+            out.push_back("DELETE FROM " + SqlToken::Quote(q.schema) + "." + meta + " WHERE table_name = " +
+                          SqlToken::QuoteString(q.name));
+    return out;
+}
+
+std::vector<std::string> DdlTranslator::DropIndex(const Tokens& t) const {
+    size_t i = 2;
+    bool ifExists = i + 1 < t.size() && t[i].Is("if") && t[i + 1].Is("exists");
+    if (ifExists) i += 2;
+    std::string index;
+    QualifiedName table;
+    if (i + 1 < t.size() && t[i + 1].Is("on")) {  // DROP INDEX ix ON schema.table
+        index = t[i].text;
+        table = ReadName(t, i + 2);
+    } else {  // DROP INDEX [schema.]table.ix
+        std::vector<std::string> parts;
+        for (; i < t.size(); ++i)
+            if (t[i].IsName()) parts.push_back(t[i].text);
+        if (parts.size() < 2) throw SqlError(102, "Incorrect syntax near 'INDEX'.", 15, true);
+        index = parts.back();
+        table.name = parts[parts.size() - 2];
+        table.schema = db_.FindSchema(parts.size() >= 3 ? parts[parts.size() - 3] : "dbo");
+    }
+    return {std::string("DROP INDEX ") + (ifExists ? "IF EXISTS " : "") + SqlToken::Quote(table.schema) + "." +
+                SqlToken::Quote(index),
+            "DELETE FROM " + SqlToken::Quote(table.schema) + "." + Database::kIndexTable + " WHERE index_name = " +
+                SqlToken::QuoteString(index)};
+}
+
+std::vector<std::string> DdlTranslator::AlterTable(const Tokens& t) const {
+    QualifiedName q = ReadName(t, 2);
+    size_t i = q.end;
+    std::string target = "ALTER TABLE " + SqlToken::Quote(q.schema) + "." + SqlToken::Quote(q.name);
+    if (i < t.size() && t[i].Is("add")) {
+        TableState state{q.schema, q.name, q.temporary, {}, true};
+        Tokens def(t.begin() + static_cast<long>(i + 1), t.end());
+        if (!def.empty() && def[0].Is("column")) def.erase(def.begin());
+        std::vector<std::string> out{target + " ADD COLUMN " + ColumnDefinition(def, state)};
+        out.insert(out.end(), state.after.begin(), state.after.end());
+        return out;
+    }
+    return {target + " " + Expression(t, i, t.size())};
+}
+
+}  // namespace stilbrook::tds

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Database.h"
+#include "SqlToken.h"
+#include "SqlTranslator.h"
+
+namespace stilbrook::tds {
+
+/// Turns SQL Server DDL into SQLite DDL plus the rows of the schema's
+/// metadata tables that keep what SQLite cannot express: constraint and
+/// index names, clustering, included columns and IDENTITY columns (filled
+/// by triggers). Column types keep their SQL Server names.
+class DdlTranslator {
+public:
+    DdlTranslator(const Database& db, const SqlTranslator& expressions) : db_(db), expressions_(expressions) {}
+
+    /// SQLite statements to run in order (inside one savepoint), or nullopt
+    /// when the statement is not DDL handled here.
+    std::optional<std::vector<std::string>> Translate(const SqlTokens& tokens) const;
+
+    /// The SQLite declared type for a SQL Server type written as `written`.
+    static std::string StorageType(const std::string& written);
+
+private:
+    struct QualifiedName {
+        std::string schema;  // attached schema name (exact case)
+        std::string name;
+        bool temporary = false;
+        size_t end = 0;      // index after the name tokens
+    };
+    QualifiedName ReadName(const SqlTokens& t, size_t i, bool mustExist = true) const;
+
+    std::vector<std::string> CreateTable(const SqlTokens& t) const;
+    std::vector<std::string> CreateIndex(const SqlTokens& t) const;
+    std::vector<std::string> CreateView(const SqlTokens& t) const;
+    std::vector<std::string> DropTable(const SqlTokens& t) const;
+    std::vector<std::string> DropIndex(const SqlTokens& t) const;
+    std::vector<std::string> AlterTable(const SqlTokens& t) const;
+
+    struct TableState;
+    std::string ColumnDefinition(const SqlTokens& e, TableState& state) const;
+    std::string TableConstraint(const SqlTokens& e, size_t i, const std::string& constraintName, TableState& state) const;
+    std::string Expression(const SqlTokens& t, size_t begin, size_t end) const;
+
+    const Database& db_;
+    const SqlTranslator& expressions_;
+};
+
+}  // namespace stilbrook::tds

@@ -1,0 +1,133 @@
+#include "StatementSplitter.h"
+
+#include <array>
+#include <string_view>
+
+namespace stilbrook::tds {
+
+namespace {
+
+constexpr std::array<std::string_view, 22> kStarts = {
+    "select", "insert", "update", "delete", "create", "drop", "alter", "declare", "set", "use", "begin",
+    "commit", "rollback", "with", "print", "truncate", "exec", "execute", "if", "merge", "raiserror", "throw"};
+
+// Words after which a statement keyword continues the current statement.
+constexpr std::array<std::string_view, 10> kJoiners = {"union", "all", "except", "intersect", "as", "on", "for",
+                                                       "else", "exists", "not"};
+
+bool IsJoiner(const SqlToken& t) {
+    for (auto w : kJoiners)
+        if (t.Is(w)) return true;
+    return false;
+}
+
+// What the statement under construction has seen at its top level.
+struct Shape {
+    const SqlToken* first = nullptr;
+    bool sawValues = false;
+    bool sawSet = false;
+    bool sawMain = false;      // WITH: the statement after the CTE list
+    bool ifBodyOpen = false;   // IF: the next statement keyword is the body
+
+    void Reset(const SqlToken* start) {
+        *this = Shape{};
+        first = start;
+        ifBodyOpen = start && start->Is("if");
+    }
+};
+
+bool IsCteStart(const SqlTokens& tokens, size_t i) {
+    return i + 2 < tokens.size() && tokens[i + 1].IsName() && (tokens[i + 2].Is("as") || tokens[i + 2].IsSymbol("("));
+}
+
+// True when tokens[i] (a start keyword at depth 0) begins a new statement.
+bool IsBoundary(const SqlTokens& tokens, size_t i, Shape& shape) {
+    const SqlToken& t = tokens[i];
+    if (!shape.first) return true;
+    if (i > 0 && IsJoiner(tokens[i - 1])) return false;
+    if (shape.ifBodyOpen) {
+        shape.ifBodyOpen = false;
+        return false;
+    }
+    const SqlToken& f = *shape.first;
+    if (t.Is("with")) return IsCteStart(tokens, i);
+    if (t.Is("select")) {
+        if (f.Is("insert")) return shape.sawValues;
+        if (f.Is("with") || f.Is("if")) return shape.sawMain;
+        if (f.Is("create") || f.Is("alter") || f.Is("declare")) return false;
+        return true;
+    }
+    if (t.Is("insert") || t.Is("update") || t.Is("delete") || t.Is("merge")) {
+        if (f.Is("with") && !shape.sawMain) return false;
+        if (f.Is("create") && (t.Is("update") || t.Is("delete") || t.Is("insert"))) {
+            // CREATE TRIGGER ... AFTER INSERT, ON DELETE CASCADE
+            return false;
+        }
+        return true;
+    }
+    if (t.Is("set")) return !(f.Is("update") && !shape.sawSet) && !f.Is("alter") && !(f.Is("merge"));
+    if (t.Is("drop") || t.Is("alter")) return !f.Is("alter");
+    return true;
+}
+
+void Observe(const SqlToken& t, Shape& shape) {
+    if (!shape.first) return;
+    if (t.Is("values")) shape.sawValues = true;
+    if (t.Is("set")) shape.sawSet = true;
+    if (t.Is("select") || t.Is("insert") || t.Is("update") || t.Is("delete") || t.Is("merge")) shape.sawMain = true;
+    if (t.Is("else") && shape.first->Is("if")) shape.ifBodyOpen = true;
+}
+
+}  // namespace
+
+bool StatementSplitter::IsStartKeyword(const SqlToken& t) {
+    if (t.kind != SqlTokenKind::Word) return false;
+    for (auto w : kStarts)
+        if (t.Is(w)) return true;
+    return false;
+}
+
+std::vector<SqlTokens> StatementSplitter::Split(const SqlTokens& tokens) {
+    std::vector<SqlTokens> out;
+    SqlTokens current;
+    Shape shape;
+    int depth = 0;
+    auto finish = [&] {
+        if (!current.empty()) out.push_back(std::move(current));
+        current.clear();
+        shape.Reset(nullptr);
+    };
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const SqlToken& t = tokens[i];
+        if (t.kind == SqlTokenKind::Semicolon && depth == 0) {
+            finish();
+            continue;
+        }
+        if (t.IsSymbol("(")) ++depth;
+        if (t.IsSymbol(")") && depth > 0) --depth;
+        if (depth == 0 && IsStartKeyword(t) && IsBoundary(tokens, i, shape)) {
+            if (!current.empty() && shape.first) finish();
+            current.push_back(t);
+            shape.Reset(&t);
+            continue;
+        }
+        if (depth == 0) Observe(t, shape);
+        if (current.empty()) shape.Reset(&t);  // points into `tokens`, which outlives the split
+        current.push_back(t);
+    }
+    finish();
+    return out;
+}
+
+size_t StatementSplitter::NextStatementStart(const SqlTokens& tokens, size_t from) {
+    int depth = 0;
+    for (size_t i = from; i < tokens.size(); ++i) {
+        if (tokens[i].IsSymbol("(")) ++depth;
+        if (tokens[i].IsSymbol(")")) --depth;
+        if (depth == 0 && IsStartKeyword(tokens[i]) && !(i > 0 && IsJoiner(tokens[i - 1]) && !tokens[i - 1].Is("else")))
+            return i;
+    }
+    return tokens.size();
+}
+
+}  // namespace stilbrook::tds

@@ -1,0 +1,47 @@
+#include "TdsResponse.h"
+
+namespace stilbrook::tds {
+
+namespace {
+constexpr size_t kFlushThreshold = 64 * 1024;
+}
+
+void TdsResponse::Release(bool more) {
+    if (!held_) return;
+    HeldDone d = *held_;
+    held_.reset();
+    TokenWriter(buffer_).Done(static_cast<uint16_t>(d.status | (more ? kDoneMore : 0)), d.command, d.rows);
+}
+
+TdsBuffer& TdsResponse::Tokens() {
+    Release(true);
+    return buffer_;
+}
+
+void TdsResponse::Done(uint16_t status, uint16_t command, uint64_t rowCount) {
+    Release(true);
+    held_ = HeldDone{status, command, rowCount};
+}
+
+bool TdsResponse::FlushAndCheckCancel() {
+    if (buffer_.Size() >= kFlushThreshold) {
+        connection_.Send(buffer_, false);
+        if (!cancelled_) cancelled_ = connection_.AttentionArrived();
+    }
+    return cancelled_;
+}
+
+void TdsResponse::Finish() {
+    if (!cancelled_) cancelled_ = connection_.AttentionArrived();
+    if (cancelled_) {
+        Release(true);
+        TokenWriter(buffer_).Done(kDoneAttention, kCmdNone, 0);
+    } else if (held_) {
+        Release(false);
+    } else {
+        TokenWriter(buffer_).Done(kDoneFinal, kCmdNone, 0);
+    }
+    connection_.Send(buffer_, true);
+}
+
+}  // namespace stilbrook::tds

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stilbrook::tds {
+
+/// A date and/or time of day with an optional UTC offset, parsed from the
+/// text forms stored in SQLite ("2024-05-01 13:45:00.1234567 +02:00").
+class TemporalValue {
+public:
+    static std::optional<TemporalValue> Parse(std::string_view text);
+    /// The current local time as "YYYY-MM-DD HH:MM:SS.fff" (getdate()).
+    static std::string NowText(bool utc, int fractionDigits);
+
+    /// Days since 0001-01-01 (the wire form of date and datetime2).
+    int64_t DaysSinceYearOne() const;
+    /// Days since 1900-01-01 (datetime and smalldatetime).
+    int64_t DaysSince1900() const;
+    /// Time of day in 100 ns units.
+    int64_t Ticks() const { return ticks_; }
+    int OffsetMinutes() const { return offsetMinutes_; }
+    /// Shifts the value by minutes (used to turn local time into UTC).
+    TemporalValue ShiftedByMinutes(int64_t minutes) const;
+
+private:
+    int year_ = 1900, month_ = 1, day_ = 1;
+    int64_t ticks_ = 0;
+    int offsetMinutes_ = 0;
+};
+
+}  // namespace stilbrook::tds
