@@ -1,0 +1,131 @@
+#include "FakeServers.h"
+
+#include <algorithm>
+
+#include "platform/Exceptions.h"
+#include "platform/TextUtil.h"
+
+namespace stilbrook::test {
+
+FakeTable& FakeDatabase::AddTable(const std::string& schema, const std::string& name,
+                                  const std::vector<std::string>& columns, int rowCount) {
+    FakeTable table{schema, name, false, {}, {}};
+    for (const auto& column : columns) table.Columns.push_back({column, "nvarchar(50)", "ftWideString"});
+    for (int row = 1; row <= rowCount; ++row) {
+        std::vector<std::string> values;
+        for (const auto& column : columns) values.push_back(column + std::to_string(row));
+        table.Rows.push_back(values);
+    }
+    Tables.push_back(table);
+    return Tables.back();
+}
+
+const FakeTable* FakeDatabase::Find(const std::string& schema, const std::string& name) const {
+    for (const auto& table : Tables) {
+        if (table.Schema == schema && table.Name == name) return &table;
+    }
+    return nullptr;
+}
+
+const FakeTable* FakeDatabase::FindForStatement(const std::string& sql) const {
+    auto query = Queries.find(sql);
+    if (query != Queries.end()) return Find("dbo", query->second);
+    for (const auto& table : Tables) {
+        if (sql.find("[" + table.Schema + "].[" + table.Name + "]") != std::string::npos) return &table;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> FakeDictionary::Names(const std::string& schema, bool views) const {
+    std::vector<std::string> names;
+    for (const auto& table : database_.Tables) {
+        if (table.Schema == schema && table.IsView == views) names.push_back(table.Name);
+    }
+    return names;
+}
+
+std::vector<std::string> FakeDictionary::GetSchemas() {
+    std::vector<std::string> schemas;
+    for (const auto& table : database_.Tables) {
+        if (std::find(schemas.begin(), schemas.end(), table.Schema) == schemas.end()) {
+            schemas.push_back(table.Schema);
+        }
+    }
+    return schemas;
+}
+
+std::vector<std::string> FakeDictionary::GetTables(const std::string& schema) {
+    return Names(schema, false);
+}
+
+std::vector<std::string> FakeDictionary::GetViews(const std::string& schema) {
+    return Names(schema, true);
+}
+
+std::vector<std::string> FakeDictionary::GetFieldTypes(const std::string& schema,
+                                                       const std::string& table) {
+    std::vector<std::string> types;
+    if (const FakeTable* found = database_.Find(schema, table)) {
+        for (const auto& column : found->Columns) types.push_back(column.Name + "=" + column.DbType);
+    }
+    return types;
+}
+
+std::vector<TFieldDef> FakeConnection::FetchFieldDefs(const std::string& sql) {
+    const FakeTable* table = database_.FindForStatement(sql);
+    if (table == nullptr) throw EStilbrook("Invalid object name in: " + sql);
+    std::vector<TFieldDef> fields;
+    for (const auto& column : table->Columns) fields.push_back({column.Name, column.FieldType});
+    return fields;
+}
+
+void FakeReader::Open() {
+    database_.Statements.push_back(SqlText());
+    table_ = database_.FindForStatement(SqlText());
+    if (table_ == nullptr) throw EStilbrook("Invalid object name in: " + SqlText());
+    columns_.clear();
+    MutableColumnNames().clear();
+    std::string sql = SqlText();
+    auto from = sql.find(" from ");
+    std::string list = sql.rfind("select ", 0) == 0 ? Trim(sql.substr(7, from - 7)) : "*";
+    for (std::size_t i = 0; i < table_->Columns.size(); ++i) {
+        if (list != "*" && list.find("[" + table_->Columns[i].Name + "]") == std::string::npos) {
+            continue;
+        }
+        columns_.push_back(static_cast<int>(i));
+        MutableColumnNames().push_back(table_->Columns[i].Name);
+    }
+    SetTotalRows(static_cast<std::int64_t>(table_->Rows.size()));
+    SetRecordIndex(1);
+    open_ = true;
+}
+
+void FakeReader::OpenFirst(std::int64_t count) { Open(); }
+
+void FakeReader::GotoIndex(std::int64_t index) { SetRecordIndex(index); }
+
+bool FakeReader::HasNext() {
+    return open_ && GetRecordIndex() <= static_cast<std::int64_t>(table_->Rows.size());
+}
+
+std::string FakeReader::GetColumnName(int index) const {
+    return ColumnNames().at(static_cast<std::size_t>(index));
+}
+
+std::string_view FakeReader::GetValue(int index) {
+    const auto& row = table_->Rows.at(static_cast<std::size_t>(GetRecordIndex() - 1));
+    return row.at(static_cast<std::size_t>(columns_.at(static_cast<std::size_t>(index))));
+}
+
+std::vector<std::string> FakeTarget::GetCollections() {
+    std::vector<std::string> names;
+    for (const auto& [name, fields] : Collections) names.push_back(name);
+    return names;
+}
+
+std::vector<std::string> FakeTarget::GetFieldNames(const std::string& collection) {
+    auto found = Collections.find(collection);
+    return found == Collections.end() ? std::vector<std::string>{} : found->second;
+}
+
+}  // namespace stilbrook::test

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/DBConvertObjectFactory.h"
+#include "engine/MongoConvertObjectFactory.h"
+#include "mongo/MongoDictionary.h"
+#include "mongo/MongoObjectFactory.h"
+#include "mongo/MongoWriter.h"
+#include "sqlserver/DBConnection.h"
+#include "sqlserver/DBDictionary.h"
+#include "sqlserver/DBHelper.h"
+#include "sqlserver/DBObjectFactory.h"
+#include "sqlserver/DBReader.h"
+
+namespace stilbrook::test {
+
+/// In-memory stand-ins for the source and target servers, enough for the
+/// session models: a catalogue of tables with rows, a reader that runs
+/// "select <columns|*> from [schema].[table]" over it, and a target with
+/// collections and a recording writer.
+struct FakeColumn {
+    std::string Name;
+    std::string DbType;
+    std::string FieldType;
+};
+
+struct FakeTable {
+    std::string Schema;
+    std::string Name;
+    bool IsView = false;
+    std::vector<FakeColumn> Columns;
+    std::vector<std::vector<std::string>> Rows;
+};
+
+class FakeDatabase {
+public:
+    std::string Name = "Shop";
+    std::vector<FakeTable> Tables;
+    /// Query text -> the table whose content it returns.
+    std::map<std::string, std::string> Queries;
+    std::vector<std::string> Statements;  ///< every statement a reader ran
+
+    FakeTable& AddTable(const std::string& schema, const std::string& name,
+                        const std::vector<std::string>& columns, int rowCount = 3);
+    const FakeTable* FindForStatement(const std::string& sql) const;
+    const FakeTable* Find(const std::string& schema, const std::string& name) const;
+};
+
+class FakeHelper : public TDBHelper {
+public:
+    std::string QuoteName(const std::string& name) const override { return "[" + name + "]"; }
+};
+
+class FakeDictionary : public TDBDictionary {
+public:
+    explicit FakeDictionary(FakeDatabase& database) : database_(database) {}
+    std::string GetConnectionName() const override { return "fake"; }
+    std::vector<std::string> GetSchemas() override;
+    std::string GetDefaultSchema() const override { return "dbo"; }
+    std::vector<std::string> GetTables(const std::string& schema) override;
+    std::vector<std::string> GetViews(const std::string& schema) override;
+    std::vector<std::string> GetFieldTypes(const std::string& schema,
+                                           const std::string& table) override;
+    const TDBHelper& Helper() const override { return helper_; }
+
+private:
+    std::vector<std::string> Names(const std::string& schema, bool views) const;
+    FakeDatabase& database_;
+    FakeHelper helper_;
+};
+
+class FakeConnection : public TDBConnection {
+public:
+    explicit FakeConnection(FakeDatabase& database) : database_(database) {}
+    bool IsConnected() const override { return true; }
+    std::string ProviderName() const override { return "SQL Server"; }
+    std::string DatabaseName() const override { return database_.Name; }
+    std::vector<TFieldDef> FetchFieldDefs(const std::string& sql) override;
+
+private:
+    FakeDatabase& database_;
+};
+
+class FakeReader : public TDBReader {
+public:
+    explicit FakeReader(FakeDatabase& database) : database_(database) {}
+    void Open() override;
+    void Close() override { open_ = false; }
+    void OpenFirst(std::int64_t count) override;
+    void GotoIndex(std::int64_t index) override;
+    bool HasNext() override;
+    void Next() override { SetRecordIndex(GetRecordIndex() + 1); }
+    std::string GetColumnName(int index) const override;
+    std::string_view GetValue(int index) override;
+    std::string GetDescription() const override { return "From Table: " + TableName(); }
+    std::string GetBadFileName() const override { return TableName() + "_bad.csv"; }
+
+private:
+    FakeDatabase& database_;
+    const FakeTable* table_ = nullptr;
+    std::vector<int> columns_;
+    bool open_ = false;
+};
+
+class FakeDBObjectFactory : public TDBObjectFactory {
+public:
+    explicit FakeDBObjectFactory(FakeDatabase& database)
+        : connection_(database), dictionary_(database) {}
+    std::string DatabaseType() const override { return "MsSql"; }
+    TDBConnection& Connection() override { return connection_; }
+    TDBDictionary& Dictionary() override { return dictionary_; }
+    std::unique_ptr<TDBHelper> NewHelper() const override { return std::make_unique<FakeHelper>(); }
+
+private:
+    FakeConnection connection_;
+    FakeDictionary dictionary_;
+};
+
+class FakeDBConvertObjectFactory : public TDBConvertObjectFactory {
+public:
+    explicit FakeDBConvertObjectFactory(FakeDatabase& database) : database_(database) {}
+    std::unique_ptr<TDBReader> CreateDataReader() override {
+        return std::make_unique<FakeReader>(database_);
+    }
+
+private:
+    FakeDatabase& database_;
+};
+
+class FakeTarget : public TMongoDictionary {
+public:
+    std::string Database = "warehouse";
+    std::map<std::string, std::vector<std::string>> Collections;
+    std::string GetDatabaseName() const override { return Database; }
+    std::vector<std::string> GetCollections() override;
+    std::vector<std::string> GetFieldNames(const std::string& collection) override;
+};
+
+class FakeMongoWriter : public TMongoWriter {
+public:
+    std::string Collection;
+    std::string LoadType;
+    std::vector<std::string> Fields;
+    std::vector<std::string> FieldNames() const override { return Fields; }
+    void SetCollection(const std::string& collection) override { Collection = collection; }
+    void SetLoadType(const std::string& loadType) override { LoadType = loadType; }
+    void SetFieldNames(const std::vector<std::string>& names) override { Fields = names; }
+};
+
+class FakeMongoObjectFactory : public TMongoObjectFactory {
+public:
+    explicit FakeMongoObjectFactory(FakeTarget& target) : target_(target) {}
+    TMongoDictionary& Dictionary() override { return target_; }
+
+private:
+    FakeTarget& target_;
+};
+
+class FakeMongoConvertObjectFactory : public TMongoConvertObjectFactory {
+public:
+    std::unique_ptr<TMongoWriter> CreateDataWriter() override {
+        return std::make_unique<FakeMongoWriter>();
+    }
+};
+
+}  // namespace stilbrook::test
