@@ -1,0 +1,338 @@
+#include "SessionFixture.h"
+#include "engine/DataReader.h"
+#include "platform/Exceptions.h"
+#include "platform/IniFile.h"
+#include "session/ConvertSession.h"
+#include "session/ConvertTypeOptions.h"
+#include "session/DestOptions.h"
+#include "session/DestSetOptions.h"
+#include "session/MongoCollectionDestOptions.h"
+#include "session/MongoCollectionItemMapDestColumnOptions.h"
+#include "session/NItemSourceSetOptions.h"
+#include "session/NToNItemMapOptions.h"
+#include "session/QuerySourceOptions.h"
+#include "session/SourceItemsOptions.h"
+#include "session/SourceQueryOptions.h"
+#include "session/SchemaChoiceOptions.h"
+#include "session/SourceSetOptions.h"
+#include "session/TableSourceOptions.h"
+
+namespace stilbrook {
+namespace {
+
+using test::SessionFixture;
+
+class SessionModelTest : public SessionFixture {
+protected:
+    std::unique_ptr<TConvertSession> NewSession(const std::string& convertType) {
+        return factory_->NewSession(TConvertTypeOptions(convertType));
+    }
+
+    static TTableSourceOptions& TableSource(TConvertSession& session) {
+        return dynamic_cast<TTableSourceOptions&>(session.SourceSet().SourceOptions());
+    }
+
+    static TMongoCollectionDestOptions& CollectionDest(TConvertSession& session) {
+        return dynamic_cast<TMongoCollectionDestOptions&>(session.DestSet().DestOptions());
+    }
+
+    static void ChooseTables(TConvertSession& session, const std::vector<std::string>& tables) {
+        auto& choice = dynamic_cast<TSchemaChoiceOptions&>(
+            dynamic_cast<TNItemSourceSetOptions&>(session.SourceSet()).Choice());
+        choice.ItemsOptions().SelectedItems = tables;
+    }
+};
+
+TEST_F(SessionModelTest, ConvertTypeNamesTheShapeOfTheSession) {
+    struct Case {
+        const char* convertType;
+        const char* sourceType;
+        const char* destType;
+        TSessionShape shape;
+    };
+    const Case cases[] = {
+        {"TableToMongoCollection", "Table", "MongoCollection", TSessionShape::OneToOne},
+        {"QueryToMongoCollection", "Query", "MongoCollection", TSessionShape::OneToOne},
+        {"TableSetToMongoCollection", "TableSet", "MongoCollection", TSessionShape::NToOne},
+        {"TableSetToMongoCollectionSet", "TableSet", "MongoCollectionSet", TSessionShape::NToN},
+        {"TableToMongoCollectionSet", "Table", "MongoCollectionSet", TSessionShape::Invalid},
+    };
+    for (const auto& c : cases) {
+        TConvertTypeOptions options(c.convertType);
+        EXPECT_EQ(options.SourceType, c.sourceType);
+        EXPECT_EQ(options.DestType, c.destType);
+        EXPECT_EQ(options.Shape(), c.shape) << c.convertType;
+    }
+    EXPECT_EQ(TConvertTypeOptions("TableToMongoCollection").GetDescription(),
+              "ConvertType: TableToMongoCollection, SourceType: Table, DestType: MongoCollection, "
+              "SourceStoreType: ");
+}
+
+TEST_F(SessionModelTest, QuerySessionHasOneItemAndDescribesItsQuery) {
+    auto session = NewSession("QueryToMongoCollection");
+    auto& query = dynamic_cast<TQuerySourceOptions&>(session->SourceSet().SourceOptions());
+    CollectionDest(*session).Collection = "people";
+    EXPECT_EQ(session->GetItemCount(), 1);
+    EXPECT_EQ(query.ItemName, "Data");
+
+    std::string shortQuery(84, 'q');
+    query.QueryOptions().Sql = shortQuery;
+    EXPECT_EQ(session->GetDescription(), "From : " + shortQuery + "\r\nTo : Collection: people");
+
+    std::string longQuery = std::string(80, 'a') + "bcdef";
+    query.QueryOptions().Sql = longQuery;
+    EXPECT_EQ(session->GetDescription(),
+              "From : " + std::string(80, 'a') + " ...\r\nTo : Collection: people");
+}
+
+TEST_F(SessionModelTest, QueryStatementDropsOneTrailingSemicolon) {
+    auto session = NewSession("QueryToMongoCollection");
+    auto& query = dynamic_cast<TQuerySourceOptions&>(session->SourceSet().SourceOptions());
+    query.QueryOptions().Sql = "  select * from [dbo].[orders];; \n";
+    EXPECT_EQ(query.Statement(), "select * from [dbo].[orders];");
+}
+
+TEST_F(SessionModelTest, TableSourceSelectsTheChosenColumnsInQuotes) {
+    auto session = NewSession("TableToMongoCollection");
+    auto& source = TableSource(*session);
+    source.SetSchema("dbo");
+    source.SetItemName("Order Details");
+    source.Refresh();
+    EXPECT_EQ(source.AllColumns, (std::vector<std::string>{"order", "product"}));
+    source.SelectedIndexes = {"1"};
+    EXPECT_EQ(source.GetSelectSql(), "select [product] from [dbo].[Order Details]");
+    EXPECT_EQ(source.GetItemDescription(), "DB: Shop, Table: dbo.Order Details");
+    source.SetSchema("");
+    EXPECT_EQ(source.GetItemDescription(), "DB: Shop, Table: Order Details");
+}
+
+TEST_F(SessionModelTest, PrepareConvertSelectsAllColumnsAndFillsTheTableStruct) {
+    auto session = NewSession("TableToMongoCollection");
+    auto& source = TableSource(*session);
+    source.SetSchema("dbo");
+    source.SetItemName("customers");
+    source.PrepareConvert();
+    EXPECT_EQ(source.SelectedIndexes, (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(source.TableStruct().GetFieldTypeList(),
+              (std::vector<std::string>{"id=ftWideString", "name=ftWideString", "city=ftWideString"}));
+    EXPECT_EQ(database_.Statements.back(), "select * from [dbo].[customers]");
+    EXPECT_EQ(&source.DataReader(), source.Reader()) << "all columns in order: the reader itself";
+    EXPECT_NE(source.GetDescription().find("Source Field DB Type:\r\nid=nvarchar(50)"),
+              std::string::npos);
+}
+
+TEST_F(SessionModelTest, DataReaderWindowsTheSelectedColumnsByName) {
+    auto session = NewSession("TableToMongoCollection");
+    auto& source = TableSource(*session);
+    source.SetSchema("dbo");
+    source.SetItemName("customers");
+    source.Refresh();
+    source.SelectedNames = {"city", "id", "gone"};
+    TDataReader& reader = source.DataReader();
+    EXPECT_NE(&reader, source.Reader());
+    EXPECT_EQ(source.SelectedIndexes, (std::vector<std::string>{"2", "0", "-1"}));
+    source.Reader()->Open();
+    ASSERT_EQ(reader.GetColumnCount(), 3);
+    EXPECT_EQ(reader.GetColumnName(0), "city");
+    EXPECT_EQ(reader.GetValue(0), "city1");
+    EXPECT_EQ(reader.GetValue(1), "id1");
+    EXPECT_EQ(reader.GetValue(2), "");
+    EXPECT_EQ(reader.GetColumnName(2), "");
+}
+
+TEST_F(SessionModelTest, SelectionBeyondTheSampledColumnsIsDropped) {
+    auto session = NewSession("TableToMongoCollection");
+    auto& source = TableSource(*session);
+    source.SetSchema("sales");
+    source.SetItemName("regions");
+    source.SelectedIndexes = {"0", "5"};
+    source.PrepareConvert();
+    EXPECT_EQ(source.SelectedIndexes, (std::vector<std::string>{"0", "1"}));
+}
+
+TEST_F(SessionModelTest, ConfigOneHandsTheEngineTheItemsOptions) {
+    auto session = NewSession("TableToMongoCollection");
+    auto& source = TableSource(*session);
+    source.SetSchema("dbo");
+    source.SetItemName("customers");
+    session->ConfigOne(0);
+    TConvertItem& item = session->ConvertItem();
+    EXPECT_FALSE(item.MultiItem);
+    EXPECT_EQ(item.SourceOptions, &source);
+    EXPECT_EQ(item.DestOptions, &session->DestSet().DestOptions());
+    EXPECT_EQ(item.TypeOptions, &session->ConvertTypeOptions());
+    EXPECT_EQ(item.MiscOptions, &session->Misc());
+    EXPECT_TRUE(session->CanConvertCurrentItem());
+    EXPECT_EQ(session->GetSourceItemName(), "customers");
+}
+
+TEST_F(SessionModelTest, DestinationPassesItsSettingsToTheWriter) {
+    auto session = NewSession("TableToMongoCollection");
+    auto& dest = CollectionDest(*session);
+    dest.Collection = "customers";
+    dest.LoadType = "Replace";
+    dest.FieldNames = {"id", "name"};
+    dest.PrepareConvert();
+    auto& writer = dynamic_cast<test::FakeMongoWriter&>(dest.DataWriter());
+    EXPECT_EQ(writer.Collection, "customers");
+    EXPECT_EQ(writer.LoadType, "Replace");
+    EXPECT_EQ(writer.Fields, (std::vector<std::string>{"id", "name"}));
+    EXPECT_EQ(dest.CollectionFields, (std::vector<std::string>{"_id", "id", "name", "city"}));
+
+    dest.RefreshAfterNTo1First({"code"});
+    EXPECT_EQ(writer.Fields, (std::vector<std::string>{"code"}));
+}
+
+TEST_F(SessionModelTest, NToNMapCountsOnlySelectedItemsAndSkipsTheOthers) {
+    auto session = NewSession("TableSetToMongoCollectionSet");
+    ChooseTables(*session, {"customers", "orders", "Order Details"});
+    auto& map = dynamic_cast<TNToNItemMapOptions&>(session->ItemMap());
+    map.Items = {{true, "customers", "customers"},
+                 {false, "orders", "orders"},
+                 {true, "Order Details", "To Be Created"}};
+    EXPECT_EQ(session->GetItemCount(), 2);
+
+    session->ConfigOne(1);
+    EXPECT_EQ(TableSource(*session).Table(), "Order Details");
+    auto& dest = CollectionDest(*session);
+    EXPECT_EQ(dest.Collection, "Order Details");
+    EXPECT_TRUE(dest.InNToNRun);
+    EXPECT_TRUE(session->ConvertItem().MultiItem);
+    EXPECT_EQ(dest.FieldNames, (std::vector<std::string>{"order", "product"}));
+
+    try {
+        session->ConfigOne(2);
+        FAIL() << "expected an exception";
+    } catch (const EStilbrook& error) {
+        EXPECT_STREQ(error.what(), "TNToNItemMapOptions.GetOriginIndex(2)");
+    }
+}
+
+TEST_F(SessionModelTest, NewCollectionIsNamedAfterTheTableWithPathSeparatorsReplaced) {
+    database_.AddTable("dbo", "in/out\\log", {"line"});
+    auto session = NewSession("TableSetToMongoCollectionSet");
+    ChooseTables(*session, {"in/out\\log"});
+    auto& map = dynamic_cast<TNToNItemMapOptions&>(session->ItemMap());
+    map.Items = {{true, "in/out\\log", "to be CREATED"}};
+    session->ConfigOne(0);
+    EXPECT_EQ(CollectionDest(*session).Collection, "in_out_log");
+    auto& destColumns = dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(map.DestColumns());
+    EXPECT_TRUE(destColumns.IsNew);
+    ASSERT_NE(destColumns.FindFieldsMap("in/out\\log"), nullptr);
+    EXPECT_EQ(*destColumns.FindFieldsMap("in/out\\log"), "-1;line;line;;0");
+}
+
+TEST_F(SessionModelTest, ExistingCollectionTakesTheStoredFieldMapOfItsTable) {
+    auto session = NewSession("TableSetToMongoCollectionSet");
+    ChooseTables(*session, {"orders"});
+    auto& map = dynamic_cast<TNToNItemMapOptions&>(session->ItemMap());
+    map.Items = {{true, "orders", "customers"}};
+    auto& destColumns = dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(map.DestColumns());
+    destColumns.SetFieldsMap("orders", "-1;id;orderId;;-1|0;customer;;;0|-1;total;amount;;0");
+    session->ConfigOne(0);
+    EXPECT_FALSE(destColumns.IsNew);
+    auto& source = TableSource(*session);
+    EXPECT_EQ(source.SelectedIndexes, (std::vector<std::string>{"0", "2"}));
+    EXPECT_EQ(source.SelectedNames, (std::vector<std::string>{"id", "total"}));
+    auto& dest = CollectionDest(*session);
+    EXPECT_EQ(dest.Collection, "customers");
+    EXPECT_EQ(dest.FieldNames, (std::vector<std::string>{"orderId", "amount"}));
+    EXPECT_EQ(dest.KeyFields, (std::vector<std::string>{"orderId"}));
+}
+
+TEST_F(SessionModelTest, NToNMapSavesEveryItemAndLoadsOnlySelectedOnes) {
+    auto session = NewSession("TableSetToMongoCollectionSet");
+    ChooseTables(*session, {"customers", "orders"});
+    auto& map = dynamic_cast<TNToNItemMapOptions&>(session->ItemMap());
+    map.Items = {{true, "customers", "people"}, {false, "orders", "To Be Created"}};
+    auto& destColumns = dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(map.DestColumns());
+    destColumns.SetFieldsMap("Order Details", "-1;order;order;;0");
+    std::string path = File("map.ula");
+    session->SaveToFile(path);
+
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Convert", "CollectionMaps", ""),
+              "-1;customers;people|0;orders;To Be Created");
+    EXPECT_EQ(ini.ReadString("Convert", "FieldsMaps", ""), "\"Order Details=-1;order;order;;0\"");
+    auto loaded = factory_->LoadSession(path);
+    auto& loadedMap = dynamic_cast<TNToNItemMapOptions&>(loaded->ItemMap());
+    EXPECT_EQ(loadedMap.Items, (std::vector<TItemMapItem>{{true, "customers", "people"}}));
+    auto& loadedColumns =
+        dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(loadedMap.DestColumns());
+    EXPECT_EQ(loadedColumns.FieldsMaps, destColumns.FieldsMaps);
+}
+
+TEST_F(SessionModelTest, NTo1ItemsTellTheDestinationWhetherFirstOrLast) {
+    auto session = NewSession("TableSetToMongoCollection");
+    ChooseTables(*session, {"customers", "orders", "Order Details"});
+    std::vector<std::pair<bool, bool>> seen;
+    for (int i = 0; i < session->GetItemCount(); ++i) {
+        session->ConfigOne(i);
+        auto& dest = CollectionDest(*session);
+        EXPECT_TRUE(dest.InNTo1Run);
+        seen.emplace_back(dest.IsFirstItem, dest.IsLastItem);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}, {false, true}}));
+    EXPECT_EQ(TableSource(*session).Table(), "Order Details");
+}
+
+TEST_F(SessionModelTest, NTo1ForgetsTheColumnChoiceOfAnItemUnlessColumnsAreMapped) {
+    auto session = NewSession("TableSetToMongoCollection");
+    ChooseTables(*session, {"customers", "orders"});
+    auto& source = TableSource(*session);
+    source.SelectedNames = {"id"};
+    source.SelectedIndexes = {"0"};
+    session->ConfigOne(1);
+    EXPECT_TRUE(source.SelectedNames.empty());
+
+    source.MapColumns = true;
+    source.SelectedNames = {"id"};
+    session->ConfigOne(0);
+    EXPECT_EQ(source.SelectedNames, (std::vector<std::string>{"id"}));
+}
+
+TEST_F(SessionModelTest, NTo1FileWithoutMapColumnsKeepsTheColumnChoiceEmpty) {
+    std::string path = File("similar.uls");
+    WriteFile(path, "[Convert]\nSourceSchema=dbo\nSelectedItems=customers,orders\n"
+                    "Columns=1|2\nSelectedColumnNames=id|name\nCollection=all\n");
+    auto session = factory_->LoadSession(path);
+    EXPECT_TRUE(TableSource(*session).SelectedNames.empty());
+    EXPECT_TRUE(TableSource(*session).SelectedIndexes.empty());
+    EXPECT_EQ(TableSource(*session).Table(), "customers");
+
+    WriteFile(path, "[Convert]\nSourceSchema=dbo\nSelectedItems=customers,orders\n"
+                    "Columns=1|2\nSelectedColumnNames=id|name\nMapColumns=1\nCollection=all\n");
+    auto mapped = factory_->LoadSession(path);
+    EXPECT_EQ(TableSource(*mapped).SelectedNames, (std::vector<std::string>{"id", "name"}));
+    EXPECT_EQ(TableSource(*mapped).SelectedIndexes, (std::vector<std::string>{"0", "1"}));
+}
+
+TEST_F(SessionModelTest, BlankSessionAndCaption) {
+    auto session = NewSession("TableToMongoCollection");
+    CollectionDest(*session).Collection = "people";
+    EXPECT_FALSE(session->IsBlank());
+    TableSource(*session).SetItemName("customers");
+    EXPECT_EQ(TTaskSession::GetCaption(*session),
+              "From : DB: Shop, Table: dbo.customers\r\nTo : Collection: people");
+
+    auto many = NewSession("TableSetToMongoCollectionSet");
+    EXPECT_TRUE(many->IsBlank()) << "no table chosen";
+    EXPECT_EQ(many->GetDescription(), "From : dbo\r\nTo : warehouse");
+    ChooseTables(*many, {"orders"});
+    dynamic_cast<TNToNItemMapOptions&>(many->ItemMap()).Items = {{true, "orders", "orders"}};
+    EXPECT_FALSE(many->IsBlank());
+    many->SaveToFile(File("many.ula"));
+    dynamic_cast<TNToNItemMapOptions&>(many->ItemMap()).Items.clear();
+    EXPECT_FALSE(many->IsBlank()) << "a saved session is never blank";
+}
+
+TEST_F(SessionModelTest, SchemaStartsOnTheDictionarysCurrentSchema) {
+    dbFactory_.Dictionary().SetCurrentSchema("sales");
+    auto session = NewSession("TableToMongoCollection");
+    EXPECT_EQ(TableSource(*session).Schema(), "sales");
+    dbFactory_.Dictionary().SetCurrentSchema("");
+    EXPECT_EQ(TableSource(*NewSession("TableToMongoCollection")).Schema(), "dbo");
+}
+
+}  // namespace
+}  // namespace stilbrook
