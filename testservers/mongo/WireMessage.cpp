@@ -10,7 +10,6 @@ namespace {
 
 constexpr uint32_t kChecksumPresent = 1u << 0;
 constexpr uint32_t kMoreToCome = 1u << 1;
-constexpr uint32_t kExhaustAllowed = 1u << 16;
 
 int32_t ReadInt32(const uint8_t* p) {
     int32_t v;
@@ -76,9 +75,9 @@ WireMessage WireMessage::Parse(const uint8_t* data, size_t length) {
 
 void WireMessage::ParseMsg(const uint8_t* data, size_t length) {
     auto flags = static_cast<uint32_t>(ReadInt32(data + kHeaderSize));
-    // Bits 0-15 must be understood; the rest may be ignored.
+    // Bits 0-15 must be understood; the rest (exhaustAllowed among them) may
+    // be ignored, so replies are never streamed.
     if ((flags & 0xFFFFu) & ~(kChecksumPresent | kMoreToCome)) throw ProtocolError("unknown required OP_MSG flag");
-    (void)kExhaustAllowed;  // never acted on: replies are never streamed
     size_t end = length;
     if (flags & kChecksumPresent) {
         if (length < kHeaderSize + 4 + 4) throw ProtocolError("missing checksum");

@@ -154,15 +154,21 @@ void WriteCommands::UpdateOne(Collection& collection, const bson_t* statement, u
         collection.Replace(seq, MakeStored(updated.Data(), updated.Size()));
         ++outcome.modified;
     }
-    if (!hits.empty() || !BsonFields::Boolean(statement, "upsert")) return;
+    if (hits.empty() && BsonFields::Boolean(statement, "upsert")) {
+        Upsert(collection, &filter, matcher, updater, index, outcome);
+    }
+}
 
+void WriteCommands::Upsert(Collection& collection, const bson_t* filter, const QueryMatcher& matcher,
+                           const DocumentUpdater& updater, uint32_t index, Outcome& outcome) {
+    // Operator updates start from the filter's equalities, as MongoDB does.
     OwnedBson base;
     if (!updater.IsReplacement()) matcher.AppendEqualities(base.get());
     OwnedBson inserted = updater.Apply(base.get(), true);
     bson_iter_t id;
     if (!bson_iter_init_find(&id, inserted.get(), "_id")) {
         bson_iter_t queryId;
-        bool fromQuery = bson_iter_init_find(&queryId, &filter, "_id") && !BSON_ITER_HOLDS_DOCUMENT(&queryId);
+        bool fromQuery = bson_iter_init_find(&queryId, filter, "_id") && !BSON_ITER_HOLDS_DOCUMENT(&queryId);
         inserted = WithId(inserted.get(), fromQuery ? bson_iter_value(&queryId) : nullptr);
     }
     InsertOne(collection, std::string_view(reinterpret_cast<const char*>(inserted.Data()), inserted.Size()));

@@ -8,6 +8,8 @@
 namespace stilbrook::mongoserver {
 
 class Collection;
+class DocumentUpdater;
+class QueryMatcher;
 
 /// insert, update and delete, with MongoDB's write-error reporting: a failed
 /// statement becomes a writeErrors entry; ordered writes stop at the first.
@@ -31,6 +33,8 @@ private:
 
     static void InsertOne(Collection& collection, std::string_view bytes);
     static void UpdateOne(Collection& collection, const bson_t* statement, uint32_t index, Outcome& outcome);
+    static void Upsert(Collection& collection, const bson_t* filter, const QueryMatcher& matcher,
+                       const DocumentUpdater& updater, uint32_t index, Outcome& outcome);
     static int64_t DeleteOne(Collection& collection, const bson_t* statement);
     static void AddWriteError(Outcome& outcome, uint32_t index, int code, const std::string& message);
     static void AppendOutcome(const Outcome& outcome, bool withModified, bson_t* reply);

@@ -95,5 +95,23 @@ TEST_F(AuthTest, HelloNamesMechanismsForTheKnownUserOnly) {
     EXPECT_FALSE(bson_has_field(unknown.reply.get(), "saslSupportedMechs"));
 }
 
+TEST_F(AuthTest, SpeculativeAuthenticateInHelloStartsTheExchange) {
+    auto client = server_->Connect();
+    // client-first-message "n,,n=app=3Duser=2C1,r=abc": the escaped form of kUser.
+    auto hello = RunCommand(client.get(), "admin", R"({"hello": 1, "speculativeAuthenticate": {"saslStart": 1,
+        "mechanism": "SCRAM-SHA-256", "db": "admin",
+        "payload": {"$binary": {"base64": "biwsbj1hcHA9M0R1c2VyPTJDMSxyPWFiYw==", "subType": "00"}}}})");
+    ASSERT_TRUE(hello.ok) << hello.error.message;
+    bson_iter_t it;
+    ASSERT_TRUE(bson_iter_init(&it, hello.reply.get()) &&
+                bson_iter_find_descendant(&it, "speculativeAuthenticate.payload", &it));
+    uint32_t length;
+    const uint8_t* data;
+    bson_iter_binary(&it, nullptr, &length, &data);
+    std::string serverFirst(reinterpret_cast<const char*>(data), length);
+    EXPECT_EQ(serverFirst.rfind("r=abc", 0), 0u) << serverFirst;  // our nonce, extended by the server's
+    EXPECT_NE(serverFirst.find(",i=15000"), std::string::npos) << serverFirst;
+}
+
 }  // namespace
 }  // namespace stilbrook::mongotest
