@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "support/IsolatedUserDirs.h"
+#include "support/ProcessRunner.h"
+
+namespace stilbrook {
+namespace {
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    test::ProcessResult Run(const std::vector<std::string>& arguments) {
+        return test::RunProcess(STILBROOK_BINARY, arguments,
+                                {{"HOME", dirs_.Home()},
+                                 {"XDG_CONFIG_HOME", dirs_.ConfigHome()},
+                                 {"XDG_DATA_HOME", dirs_.DataHome()}});
+    }
+    test::IsolatedUserDirs dirs_;
+};
+
+TEST_F(CommandLineTest, VersionAndHelpPrintAndSucceed) {
+    auto version = Run({"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Stdout.rfind("stilbrook ", 0), 0u) << version.Stdout;
+
+    auto help = Run({"--help"});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_NE(help.Stdout.find("session=FILE"), std::string::npos) << help.Stdout;
+    EXPECT_NE(help.Stdout.find("logfile=FILE"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, WithoutParametersTheMissingWindowIsReported) {
+    auto result = Run({});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Stdout, "");
+    EXPECT_EQ(result.Stderr, "stilbrook: the graphical interface is not built yet.\n");
+}
+
+}  // namespace
+}  // namespace stilbrook

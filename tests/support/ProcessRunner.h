@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace stilbrook::test {
+
+/// What a finished child process left behind.
+struct ProcessResult {
+    int ExitCode = -1;  ///< -1 when killed by a signal
+    std::string Stdout;
+    std::string Stderr;
+};
+
+/// Runs a program to its end with extra environment variables, capturing
+/// both output streams.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+}  // namespace stilbrook::test
