@@ -4,7 +4,10 @@
 #include "CommandError.h"
 #include "DocumentPath.h"
 
+#include <map>
+#include <regex>
 #include <string>
+#include <utility>
 
 namespace stilbrook::mongoserver {
 
@@ -23,12 +26,14 @@ bool RangeMatch(const bson_value_t& value, const bson_value_t& bound, bool (*acc
     return accept(BsonValueOrder::Compare(value, bound));
 }
 
+bool QueryEqual(const bson_value_t& value, const bson_value_t& wanted);
+
 bool InList(const bson_value_t& value, const bson_value_t& list) {
     bson_t array;
     bson_iter_t it;
     if (!ViewOf(list, array) || !bson_iter_init(&it, &array)) return false;
     while (bson_iter_next(&it)) {
-        if (BsonValueOrder::Equal(value, *bson_iter_value(&it))) return true;
+        if (QueryEqual(value, *bson_iter_value(&it))) return true;
     }
     return false;
 }
@@ -43,8 +48,90 @@ bool IsTruthy(const bson_value_t& v) {
     }
 }
 
-const char* const kFieldOperators[] = {"$eq", "$ne", "$gt", "$gte", "$lt",
-                                       "$lte", "$in", "$nin", "$exists", "$not", "$size"};
+const char* const kFieldOperators[] = {"$eq",     "$ne",  "$gt",   "$gte",   "$lt",   "$lte",      "$in",
+                                       "$nin",    "$exists", "$not", "$size", "$regex", "$options", "$type",
+                                       "$all",    "$elemMatch"};
+
+/// BSON type numbers by the names $type accepts.
+const std::pair<const char*, int> kTypeAliases[] = {
+    {"double", 1},     {"string", 2},      {"object", 3},      {"array", 4},       {"binData", 5},
+    {"undefined", 6},  {"objectId", 7},    {"bool", 8},        {"date", 9},        {"null", 10},
+    {"regex", 11},     {"dbPointer", 12},  {"javascript", 13}, {"symbol", 14},     {"javascriptWithScope", 15},
+    {"int", 16},       {"timestamp", 17},  {"long", 18},       {"decimal", 19},    {"minKey", -1},
+    {"maxKey", 127},
+};
+
+/// The type number(s) a $type argument names; "number" is 0 here.
+int TypeNumber(const bson_value_t& arg) {
+    if (arg.value_type == BSON_TYPE_UTF8) {
+        std::string_view name(arg.value.v_utf8.str, arg.value.v_utf8.len);
+        if (name == "number") return 0;
+        for (const auto& [alias, number] : kTypeAliases) {
+            if (name == alias) return number;
+        }
+        throw CommandError::BadValue("Unknown type name alias: " + std::string(name));
+    }
+    if (BsonValueOrder::IsNumber(arg.value_type)) return static_cast<int>(BsonValueOrder::AsLongDouble(arg));
+    throw CommandError::TypeMismatch("type must be represented as a number or a string");
+}
+
+bool HasType(const bson_value_t& value, const bson_value_t& arg) {
+    if (arg.value_type == BSON_TYPE_ARRAY) {  // any of several types
+        bson_t list;
+        bson_iter_t it;
+        if (!bson_init_static(&list, arg.value.v_doc.data, arg.value.v_doc.data_len) || !bson_iter_init(&it, &list)) {
+            return false;
+        }
+        while (bson_iter_next(&it)) {
+            if (HasType(value, *bson_iter_value(&it))) return true;
+        }
+        return false;
+    }
+    int wanted = TypeNumber(arg);
+    if (wanted == 0) return BsonValueOrder::IsNumber(value.value_type);
+    int actual = value.value_type == BSON_TYPE_MINKEY ? -1 : static_cast<int>(value.value_type);
+    return actual == wanted;
+}
+
+/// Compiled patterns, per thread: a query applies the same few patterns to
+/// every document.
+const std::regex& CompiledRegex(std::string_view pattern, std::string_view options) {
+    thread_local std::map<std::string, std::regex> cache;
+    std::string key = std::string(options) + '/' + std::string(pattern);
+    auto hit = cache.find(key);
+    if (hit != cache.end()) return hit->second;
+    auto flags = std::regex::ECMAScript;
+    for (char option : options) {
+        if (option == 'i') flags |= std::regex::icase;
+        else if (option == 'm') flags |= std::regex::multiline;
+        else throw CommandError::BadValue(std::string("unsupported regex option: ") + option);
+    }
+    if (cache.size() > 256) cache.clear();
+    try {
+        return cache.emplace(key, std::regex(std::string(pattern), flags)).first->second;
+    } catch (const std::regex_error& e) {
+        throw CommandError(51091, "Location51091", "Regular expression is invalid: " + std::string(e.what()));
+    }
+}
+
+bool RegexMatch(const bson_value_t& value, std::string_view pattern, std::string_view options) {
+    const std::regex& re = CompiledRegex(pattern, options);
+    if (value.value_type == BSON_TYPE_UTF8) {
+        return std::regex_search(value.value.v_utf8.str, value.value.v_utf8.str + value.value.v_utf8.len, re);
+    }
+    if (value.value_type == BSON_TYPE_SYMBOL) {
+        return std::regex_search(value.value.v_symbol.symbol, value.value.v_symbol.symbol + value.value.v_symbol.len, re);
+    }
+    return false;
+}
+
+/// Equality as a query means it: a regex value matches strings by pattern.
+bool QueryEqual(const bson_value_t& value, const bson_value_t& wanted) {
+    if (wanted.value_type == BSON_TYPE_REGEX && RegexMatch(value, wanted.value.v_regex.regex, wanted.value.v_regex.options)) {
+        return true;
+    }
+    return BsonValueOrder::Equal(value, wanted);
+}
 
 bool IsKnownFieldOperator(std::string_view op) {
     for (const char* known : kFieldOperators) {
@@ -129,10 +216,12 @@ void QueryMatcher::ValidateCondition(const char* field, const bson_value_t& cond
         std::string_view op = bson_iter_key(&it);
         if (!IsKnownFieldOperator(op)) throw CommandError::BadValue("unknown operator: " + std::string(op));
         bson_type_t t = bson_iter_type(&it);
-        if ((op == "$in" || op == "$nin") && t != BSON_TYPE_ARRAY) {
-            throw CommandError::BadValue("$in needs an array");
+        if ((op == "$in" || op == "$nin" || op == "$all") && t != BSON_TYPE_ARRAY) {
+            throw CommandError::BadValue(std::string(op) + " needs an array");
         }
-        if (op == "$not") {
+        if (op == "$type") HasType(BsonValueOrder::Null(), *bson_iter_value(&it));  // throws on bad names
+        if (op == "$elemMatch" && t != BSON_TYPE_DOCUMENT) throw CommandError::BadValue("$elemMatch needs an Object");
+        if (op == "$not" && t != BSON_TYPE_REGEX) {
             if (!IsOperatorDocument(*bson_iter_value(&it))) {
                 throw CommandError::BadValue("$not needs a regex or a document");
             }
@@ -179,25 +268,82 @@ bool QueryMatcher::MatchesField(std::string_view path, const bson_value_t& condi
         ViewOf(condition, ops);
         return MatchesOperators(&ops, values);
     }
-    return AnyValue(values, [&](const bson_value_t& v) { return BsonValueOrder::Equal(v, condition); });
+    return AnyValue(values, [&](const bson_value_t& v) { return QueryEqual(v, condition); });
 }
 
 bool QueryMatcher::MatchesOperators(const bson_t* operators, const std::vector<bson_value_t>& values) {
     bson_iter_t it;
     bson_iter_init(&it, operators);
     while (bson_iter_next(&it)) {
-        if (!MatchesOperator(bson_iter_key(&it), *bson_iter_value(&it), values)) return false;
+        std::string_view op = bson_iter_key(&it);
+        if (op == "$options") continue;  // read together with $regex
+        bool ok = op == "$regex" ? MatchesRegex(*bson_iter_value(&it), operators, values)
+                                 : MatchesOperator(op, *bson_iter_value(&it), values);
+        if (!ok) return false;
     }
     return true;
+}
+
+bool QueryMatcher::MatchesRegex(const bson_value_t& arg, const bson_t* operators, const std::vector<bson_value_t>& values) {
+    std::string_view pattern, options;
+    if (arg.value_type == BSON_TYPE_REGEX) {
+        pattern = arg.value.v_regex.regex;
+        options = arg.value.v_regex.options;
+    } else if (arg.value_type == BSON_TYPE_UTF8) {
+        pattern = std::string_view(arg.value.v_utf8.str, arg.value.v_utf8.len);
+    } else {
+        throw CommandError::BadValue("$regex has to be a string");
+    }
+    bson_iter_t it;
+    if (bson_iter_init_find(&it, operators, "$options") && BSON_ITER_HOLDS_UTF8(&it)) options = bson_iter_utf8(&it, nullptr);
+    return AnyValue(values, [&](const bson_value_t& v) { return RegexMatch(v, pattern, options); });
+}
+
+bool QueryMatcher::MatchesElement(const bson_value_t& arg, const std::vector<bson_value_t>& values) {
+    bson_t condition;
+    ViewOf(arg, condition);
+    bool operatorForm = IsOperatorDocument(arg) && !bson_has_field(&condition, "$and") &&
+                        !bson_has_field(&condition, "$or") && !bson_has_field(&condition, "$nor");
+    for (const auto& v : values) {
+        bson_t array;
+        bson_iter_t it;
+        if (v.value_type != BSON_TYPE_ARRAY || !ViewOf(v, array) || !bson_iter_init(&it, &array)) continue;
+        while (bson_iter_next(&it)) {
+            const bson_value_t& element = *bson_iter_value(&it);
+            bson_t elementDoc;
+            if (operatorForm ? MatchesOperators(&condition, {element})
+                             : (element.value_type == BSON_TYPE_DOCUMENT && ViewOf(element, elementDoc) &&
+                                MatchesExpression(&condition, &elementDoc))) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool QueryMatcher::MatchesOperator(std::string_view op, const bson_value_t& arg,
                                    const std::vector<bson_value_t>& values) {
     if (op == "$eq") return AnyValue(values, [&](const bson_value_t& v) { return BsonValueOrder::Equal(v, arg); });
+    if (op == "$type") return !values.empty() && AnyValue(values, [&](const bson_value_t& v) { return HasType(v, arg); });
+    if (op == "$elemMatch") return MatchesElement(arg, values);
+    if (op == "$all") {
+        bson_t wanted;
+        bson_iter_t it;
+        if (!ViewOf(arg, wanted) || !bson_iter_init(&it, &wanted)) return false;
+        bool any = false;
+        while (bson_iter_next(&it)) {
+            if (!AnyValue(values, [&](const bson_value_t& v) { return QueryEqual(v, *bson_iter_value(&it)); })) return false;
+            any = true;
+        }
+        return any;  // {$all: []} matches nothing
+    }
     if (op == "$ne") return !MatchesOperator("$eq", arg, values);
     if (op == "$in") return AnyValue(values, [&](const bson_value_t& v) { return InList(v, arg); });
     if (op == "$nin") return !MatchesOperator("$in", arg, values);
     if (op == "$exists") return values.empty() != IsTruthy(arg);
+    if (op == "$not" && arg.value_type == BSON_TYPE_REGEX) {
+        return !AnyValue(values, [&](const bson_value_t& v) { return QueryEqual(v, arg); });
+    }
     if (op == "$not") {
         bson_t ops;
         ViewOf(arg, ops);

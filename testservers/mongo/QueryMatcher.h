@@ -11,7 +11,8 @@
 namespace stilbrook::mongoserver {
 
 /// Decides whether a document matches a MongoDB query filter. Supports
-/// equality, $eq $ne $gt $gte $lt $lte $in $nin $exists $not $size on dotted
+/// equality, $eq $ne $gt $gte $lt $lte $in $nin $exists $not $size $type $all
+/// $elemMatch and $regex (ECMAScript syntax, options i and m) on dotted
 /// paths, and $and $or $nor. Unknown operators are rejected up front so an
 /// empty collection reports them too.
 class QueryMatcher {
@@ -36,6 +37,9 @@ private:
     static bool MatchesOperators(const bson_t* operators, const std::vector<bson_value_t>& values);
     static bool MatchesOperator(std::string_view op, const bson_value_t& argument,
                                 const std::vector<bson_value_t>& values);
+    static bool MatchesRegex(const bson_value_t& argument, const bson_t* operators,
+                             const std::vector<bson_value_t>& values);
+    static bool MatchesElement(const bson_value_t& argument, const std::vector<bson_value_t>& values);
     static bool AnyValue(const std::vector<bson_value_t>& values, const Predicate& predicate);
     static bool IsOperatorDocument(const bson_value_t& value);
 

@@ -66,6 +66,15 @@ TEST_F(QueryTest, FilterOperatorsSelectTheRightDocuments) {
         {R"({"_id": 4})", {4}},
         {R"({"_id": {"$in": [2, 6, 9]}})", {2, 6}},
         {R"({"sub": {"n": 5}})", {1}},
+        {R"({"b": {"$regex": "^X", "$options": "i"}})", {1, 3}},
+        {R"({"b": {"$regularExpression": {"pattern": "^[xy]$", "options": ""}}})", {1, 2, 3}},
+        {R"({"b": {"$not": {"$regularExpression": {"pattern": "x", "options": ""}}}})", {2, 4, 5, 6}},
+        {R"({"tags": {"$all": ["blue", "red"]}})", {1}},
+        {R"({"tags": {"$size": 1}})", {2}},
+        {R"({"a": {"$type": "string"}})", {4}},
+        {R"({"a": {"$type": "number"}})", {1, 2, 3}},
+        {R"({"arr": {"$elemMatch": {"k": {"$gt": 1}}}})", {6}},
+        {R"({"tags": {"$elemMatch": {"$eq": "green"}}})", {2}},
     };
     for (const auto& c : cases) EXPECT_EQ(FindIds(sample_.get(), c.filter), c.ids) << c.filter;
 }

@@ -49,6 +49,7 @@ async function manyDocuments(db) {
   assert.deepEqual(evens[0], { _id: 98, even: true });
   assert.equal(await coll.countDocuments({ even: false }), 2500);
   assert.equal(await coll.estimatedDocumentCount(), total);
+  assert.equal(await coll.countDocuments({ even: { $type: ['null', 'bool'] }, name: /^row 1\d$/ }), 10);
   const page = await coll.find({}).sort({ _id: 1 }).skip(10).limit(3).toArray();
   assert.deepEqual(page.map((d) => d._id), [10, 11, 12]);
 }
