@@ -85,6 +85,7 @@ CatalogCommands::CatalogCommands(ServerState& state, CommandDispatcher& dispatch
     dispatcher.Register("createIndexes", bind(&CatalogCommands::CreateIndexes));
     dispatcher.Register("listIndexes", bind(&CatalogCommands::ListIndexes));
     dispatcher.Register("dropIndexes", bind(&CatalogCommands::DropIndexes));
+    dispatcher.Register("renameCollection", bind(&CatalogCommands::RenameCollection));
 }
 
 void CatalogCommands::ListDatabases(const CommandRequest& request, bson_t* reply) {
@@ -232,6 +233,39 @@ void CatalogCommands::DropIndexes(const CommandRequest& request, bson_t* reply) 
     if (!indexName || !collection->DropIndex(*indexName)) {
         throw CommandError(27, "IndexNotFound", "index not found with name [" + indexName.value_or("") + "]");
     }
+}
+
+namespace {
+
+std::pair<std::string, std::string> SplitNamespace(const std::string& ns) {
+    auto dot = ns.find('.');
+    if (dot == std::string::npos) throw CommandError(73, "InvalidNamespace", "Invalid namespace specified '" + ns + "'");
+    return {ns.substr(0, dot), ns.substr(dot + 1)};
+}
+
+}  // namespace
+
+void CatalogCommands::RenameCollection(const CommandRequest& request, bson_t* reply) {
+    if (request.Database() != "admin") {
+        throw CommandError(13, "Unauthorized", "renameCollection may only be run against the admin database.");
+    }
+    auto fromNs = BsonFields::String(request.Body(), "renameCollection");
+    auto toNs = BsonFields::String(request.Body(), "to");
+    if (!fromNs || !toNs) throw CommandError::FailedToParse("renameCollection needs the source and 'to' namespaces");
+    auto [fromDb, from] = SplitNamespace(*fromNs);
+    auto [toDb, to] = SplitNamespace(*toNs);
+    std::unique_lock lock(state_.storage.Mutex());
+    if (!state_.storage.Find(fromDb, from)) {
+        throw CommandError::NamespaceNotFound("Source collection " + *fromNs + " does not exist");
+    }
+    if (*fromNs == *toNs) throw CommandError(20, "IllegalOperation", "Can't rename a collection to itself");
+    if (state_.storage.Find(toDb, to)) {
+        if (!BsonFields::Boolean(request.Body(), "dropTarget")) {
+            throw CommandError(48, "NamespaceExists", "target namespace exists");
+        }
+        state_.storage.Drop(toDb, to);
+    }
+    state_.storage.Rename(fromDb, from, toDb, to);
 }
 
 }  // namespace stilbrook::mongoserver

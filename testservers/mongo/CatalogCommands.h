@@ -5,7 +5,8 @@
 namespace stilbrook::mongoserver {
 
 /// Databases, collections and indexes: listDatabases, listCollections,
-/// create, drop, dropDatabase, createIndexes, listIndexes, dropIndexes.
+/// create, drop, dropDatabase, renameCollection, createIndexes, listIndexes,
+/// dropIndexes.
 class CatalogCommands {
 public:
     CatalogCommands(ServerState& state, CommandDispatcher& dispatcher);
@@ -19,6 +20,7 @@ private:
     void CreateIndexes(const CommandRequest& request, bson_t* reply);
     void ListIndexes(const CommandRequest& request, bson_t* reply);
     void DropIndexes(const CommandRequest& request, bson_t* reply);
+    void RenameCollection(const CommandRequest& request, bson_t* reply);
 
     ServerState& state_;
 };

@@ -28,6 +28,7 @@ public:
     explicit Collection(std::string ns);
 
     const std::string& Namespace() const { return ns_; }
+    void SetNamespace(std::string ns) { ns_ = std::move(ns); }
     size_t Size() const { return docs_.size(); }
     /// Throws CommandError 11000 when a unique index already holds the key.
     void Insert(StoredDocument doc);

@@ -39,6 +39,21 @@ bool Storage::Drop(const std::string& db, const std::string& name) {
     return true;
 }
 
+bool Storage::Rename(const std::string& fromDb, const std::string& from, const std::string& toDb,
+                     const std::string& to) {
+    auto d = databases_.find(fromDb);
+    if (d == databases_.end()) return false;
+    auto c = d->second.find(from);
+    if (c == d->second.end()) return false;
+    CheckName(toDb, to);
+    std::unique_ptr<Collection> moved = std::move(c->second);
+    d->second.erase(c);
+    if (d->second.empty()) databases_.erase(d);
+    moved->SetNamespace(toDb + "." + to);
+    databases_[toDb][to] = std::move(moved);
+    return true;
+}
+
 bool Storage::DropDatabase(const std::string& db) { return databases_.erase(db) > 0; }
 
 const Storage::Database* Storage::FindDatabase(const std::string& db) const {

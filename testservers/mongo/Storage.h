@@ -23,6 +23,9 @@ public:
     Collection& Obtain(const std::string& db, const std::string& name, bool* created = nullptr);
     bool Drop(const std::string& db, const std::string& name);
     bool DropDatabase(const std::string& db);
+    /// Moves a collection, replacing any at the target. False when the
+    /// source does not exist.
+    bool Rename(const std::string& fromDb, const std::string& from, const std::string& toDb, const std::string& to);
     const std::map<std::string, Database>& Databases() const { return databases_; }
     const Database* FindDatabase(const std::string& db) const;
 

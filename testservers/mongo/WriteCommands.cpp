@@ -3,6 +3,8 @@
 #include "BsonFields.h"
 #include "BsonValueOrder.h"
 #include "CommandError.h"
+#include "DocumentProjection.h"
+#include "DocumentSorter.h"
 #include "DocumentUpdater.h"
 #include "QueryMatcher.h"
 #include "WireMessage.h"
@@ -69,6 +71,8 @@ WriteCommands::WriteCommands(ServerState& state, CommandDispatcher& dispatcher) 
     dispatcher.Register("insert", bind(&WriteCommands::Insert));
     dispatcher.Register("update", bind(&WriteCommands::Update));
     dispatcher.Register("delete", bind(&WriteCommands::Delete));
+    dispatcher.Register("findAndModify", bind(&WriteCommands::FindAndModify));
+    dispatcher.Register("findandmodify", bind(&WriteCommands::FindAndModify));
 }
 
 void WriteCommands::AddWriteError(Outcome& outcome, uint32_t index, int code, const std::string& message) {
@@ -159,8 +163,8 @@ void WriteCommands::UpdateOne(Collection& collection, const bson_t* statement, u
     }
 }
 
-void WriteCommands::Upsert(Collection& collection, const bson_t* filter, const QueryMatcher& matcher,
-                           const DocumentUpdater& updater, uint32_t index, Outcome& outcome) {
+OwnedBson WriteCommands::UpsertDocument(const bson_t* filter, const QueryMatcher& matcher,
+                                         const DocumentUpdater& updater) {
     // Operator updates start from the filter's equalities, as MongoDB does.
     OwnedBson base;
     if (!updater.IsReplacement()) matcher.AppendEqualities(base.get());
@@ -171,7 +175,14 @@ void WriteCommands::Upsert(Collection& collection, const bson_t* filter, const Q
         bool fromQuery = bson_iter_init_find(&queryId, filter, "_id") && !BSON_ITER_HOLDS_DOCUMENT(&queryId);
         inserted = WithId(inserted.get(), fromQuery ? bson_iter_value(&queryId) : nullptr);
     }
+    return inserted;
+}
+
+void WriteCommands::Upsert(Collection& collection, const bson_t* filter, const QueryMatcher& matcher,
+                           const DocumentUpdater& updater, uint32_t index, Outcome& outcome) {
+    OwnedBson inserted = UpsertDocument(filter, matcher, updater);
     InsertOne(collection, std::string_view(reinterpret_cast<const char*>(inserted.Data()), inserted.Size()));
+    bson_iter_t id;
     bson_iter_init_find(&id, inserted.get(), "_id");
     bson_t entry;
     std::string key = std::to_string(outcome.upsertCount++);
@@ -236,6 +247,76 @@ void WriteCommands::Delete(const CommandRequest& request, bson_t* reply) {
         }
     }
     AppendOutcome(outcome, false, reply);
+}
+
+/// The document findAndModify acts on: the first match in sort order.
+uint64_t WriteCommands::FirstMatch(const Collection& collection, const bson_t* filter, const QueryMatcher& matcher,
+                                   const DocumentSorter& sorter) {
+    auto hits = Select(collection, filter, matcher, sorter.Empty());
+    if (hits.empty() || sorter.Empty()) return hits.empty() ? 0 : hits.front();
+    std::vector<StoredDocument> docs;
+    for (uint64_t seq : hits) docs.push_back(collection.At(seq));
+    sorter.Sort(docs);
+    for (uint64_t seq : hits) {
+        if (collection.At(seq) == docs.front()) return seq;
+    }
+    return 0;
+}
+
+void WriteCommands::FindAndModify(const CommandRequest& request, bson_t* reply) {
+    const bson_t* body = request.Body();
+    std::string name = NamespaceOf(request);
+    bson_t filterDoc, sortDoc, fieldsDoc, updateDoc;
+    const bson_t* filter = BsonFields::Document(body, "query", filterDoc) ? &filterDoc : nullptr;
+    QueryMatcher matcher(filter);
+    DocumentSorter sorter(BsonFields::Document(body, "sort", sortDoc) ? &sortDoc : nullptr);
+    DocumentProjection projection(BsonFields::Document(body, "fields", fieldsDoc) ? &fieldsDoc : nullptr);
+    bool remove = BsonFields::Boolean(body, "remove");
+    bool hasUpdate = BsonFields::Document(body, "update", updateDoc);
+    if (remove == hasUpdate) throw CommandError::FailedToParse("Either an update or remove=true must be specified");
+    std::unique_ptr<DocumentUpdater> updater = hasUpdate ? std::make_unique<DocumentUpdater>(&updateDoc) : nullptr;
+    bool returnNew = BsonFields::Boolean(body, "new");
+    bool upsert = BsonFields::Boolean(body, "upsert");
+
+    OwnedBson empty;
+    std::unique_lock lock(state_.storage.Mutex());
+    Collection& collection = state_.storage.Obtain(request.Database(), name);
+    uint64_t seq = FirstMatch(collection, filter ? filter : empty.get(), matcher, sorter);
+    StoredDocument before = seq ? collection.At(seq) : nullptr;
+    StoredDocument after;
+    bson_t lastError;
+    BSON_APPEND_DOCUMENT_BEGIN(reply, "lastErrorObject", &lastError);
+    BSON_APPEND_INT32(&lastError, "n", (seq || (upsert && updater)) ? 1 : 0);
+    if (seq && remove) {
+        collection.Remove(seq);
+    } else if (seq) {
+        BsonView old(*before);
+        OwnedBson updated = updater->Apply(old.get(), false);
+        after = MakeStored(updated.Data(), updated.Size());
+        collection.Replace(seq, after);
+        BSON_APPEND_BOOL(&lastError, "updatedExisting", true);
+    } else if (upsert && updater) {
+        OwnedBson inserted = UpsertDocument(filter ? filter : empty.get(), matcher, *updater);
+        InsertOne(collection, std::string_view(reinterpret_cast<const char*>(inserted.Data()), inserted.Size()));
+        after = MakeStored(inserted.Data(), inserted.Size());
+        bson_iter_t id;
+        bson_iter_init_find(&id, inserted.get(), "_id");
+        BSON_APPEND_BOOL(&lastError, "updatedExisting", false);
+        bson_append_value(&lastError, "upserted", -1, bson_iter_value(&id));
+    } else if (updater) {
+        BSON_APPEND_BOOL(&lastError, "updatedExisting", false);
+    }
+    bson_append_document_end(reply, &lastError);
+    const StoredDocument& value = returnNew ? after : before;
+    if (!value) {
+        BSON_APPEND_NULL(reply, "value");
+        return;
+    }
+    BsonView view(*value);
+    bson_t projected;
+    BSON_APPEND_DOCUMENT_BEGIN(reply, "value", &projected);
+    projection.Apply(view.get(), &projected);
+    bson_append_document_end(reply, &projected);
 }
 
 }  // namespace stilbrook::mongoserver

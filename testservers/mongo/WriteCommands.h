@@ -8,11 +8,13 @@
 namespace stilbrook::mongoserver {
 
 class Collection;
+class DocumentSorter;
 class DocumentUpdater;
 class QueryMatcher;
 
-/// insert, update and delete, with MongoDB's write-error reporting: a failed
-/// statement becomes a writeErrors entry; ordered writes stop at the first.
+/// insert, update, delete and findAndModify, with MongoDB's write-error
+/// reporting: a failed statement becomes a writeErrors entry; ordered writes
+/// stop at the first.
 class WriteCommands {
 public:
     WriteCommands(ServerState& state, CommandDispatcher& dispatcher);
@@ -30,9 +32,13 @@ private:
     void Insert(const CommandRequest& request, bson_t* reply);
     void Update(const CommandRequest& request, bson_t* reply);
     void Delete(const CommandRequest& request, bson_t* reply);
+    void FindAndModify(const CommandRequest& request, bson_t* reply);
 
     static void InsertOne(Collection& collection, std::string_view bytes);
     static void UpdateOne(Collection& collection, const bson_t* statement, uint32_t index, Outcome& outcome);
+    static OwnedBson UpsertDocument(const bson_t* filter, const QueryMatcher& matcher, const DocumentUpdater& updater);
+    static uint64_t FirstMatch(const Collection& collection, const bson_t* filter, const QueryMatcher& matcher,
+                               const DocumentSorter& sorter);
     static void Upsert(Collection& collection, const bson_t* filter, const QueryMatcher& matcher,
                        const DocumentUpdater& updater, uint32_t index, Outcome& outcome);
     static int64_t DeleteOne(Collection& collection, const bson_t* statement);

@@ -116,5 +116,30 @@ TEST_F(CatalogTest, CountDistinctAndAggregate) {
     }
 }
 
+TEST_F(CatalogTest, RenameMovesACollectionWithItsIndexes) {
+    auto source = GetCollection(client_.get(), "shop", "staging");
+    InsertJson(source.get(), {R"({"_id": 1, "k": "a"})", R"({"_id": 2, "k": "b"})"});
+    ASSERT_TRUE(RunCommand(client_.get(), "shop",
+                           R"({"createIndexes": "staging", "indexes": [{"key": {"k": 1}, "name": "k_1", "unique": true}]})")
+                    .ok);
+    InsertJson(GetCollection(client_.get(), "shop", "live").get(), {R"({"_id": 99})"});
+
+    bson_error_t error;
+    EXPECT_FALSE(mongoc_collection_rename(source.get(), "shop", "live", false, &error));
+    EXPECT_EQ(error.code, 48u);
+    ASSERT_TRUE(mongoc_collection_rename(source.get(), "shop", "live", true, &error)) << error.message;
+    EXPECT_EQ(CollectionNames("shop"), std::vector<std::string>{"live"});
+    auto live = GetCollection(client_.get(), "shop", "live");
+    EXPECT_EQ(FindIds(live.get(), "{}"), (std::vector<int>{1, 2}));
+    auto duplicate = Json(R"({"_id": 3, "k": "a"})");
+    EXPECT_FALSE(mongoc_collection_insert_one(live.get(), duplicate.get(), nullptr, nullptr, &error));
+    EXPECT_EQ(error.code, 11000u);
+    EXPECT_NE(std::string(error.message).find("shop.live"), std::string::npos) << error.message;
+
+    auto missing = RunCommand(client_.get(), "admin", R"({"renameCollection": "shop.nothing", "to": "shop.other"})");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error.code, 26u);
+}
+
 }  // namespace
 }  // namespace stilbrook::mongotest

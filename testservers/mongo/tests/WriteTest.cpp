@@ -227,5 +227,48 @@ TEST_F(WriteTest, UniqueIndexRejectsDuplicatesFromInsertUpdateAndCreation) {
     EXPECT_EQ(ToJson(&second), Canonical(R"({"v": 2, "key": {"email": 1}, "name": "email_1", "unique": true})"));
 }
 
+TEST_F(WriteTest, FindAndModifyReturnsTheDocumentBeforeOrAfter) {
+    struct Case {
+        const char* options;
+        const char* value;
+        int remaining;
+    } cases[] = {
+        {R"("query": {"_id": 2}, "update": {"$inc": {"n": 1}}, "new": true)", R"({"_id": 2, "n": 3, "s": "y"})", 3},
+        {R"("query": {"s": "y"}, "sort": {"n": -1}, "update": {"$set": {"top": true}})", R"({"_id": 3, "n": 3, "s": "y"})", 3},
+        {R"("query": {"s": "y"}, "sort": {"n": 1}, "remove": true)", R"({"_id": 2, "n": 2, "s": "y"})", 2},
+        {R"("query": {"_id": 7}, "update": {"$set": {"n": 7}}, "upsert": true, "new": true, "fields": {"_id": 0})",
+         R"({"n": 7})", 4},
+        {R"("query": {"_id": 99}, "update": {"$set": {"n": 1}})", "null", 3},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        std::string name = "fam" + std::to_string(round++);
+        InsertJson(GetCollection(client_.get(), "writes", name.c_str()).get(),
+                   {R"({"_id": 1, "n": 1, "s": "x"})", R"({"_id": 2, "n": 2, "s": "y"})", R"({"_id": 3, "n": 3, "s": "y"})"});
+        auto result = Command(R"({"findAndModify": ")" + name + "\", " + c.options + "}");
+        ASSERT_TRUE(result.ok) << c.options << ": " << result.error.message;
+        bson_iter_t it;
+        ASSERT_TRUE(bson_iter_init_find(&it, result.reply.get(), "value")) << c.options;
+        BsonPtr wrapped(bson_new());
+        bson_append_iter(wrapped.get(), "v", 1, &it);
+        EXPECT_EQ(ToJson(wrapped.get()), Canonical(std::string(R"({"v": )") + c.value + "}")) << c.options;
+        EXPECT_EQ(FindAll(GetCollection(client_.get(), "writes", name.c_str()).get(), "{}").size(),
+                  static_cast<size_t>(c.remaining));
+    }
+
+    InsertJson(collection_.get(), {R"({"_id": 1, "n": 1})"});
+    auto query = Json(R"({"_id": 1})");
+    auto update = Json(R"({"$set": {"n": 5}})");
+    bson_t reply;
+    bson_error_t error;
+    ASSERT_TRUE(mongoc_collection_find_and_modify(collection_.get(), query.get(), nullptr, update.get(), nullptr, false,
+                                                  false, true, &reply, &error))
+        << error.message;
+    bson_iter_t it;
+    EXPECT_TRUE(bson_iter_init(&it, &reply) && bson_iter_find_descendant(&it, "value.n", &it) && bson_iter_as_int64(&it) == 5)
+        << ToJson(&reply);
+    bson_destroy(&reply);
+}
+
 }  // namespace
 }  // namespace stilbrook::mongotest
