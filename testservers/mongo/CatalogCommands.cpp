@@ -45,6 +45,7 @@ StoredDocument IndexInfo(const IndexDefinition& index) {
     BSON_APPEND_DOCUMENT(info.get(), "key", key.get());
     BSON_APPEND_UTF8(info.get(), "name", index.name.c_str());
     if (index.unique && index.name != "_id_") BSON_APPEND_BOOL(info.get(), "unique", true);
+    if (index.sparse) BSON_APPEND_BOOL(info.get(), "sparse", true);
     return MakeStored(info.Data(), info.Size());
 }
 
@@ -62,6 +63,7 @@ IndexDefinition ParseIndex(const bson_t* spec) {
     bson_iter_init(&it, &key);
     while (bson_iter_next(&it)) index.fields.emplace_back(bson_iter_key(&it));
     index.unique = BsonFields::Boolean(spec, "unique");
+    index.sparse = BsonFields::Boolean(spec, "sparse");
     return index;
 }
 

@@ -20,12 +20,13 @@ Collection::Collection(std::string ns) : ns_(std::move(ns)) { indexes_.push_back
 
 std::string Collection::KeyOf(const Index& index, const bson_t* doc) const {
     std::string key;
+    bool anyPresent = false;
     for (const auto& field : index.definition.fields) {
         bson_value_t value = BsonValueOrder::Null();
-        DocumentPath::FindFirst(doc, field, value);
+        anyPresent = DocumentPath::FindFirst(doc, field, value) || anyPresent;
         BsonValueOrder::AppendKey(value, key);
     }
-    return key;
+    return (index.definition.sparse && !anyPresent) ? std::string() : key;
 }
 
 std::vector<std::string> Collection::KeysOf(const bson_t* doc) const {
@@ -53,7 +54,7 @@ void Collection::ThrowDuplicate(const Index& index, const bson_t* doc) const {
 void Collection::CheckUnique(const std::vector<std::string>& keys, const bson_t* doc,
                              uint64_t self) const {
     for (size_t i = 0; i < indexes_.size(); ++i) {
-        if (!indexes_[i].definition.unique) continue;
+        if (!indexes_[i].definition.unique || keys[i].empty()) continue;
         auto hit = indexes_[i].entries.find(keys[i]);
         if (hit != indexes_[i].entries.end() && hit->second != self) ThrowDuplicate(indexes_[i], doc);
     }
@@ -65,7 +66,7 @@ void Collection::Insert(StoredDocument doc) {
     CheckUnique(keys, view.get(), 0);
     uint64_t seq = nextSeq_++;
     for (size_t i = 0; i < indexes_.size(); ++i) {
-        if (indexes_[i].definition.unique) indexes_[i].entries.emplace(std::move(keys[i]), seq);
+        if (!keys[i].empty()) indexes_[i].entries.emplace(std::move(keys[i]), seq);
     }
     docs_.emplace_hint(docs_.end(), seq, std::move(doc));
 }
@@ -78,8 +79,8 @@ void Collection::Replace(uint64_t seq, StoredDocument doc) {
     auto oldKeys = KeysOf(oldView.get());
     for (size_t i = 0; i < indexes_.size(); ++i) {
         if (!indexes_[i].definition.unique) continue;
-        indexes_[i].entries.erase(oldKeys[i]);
-        indexes_[i].entries.emplace(std::move(newKeys[i]), seq);
+        if (!oldKeys[i].empty()) indexes_[i].entries.erase(oldKeys[i]);
+        if (!newKeys[i].empty()) indexes_[i].entries.emplace(std::move(newKeys[i]), seq);
     }
     docs_[seq] = std::move(doc);
 }
@@ -115,7 +116,9 @@ bool Collection::CreateIndex(const IndexDefinition& definition) {
         const auto& existing = index.definition;
         bool sameKey = existing.keySpec == definition.keySpec;
         bool sameName = existing.name == definition.name;
-        if (sameKey && sameName && existing.unique == definition.unique) return false;
+        if (sameKey && sameName && existing.unique == definition.unique && existing.sparse == definition.sparse) {
+            return false;
+        }
         if (sameName) {
             throw CommandError(86, "IndexKeySpecsConflict",
                                "An existing index has the same name as the requested index: " + definition.name);
@@ -129,7 +132,8 @@ bool Collection::CreateIndex(const IndexDefinition& definition) {
     if (definition.unique) {
         for (const auto& [seq, doc] : docs_) {
             BsonView view(*doc);
-            if (!index.entries.emplace(KeyOf(index, view.get()), seq).second) {
+            std::string key = KeyOf(index, view.get());
+            if (!key.empty() && !index.entries.emplace(std::move(key), seq).second) {
                 ThrowDuplicate(index, view.get());
             }
         }

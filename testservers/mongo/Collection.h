@@ -19,6 +19,7 @@ struct IndexDefinition {
     std::string keySpec;  // BSON bytes of the key document, e.g. {a: 1, b: -1}
     std::vector<std::string> fields;
     bool unique = false;
+    bool sparse = false;  // documents lacking every indexed field stay out of it
 };
 
 /// The documents of one collection in insertion order, with its indexes.
@@ -60,6 +61,7 @@ private:
         std::unordered_map<std::string, uint64_t> entries;
     };
 
+    /// The index key of doc; empty when a sparse index leaves doc out.
     std::string KeyOf(const Index& index, const bson_t* doc) const;
     void CheckUnique(const std::vector<std::string>& keys, const bson_t* doc, uint64_t self) const;
     std::vector<std::string> KeysOf(const bson_t* doc) const;

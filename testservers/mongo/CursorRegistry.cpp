@@ -63,7 +63,9 @@ void CursorRegistry::ReplyFirstBatch(Cursor cursor, int64_t batchSize, bool sing
     }
     auto shared = std::make_shared<Cursor>(std::move(cursor));
     if (AppendCursor(*shared, id, true, batchSize < 0 ? kDefaultFirstBatch : batchSize, !singleBatch, reply)) {
+        shared->lastUsed = std::chrono::steady_clock::now();
         std::lock_guard lock(mutex_);
+        DropIdle();
         cursors_.emplace(id, std::move(shared));
     }
 }
@@ -81,9 +83,15 @@ void CursorRegistry::ReplyGetMore(int64_t id, const std::string& ns, int64_t bat
         cursors_.erase(it);
     }
     if (AppendCursor(*cursor, id, false, batchSize <= 0 ? -1 : batchSize, true, reply)) {
+        cursor->lastUsed = std::chrono::steady_clock::now();
         std::lock_guard lock(mutex_);
         cursors_.emplace(id, std::move(cursor));
     }
+}
+
+void CursorRegistry::DropIdle() {
+    auto limit = std::chrono::steady_clock::now() - std::chrono::minutes(10);
+    std::erase_if(cursors_, [&](const auto& entry) { return entry.second->lastUsed < limit; });
 }
 
 bool CursorRegistry::Kill(int64_t id) {

@@ -5,6 +5,7 @@
 
 #include <bson/bson.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ public:
         std::vector<StoredDocument> docs;
         size_t next = 0;
         std::shared_ptr<const DocumentProjection> projection;
+        std::chrono::steady_clock::time_point lastUsed;
     };
 
     static constexpr int64_t kDefaultFirstBatch = 101;
@@ -42,6 +44,9 @@ private:
     /// Appends the cursor document; true when the cursor stays open.
     static bool AppendCursor(Cursor& cursor, int64_t id, bool first, int64_t batchSize, bool keepOpen,
                              bson_t* reply);
+
+    /// Forgets cursors a client abandoned, after MongoDB's ten idle minutes.
+    void DropIdle();
 
     std::mutex mutex_;
     std::unordered_map<int64_t, std::shared_ptr<Cursor>> cursors_;

@@ -36,6 +36,7 @@ OwnedBson Describe(const std::string& db, const std::string& name, const Collect
         BsonView keySpec(index.keySpec);
         BSON_APPEND_DOCUMENT(&spec, "key", keySpec.get());
         BSON_APPEND_BOOL(&spec, "unique", index.unique);
+        BSON_APPEND_BOOL(&spec, "sparse", index.sparse);
         bson_append_document_end(&indexes, &spec);
     }
     bson_append_array_end(header.get(), &indexes);
@@ -80,6 +81,7 @@ void LoadIndexes(Collection& collection, const bson_t* header) {
         bson_iter_init(&field, &key);
         while (bson_iter_next(&field)) index.fields.emplace_back(bson_iter_key(&field));
         index.unique = BsonFields::Boolean(&spec, "unique");
+        index.sparse = BsonFields::Boolean(&spec, "sparse");
         collection.CreateIndex(index);
     }
 }

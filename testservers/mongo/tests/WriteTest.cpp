@@ -227,6 +227,25 @@ TEST_F(WriteTest, UniqueIndexRejectsDuplicatesFromInsertUpdateAndCreation) {
     EXPECT_EQ(ToJson(&second), Canonical(R"({"v": 2, "key": {"email": 1}, "name": "email_1", "unique": true})"));
 }
 
+TEST_F(WriteTest, MissingFieldsCountAsNullUnlessTheIndexIsSparse) {
+    struct Case {
+        bool sparse;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {false, {"1:11000", "3:11000"}},  // the second document without "nick" repeats null
+        {true, {"3:11000"}},
+    };
+    for (const auto& c : cases) {
+        std::string name = c.sparse ? "sparse" : "dense";
+        ASSERT_TRUE(Command(R"({"createIndexes": ")" + name + R"(", "indexes": [{"key": {"nick": 1}, "name": "nick_1",
+                             "unique": true, "sparse": )" + (c.sparse ? "true" : "false") + "}]}")
+                        .ok);
+        auto result = Command(R"({"insert": ")" + name + R"(", "ordered": false, "documents": [
+            {"_id": 1}, {"_id": 2}, {"_id": 3, "nick": "n"}, {"_id": 4, "nick": "n"}]})");
+        EXPECT_EQ(WriteErrors(result.reply.get()), c.errors) << name;
+    }
+}
+
 TEST_F(WriteTest, FindAndModifyReturnsTheDocumentBeforeOrAfter) {
     struct Case {
         const char* options;
