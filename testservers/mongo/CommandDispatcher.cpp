@@ -4,6 +4,7 @@
 #include "CommandError.h"
 #include "HandshakeCommands.h"
 #include "ReadCommands.h"
+#include "StatsCommands.h"
 #include "WriteCommands.h"
 
 #include <iostream>
@@ -15,7 +16,8 @@ CommandDispatcher::CommandDispatcher(ServerState& state)
       handshake_(std::make_unique<HandshakeCommands>(state, *this)),
       catalog_(std::make_unique<CatalogCommands>(state, *this)),
       writes_(std::make_unique<WriteCommands>(state, *this)),
-      reads_(std::make_unique<ReadCommands>(state, *this)) {}
+      reads_(std::make_unique<ReadCommands>(state, *this)),
+      stats_(std::make_unique<StatsCommands>(state, *this)) {}
 
 CommandDispatcher::~CommandDispatcher() = default;
 

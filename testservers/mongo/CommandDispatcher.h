@@ -15,6 +15,7 @@ class HandshakeCommands;
 class CatalogCommands;
 class WriteCommands;
 class ReadCommands;
+class StatsCommands;
 
 /// Routes a command by name to its handler, enforces authentication, and
 /// turns failures into MongoDB error replies.
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<CatalogCommands> catalog_;
     std::unique_ptr<WriteCommands> writes_;
     std::unique_ptr<ReadCommands> reads_;
+    std::unique_ptr<StatsCommands> stats_;
 };
 
 }  // namespace stilbrook::mongoserver

@@ -89,6 +89,13 @@ TEST_F(CatalogTest, CountDistinctAndAggregate) {
     EXPECT_EQ(mongoc_collection_estimated_document_count(coll.get(), nullptr, nullptr, nullptr, &error), 4) << error.message;
     auto counted = RunCommand(client_.get(), "stats", R"({"count": "items", "query": {"v": {"$gte": 2}}})");
     EXPECT_EQ(counted.Int("n"), 2);
+    auto collStats = RunCommand(client_.get(), "stats", R"({"collStats": "items"})");
+    EXPECT_EQ(collStats.Int("count"), 4);
+    EXPECT_EQ(collStats.Int("nindexes"), 1);
+    auto dbStats = RunCommand(client_.get(), "stats", R"({"dbStats": 1})");
+    EXPECT_EQ(dbStats.Int("objects"), 4);
+    EXPECT_EQ(dbStats.Int("collections"), 1);
+    EXPECT_EQ(dbStats.Int("dataSize"), collStats.Int("size"));
 
     struct Case {
         const char* command;
