@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace stilbrook::mongoserver {
@@ -130,7 +131,10 @@ void AppendNumberKey(const bson_value_t& value, std::string& out) {
         return;
     }
     out.push_back('d');
-    AppendRaw(out, &v, 10);  // the 80-bit value; padding bytes are not part of it
+    // x87 extended precision keeps its 80 bits in a larger slot whose padding
+    // bytes are garbage; elsewhere every byte of long double counts.
+    constexpr size_t kSignificant = std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
+    AppendRaw(out, &v, kSignificant);
 }
 
 void AppendEmbeddedKey(const uint8_t* data, uint32_t length, std::string& out) {

@@ -38,21 +38,25 @@ HandshakeCommands::HandshakeCommands(ServerState& state, CommandDispatcher& disp
     // Sessions are not tracked; drivers end theirs on close, logged in or not.
     dispatcher.Register("endSessions", [](const CommandRequest&, ClientSession&, bson_t*) {}, true);
     dispatcher.Register("connectionStatus", [this](const CommandRequest&, ClientSession& s, bson_t* reply) {
-        bson_t info, users, roles;
-        BSON_APPEND_DOCUMENT_BEGIN(reply, "authInfo", &info);
-        BSON_APPEND_ARRAY_BEGIN(&info, "authenticatedUsers", &users);
-        if (s.authenticated) {
-            bson_t user;
-            BSON_APPEND_DOCUMENT_BEGIN(&users, "0", &user);
-            BSON_APPEND_UTF8(&user, "user", state_.user.c_str());
-            BSON_APPEND_UTF8(&user, "db", "admin");
-            bson_append_document_end(&users, &user);
-        }
-        bson_append_array_end(&info, &users);
-        BSON_APPEND_ARRAY_BEGIN(&info, "authenticatedUserRoles", &roles);
-        bson_append_array_end(&info, &roles);
-        bson_append_document_end(reply, &info);
+        ConnectionStatus(s, reply);
     }, true);
+}
+
+void HandshakeCommands::ConnectionStatus(const ClientSession& session, bson_t* reply) const {
+    bson_t info, users, roles;
+    BSON_APPEND_DOCUMENT_BEGIN(reply, "authInfo", &info);
+    BSON_APPEND_ARRAY_BEGIN(&info, "authenticatedUsers", &users);
+    if (session.authenticated) {
+        bson_t user;
+        BSON_APPEND_DOCUMENT_BEGIN(&users, "0", &user);
+        BSON_APPEND_UTF8(&user, "user", state_.user.c_str());
+        BSON_APPEND_UTF8(&user, "db", "admin");
+        bson_append_document_end(&users, &user);
+    }
+    bson_append_array_end(&info, &users);
+    BSON_APPEND_ARRAY_BEGIN(&info, "authenticatedUserRoles", &roles);
+    bson_append_array_end(&info, &roles);
+    bson_append_document_end(reply, &info);
 }
 
 void HandshakeCommands::Hello(const CommandRequest& request, ClientSession& session, bson_t* reply,

@@ -13,6 +13,7 @@ public:
 private:
     void Hello(const CommandRequest& request, ClientSession& session, bson_t* reply, bool legacy) const;
     void BuildInfo(bson_t* reply) const;
+    void ConnectionStatus(const ClientSession& session, bson_t* reply) const;
     void SaslStart(const bson_t* body, ClientSession& session, bson_t* reply) const;
     void SaslContinue(const bson_t* body, ClientSession& session, bson_t* reply) const;
     void AppendSupportedMechanisms(const bson_t* body, bson_t* reply) const;
