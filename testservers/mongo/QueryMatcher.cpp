@@ -4,6 +4,7 @@
 #include "CommandError.h"
 #include "DocumentPath.h"
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
@@ -321,22 +322,24 @@ bool QueryMatcher::MatchesElement(const bson_value_t& arg, const std::vector<bso
     return false;
 }
 
+bool QueryMatcher::MatchesAllOf(const bson_value_t& arg, const std::vector<bson_value_t>& values) {
+    bson_t wanted;
+    bson_iter_t it;
+    if (!ViewOf(arg, wanted) || !bson_iter_init(&it, &wanted)) return false;
+    bool any = false;
+    while (bson_iter_next(&it)) {
+        if (!AnyValue(values, [&](const bson_value_t& v) { return QueryEqual(v, *bson_iter_value(&it)); })) return false;
+        any = true;
+    }
+    return any;  // {$all: []} matches nothing
+}
+
 bool QueryMatcher::MatchesOperator(std::string_view op, const bson_value_t& arg,
                                    const std::vector<bson_value_t>& values) {
     if (op == "$eq") return AnyValue(values, [&](const bson_value_t& v) { return BsonValueOrder::Equal(v, arg); });
     if (op == "$type") return !values.empty() && AnyValue(values, [&](const bson_value_t& v) { return HasType(v, arg); });
     if (op == "$elemMatch") return MatchesElement(arg, values);
-    if (op == "$all") {
-        bson_t wanted;
-        bson_iter_t it;
-        if (!ViewOf(arg, wanted) || !bson_iter_init(&it, &wanted)) return false;
-        bool any = false;
-        while (bson_iter_next(&it)) {
-            if (!AnyValue(values, [&](const bson_value_t& v) { return QueryEqual(v, *bson_iter_value(&it)); })) return false;
-            any = true;
-        }
-        return any;  // {$all: []} matches nothing
-    }
+    if (op == "$all") return MatchesAllOf(arg, values);
     if (op == "$ne") return !MatchesOperator("$eq", arg, values);
     if (op == "$in") return AnyValue(values, [&](const bson_value_t& v) { return InList(v, arg); });
     if (op == "$nin") return !MatchesOperator("$in", arg, values);
@@ -350,14 +353,11 @@ bool QueryMatcher::MatchesOperator(std::string_view op, const bson_value_t& arg,
         return !MatchesOperators(&ops, values);
     }
     if (op == "$size") {
-        for (const auto& v : values) {
+        return std::any_of(values.begin(), values.end(), [&](const bson_value_t& v) {
             bson_t array;
-            if (v.value_type == BSON_TYPE_ARRAY && ViewOf(v, array) &&
-                static_cast<long double>(bson_count_keys(&array)) == BsonValueOrder::AsLongDouble(arg)) {
-                return true;
-            }
-        }
-        return false;
+            return v.value_type == BSON_TYPE_ARRAY && ViewOf(v, array) &&
+                   static_cast<long double>(bson_count_keys(&array)) == BsonValueOrder::AsLongDouble(arg);
+        });
     }
     bool (*accept)(int) = nullptr;
     if (op == "$gt") accept = [](int c) { return c > 0; };

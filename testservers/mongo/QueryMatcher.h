@@ -39,6 +39,7 @@ private:
                                 const std::vector<bson_value_t>& values);
     static bool MatchesRegex(const bson_value_t& argument, const bson_t* operators,
                              const std::vector<bson_value_t>& values);
+    static bool MatchesAllOf(const bson_value_t& argument, const std::vector<bson_value_t>& values);
     static bool MatchesElement(const bson_value_t& argument, const std::vector<bson_value_t>& values);
     static bool AnyValue(const std::vector<bson_value_t>& values, const Predicate& predicate);
     static bool IsOperatorDocument(const bson_value_t& value);
