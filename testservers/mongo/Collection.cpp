@@ -3,6 +3,7 @@
 #include "BsonValueOrder.h"
 #include "CommandError.h"
 #include "DocumentPath.h"
+#include "QueryMatcher.h"
 
 namespace stilbrook::mongoserver {
 
@@ -103,6 +104,25 @@ uint64_t Collection::FindById(const bson_value_t& id) const {
     BsonValueOrder::AppendKey(id, key);
     auto hit = indexes_[0].entries.find(key);
     return hit == indexes_[0].entries.end() ? 0 : hit->second;
+}
+
+std::vector<uint64_t> Collection::Matching(const QueryMatcher& matcher, int64_t maxCount) const {
+    std::vector<uint64_t> hits;
+    if (maxCount == 0) return hits;
+    bson_value_t id;
+    if (matcher.SingleId(id)) {
+        if (uint64_t seq = FindById(id)) hits.push_back(seq);
+        return hits;
+    }
+    for (const auto& [seq, doc] : docs_) {
+        if (!matcher.MatchesAll()) {
+            BsonView view(*doc);
+            if (!matcher.Matches(view.get())) continue;
+        }
+        hits.push_back(seq);
+        if (maxCount > 0 && static_cast<int64_t>(hits.size()) >= maxCount) break;
+    }
+    return hits;
 }
 
 std::vector<IndexDefinition> Collection::Indexes() const {

@@ -12,6 +12,8 @@
 
 namespace stilbrook::mongoserver {
 
+class QueryMatcher;
+
 /// One index as listIndexes shows it. Only unique indexes keep entries:
 /// queries scan, so a plain index is just remembered.
 struct IndexDefinition {
@@ -39,6 +41,9 @@ public:
     /// The position of the document with this _id, or 0.
     uint64_t FindById(const bson_value_t& id) const;
     const StoredDocument& At(uint64_t seq) const { return docs_.at(seq); }
+    /// Positions of the documents matching, in insertion order, at most
+    /// maxCount of them (all when negative).
+    std::vector<uint64_t> Matching(const QueryMatcher& matcher, int64_t maxCount = -1) const;
 
     /// Calls visit(seq, doc) in insertion order until it returns false.
     template <typename Visit>

@@ -171,6 +171,15 @@ void QueryMatcher::AppendEqualities(bson_t* out) const {
     }
 }
 
+bool QueryMatcher::SingleId(bson_value_t& id) const {
+    bson_iter_t it;
+    if (bson_count_keys(filter_.get()) != 1 || !bson_iter_init_find(&it, filter_.get(), "_id")) return false;
+    // Documents may be operators, arrays and regexes match by content.
+    if (BSON_ITER_HOLDS_DOCUMENT(&it) || BSON_ITER_HOLDS_ARRAY(&it) || BSON_ITER_HOLDS_REGEX(&it)) return false;
+    id = *bson_iter_value(&it);
+    return true;
+}
+
 bool QueryMatcher::IsOperatorDocument(const bson_value_t& value) {
     bson_t doc;
     bson_iter_t it;

@@ -25,6 +25,9 @@ public:
     /// Top-level equality conditions (field: value or field: {$eq: value}),
     /// which an upsert copies into the new document.
     void AppendEqualities(bson_t* out) const;
+    /// True when the filter is exactly {_id: <plain value>}, which an _id
+    /// lookup answers without a scan.
+    bool SingleId(bson_value_t& id) const;
 
 private:
     using Predicate = std::function<bool(const bson_value_t&)>;

@@ -49,24 +49,10 @@ std::vector<StoredDocument> ReadCommands::Select(const std::string& db, const st
                                                  const bson_t* filter, int64_t maxCount) {
     QueryMatcher matcher(filter);
     std::vector<StoredDocument> docs;
-    if (maxCount == 0) return docs;
     std::shared_lock lock(state_.storage.Mutex());
     const Collection* collection = state_.storage.Find(db, name);
     if (!collection) return docs;
-    bson_iter_t it;
-    if (filter && bson_count_keys(filter) == 1 && bson_iter_init_find(&it, filter, "_id") &&
-        !BSON_ITER_HOLDS_DOCUMENT(&it) && !BSON_ITER_HOLDS_ARRAY(&it) && !BSON_ITER_HOLDS_REGEX(&it)) {
-        if (uint64_t seq = collection->FindById(*bson_iter_value(&it))) docs.push_back(collection->At(seq));
-        return docs;
-    }
-    collection->Scan([&](uint64_t, const StoredDocument& doc) {
-        if (!matcher.MatchesAll()) {
-            BsonView view(*doc);
-            if (!matcher.Matches(view.get())) return true;
-        }
-        docs.push_back(doc);
-        return maxCount < 0 || static_cast<int64_t>(docs.size()) < maxCount;
-    });
+    for (uint64_t seq : collection->Matching(matcher, maxCount)) docs.push_back(collection->At(seq));
     return docs;
 }
 

@@ -17,25 +17,6 @@ namespace stilbrook::mongoserver {
 
 namespace {
 
-/// Positions of the documents a statement applies to. A filter on a single
-/// _id value uses the _id index instead of a scan.
-std::vector<uint64_t> Select(const Collection& collection, const bson_t* filter, const QueryMatcher& matcher,
-                             bool onlyFirst) {
-    std::vector<uint64_t> hits;
-    bson_iter_t it;
-    if (bson_count_keys(filter) == 1 && bson_iter_init_find(&it, filter, "_id") &&
-        !BSON_ITER_HOLDS_DOCUMENT(&it) && !BSON_ITER_HOLDS_ARRAY(&it) && !BSON_ITER_HOLDS_REGEX(&it)) {
-        if (uint64_t seq = collection.FindById(*bson_iter_value(&it))) hits.push_back(seq);
-        return hits;
-    }
-    collection.Scan([&](uint64_t seq, const StoredDocument& doc) {
-        BsonView view(*doc);
-        if (matcher.Matches(view.get())) hits.push_back(seq);
-        return !(onlyFirst && !hits.empty());
-    });
-    return hits;
-}
-
 /// Puts _id first, generating an ObjectId when the document has none.
 OwnedBson WithId(const bson_t* doc, const bson_value_t* id) {
     OwnedBson out;
@@ -147,7 +128,7 @@ void WriteCommands::UpdateOne(Collection& collection, const bson_t* statement, u
     DocumentUpdater updater(&update);
     bool multi = BsonFields::Boolean(statement, "multi");
     if (multi && updater.IsReplacement()) throw CommandError::FailedToParse("multi update is not supported for replacement-style update");
-    auto hits = Select(collection, &filter, matcher, !multi);
+    auto hits = collection.Matching(matcher, multi ? -1 : 1);
     for (uint64_t seq : hits) {
         BsonView old(*collection.At(seq));
         OwnedBson updated = updater.Apply(old.get(), false);
@@ -159,28 +140,28 @@ void WriteCommands::UpdateOne(Collection& collection, const bson_t* statement, u
         ++outcome.modified;
     }
     if (hits.empty() && BsonFields::Boolean(statement, "upsert")) {
-        Upsert(collection, &filter, matcher, updater, index, outcome);
+        Upsert(collection, matcher, updater, index, outcome);
     }
 }
 
-OwnedBson WriteCommands::UpsertDocument(const bson_t* filter, const QueryMatcher& matcher,
-                                         const DocumentUpdater& updater) {
-    // Operator updates start from the filter's equalities, as MongoDB does.
-    OwnedBson base;
-    if (!updater.IsReplacement()) matcher.AppendEqualities(base.get());
-    OwnedBson inserted = updater.Apply(base.get(), true);
+OwnedBson WriteCommands::UpsertDocument(const QueryMatcher& matcher, const DocumentUpdater& updater) {
+    // Updates start from the filter's equalities, as MongoDB does; a
+    // replacement keeps only the filter's _id.
+    OwnedBson equalities;
+    matcher.AppendEqualities(equalities.get());
+    OwnedBson inserted = updater.Apply(equalities.get(), true);
     bson_iter_t id;
     if (!bson_iter_init_find(&id, inserted.get(), "_id")) {
         bson_iter_t queryId;
-        bool fromQuery = bson_iter_init_find(&queryId, filter, "_id") && !BSON_ITER_HOLDS_DOCUMENT(&queryId);
+        bool fromQuery = bson_iter_init_find(&queryId, equalities.get(), "_id");
         inserted = WithId(inserted.get(), fromQuery ? bson_iter_value(&queryId) : nullptr);
     }
     return inserted;
 }
 
-void WriteCommands::Upsert(Collection& collection, const bson_t* filter, const QueryMatcher& matcher,
-                           const DocumentUpdater& updater, uint32_t index, Outcome& outcome) {
-    OwnedBson inserted = UpsertDocument(filter, matcher, updater);
+void WriteCommands::Upsert(Collection& collection, const QueryMatcher& matcher, const DocumentUpdater& updater,
+                           uint32_t index, Outcome& outcome) {
+    OwnedBson inserted = UpsertDocument(matcher, updater);
     InsertOne(collection, std::string_view(reinterpret_cast<const char*>(inserted.Data()), inserted.Size()));
     bson_iter_t id;
     bson_iter_init_find(&id, inserted.get(), "_id");
@@ -218,7 +199,7 @@ int64_t WriteCommands::DeleteOne(Collection& collection, const bson_t* statement
     if (!BsonFields::Document(statement, "q", filter)) throw CommandError::FailedToParse("delete statement needs q");
     QueryMatcher matcher(&filter);
     auto limit = BsonFields::Integer(statement, "limit").value_or(0);
-    auto hits = Select(collection, &filter, matcher, limit == 1);
+    auto hits = collection.Matching(matcher, limit == 1 ? 1 : -1);
     for (uint64_t seq : hits) collection.Remove(seq);
     return static_cast<int64_t>(hits.size());
 }
@@ -249,10 +230,10 @@ void WriteCommands::Delete(const CommandRequest& request, bson_t* reply) {
     AppendOutcome(outcome, false, reply);
 }
 
-/// The document findAndModify acts on: the first match in sort order.
-uint64_t WriteCommands::FirstMatch(const Collection& collection, const bson_t* filter, const QueryMatcher& matcher,
+/// The document findAndModify acts on: the first match in sort order; 0 for none.
+uint64_t WriteCommands::FirstMatch(const Collection& collection, const QueryMatcher& matcher,
                                    const DocumentSorter& sorter) {
-    auto hits = Select(collection, filter, matcher, sorter.Empty());
+    auto hits = collection.Matching(matcher, sorter.Empty() ? 1 : -1);
     if (hits.empty() || sorter.Empty()) return hits.empty() ? 0 : hits.front();
     std::vector<StoredDocument> docs;
     for (uint64_t seq : hits) docs.push_back(collection.At(seq));
@@ -268,46 +249,22 @@ void WriteCommands::FindAndModify(const CommandRequest& request, bson_t* reply) 
     std::string name = NamespaceOf(request);
     bson_t filterDoc, sortDoc, fieldsDoc, updateDoc;
     const bson_t* filter = BsonFields::Document(body, "query", filterDoc) ? &filterDoc : nullptr;
-    QueryMatcher matcher(filter);
-    DocumentSorter sorter(BsonFields::Document(body, "sort", sortDoc) ? &sortDoc : nullptr);
+    Modification change{QueryMatcher(filter), DocumentSorter(BsonFields::Document(body, "sort", sortDoc) ? &sortDoc : nullptr),
+                        nullptr, false};
     DocumentProjection projection(BsonFields::Document(body, "fields", fieldsDoc) ? &fieldsDoc : nullptr);
     bool remove = BsonFields::Boolean(body, "remove");
     bool hasUpdate = BsonFields::Document(body, "update", updateDoc);
     if (remove == hasUpdate) throw CommandError::FailedToParse("Either an update or remove=true must be specified");
-    std::unique_ptr<DocumentUpdater> updater = hasUpdate ? std::make_unique<DocumentUpdater>(&updateDoc) : nullptr;
-    bool returnNew = BsonFields::Boolean(body, "new");
-    bool upsert = BsonFields::Boolean(body, "upsert");
+    if (hasUpdate) change.updater = std::make_unique<DocumentUpdater>(&updateDoc);
+    change.upsert = BsonFields::Boolean(body, "upsert");
 
-    OwnedBson empty;
     std::unique_lock lock(state_.storage.Mutex());
     Collection& collection = state_.storage.Obtain(request.Database(), name);
-    uint64_t seq = FirstMatch(collection, filter ? filter : empty.get(), matcher, sorter);
-    StoredDocument before = seq ? collection.At(seq) : nullptr;
-    StoredDocument after;
     bson_t lastError;
     BSON_APPEND_DOCUMENT_BEGIN(reply, "lastErrorObject", &lastError);
-    BSON_APPEND_INT32(&lastError, "n", (seq || (upsert && updater)) ? 1 : 0);
-    if (seq && remove) {
-        collection.Remove(seq);
-    } else if (seq) {
-        BsonView old(*before);
-        OwnedBson updated = updater->Apply(old.get(), false);
-        after = MakeStored(updated.Data(), updated.Size());
-        collection.Replace(seq, after);
-        BSON_APPEND_BOOL(&lastError, "updatedExisting", true);
-    } else if (upsert && updater) {
-        OwnedBson inserted = UpsertDocument(filter ? filter : empty.get(), matcher, *updater);
-        InsertOne(collection, std::string_view(reinterpret_cast<const char*>(inserted.Data()), inserted.Size()));
-        after = MakeStored(inserted.Data(), inserted.Size());
-        bson_iter_t id;
-        bson_iter_init_find(&id, inserted.get(), "_id");
-        BSON_APPEND_BOOL(&lastError, "updatedExisting", false);
-        bson_append_value(&lastError, "upserted", -1, bson_iter_value(&id));
-    } else if (updater) {
-        BSON_APPEND_BOOL(&lastError, "updatedExisting", false);
-    }
+    auto [before, after] = Modify(collection, change, &lastError);
     bson_append_document_end(reply, &lastError);
-    const StoredDocument& value = returnNew ? after : before;
+    const StoredDocument& value = BsonFields::Boolean(body, "new") ? after : before;
     if (!value) {
         BSON_APPEND_NULL(reply, "value");
         return;
@@ -317,6 +274,32 @@ void WriteCommands::FindAndModify(const CommandRequest& request, bson_t* reply) 
     BSON_APPEND_DOCUMENT_BEGIN(reply, "value", &projected);
     projection.Apply(view.get(), &projected);
     bson_append_document_end(reply, &projected);
+}
+
+std::pair<StoredDocument, StoredDocument> WriteCommands::Modify(Collection& collection, const Modification& change,
+                                                                bson_t* lastError) {
+    uint64_t seq = FirstMatch(collection, change.matcher, change.sorter);
+    StoredDocument before = seq ? collection.At(seq) : nullptr;
+    StoredDocument after;
+    bool upserting = !seq && change.upsert && change.updater;
+    BSON_APPEND_INT32(lastError, "n", (seq || upserting) ? 1 : 0);
+    if (seq && !change.updater) {
+        collection.Remove(seq);
+    } else if (seq) {
+        BsonView old(*before);
+        OwnedBson updated = change.updater->Apply(old.get(), false);
+        after = MakeStored(updated.Data(), updated.Size());
+        collection.Replace(seq, after);
+    } else if (upserting) {
+        OwnedBson inserted = UpsertDocument(change.matcher, *change.updater);
+        InsertOne(collection, std::string_view(reinterpret_cast<const char*>(inserted.Data()), inserted.Size()));
+        after = MakeStored(inserted.Data(), inserted.Size());
+        bson_iter_t id;
+        bson_iter_init_find(&id, inserted.get(), "_id");
+        bson_append_value(lastError, "upserted", -1, bson_iter_value(&id));
+    }
+    if (change.updater) BSON_APPEND_BOOL(lastError, "updatedExisting", seq != 0);
+    return {before, after};
 }
 
 }  // namespace stilbrook::mongoserver

@@ -1,6 +1,12 @@
 #pragma once
 
 #include "CommandDispatcher.h"
+#include "DocumentSorter.h"
+#include "DocumentUpdater.h"
+#include "QueryMatcher.h"
+
+#include <memory>
+#include <utility>
 
 #include <string_view>
 #include <vector>
@@ -8,9 +14,6 @@
 namespace stilbrook::mongoserver {
 
 class Collection;
-class DocumentSorter;
-class DocumentUpdater;
-class QueryMatcher;
 
 /// insert, update, delete and findAndModify, with MongoDB's write-error
 /// reporting: a failed statement becomes a writeErrors entry; ordered writes
@@ -36,11 +39,21 @@ private:
 
     static void InsertOne(Collection& collection, std::string_view bytes);
     static void UpdateOne(Collection& collection, const bson_t* statement, uint32_t index, Outcome& outcome);
-    static OwnedBson UpsertDocument(const bson_t* filter, const QueryMatcher& matcher, const DocumentUpdater& updater);
-    static uint64_t FirstMatch(const Collection& collection, const bson_t* filter, const QueryMatcher& matcher,
-                               const DocumentSorter& sorter);
-    static void Upsert(Collection& collection, const bson_t* filter, const QueryMatcher& matcher,
-                       const DocumentUpdater& updater, uint32_t index, Outcome& outcome);
+    /// What findAndModify is to do.
+    struct Modification {
+        QueryMatcher matcher;
+        DocumentSorter sorter;
+        std::unique_ptr<DocumentUpdater> updater;  // null: remove
+        bool upsert = false;
+    };
+
+    static OwnedBson UpsertDocument(const QueryMatcher& matcher, const DocumentUpdater& updater);
+    static uint64_t FirstMatch(const Collection& collection, const QueryMatcher& matcher, const DocumentSorter& sorter);
+    /// Applies change to the first match; returns the document before and after.
+    static std::pair<StoredDocument, StoredDocument> Modify(Collection& collection, const Modification& change,
+                                                            bson_t* lastError);
+    static void Upsert(Collection& collection, const QueryMatcher& matcher, const DocumentUpdater& updater,
+                       uint32_t index, Outcome& outcome);
     static int64_t DeleteOne(Collection& collection, const bson_t* statement);
     static void AddWriteError(Outcome& outcome, uint32_t index, int code, const std::string& message);
     static void AppendOutcome(const Outcome& outcome, bool withModified, bson_t* reply);
