@@ -46,6 +46,9 @@ public:
     bool CanConvertCurrentItem() const;
     std::string GetSourceItemName() const;
     std::string GetDestItemName() const;
+    /// The items the last run converted without failure, set by the executor.
+    void SetSucceededItems(const std::vector<std::string>& items) { succeededItems_ = items; }
+    const std::vector<std::string>& SucceededItems() const { return succeededItems_; }
 
     TConvertTypeOptions& ConvertTypeOptions() const { return *convertTypeOptions_; }
     TSourceSetOptions& SourceSet() const { return *sourceSet_; }
@@ -67,6 +70,7 @@ private:
     /// The six models above, in save/load order.
     std::vector<TDataConvertModel*> models_;
     TConvertItem convertItem_;
+    std::vector<std::string> succeededItems_;
 };
 
 }  // namespace stilbrook

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "app/RttiUtil.h"
+#include "engine/ConvertSessionExecutor.h"
+#include "engine/LogConvertOutputer.h"
 #include "platform/Exceptions.h"
 #include "platform/MyIniFile.h"
 #include "platform/TextUtil.h"
@@ -97,6 +99,17 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(
     auto session = NewSession(*options);
     session->LoadFromFile(fileName);
     return session;
+}
+
+std::unique_ptr<TSessionExecutor> TConvertSessionObjectFactory::NewExecutor() {
+    return std::make_unique<TConvertSessionExecutor>();
+}
+
+std::unique_ptr<TConvertOutputer> TConvertSessionObjectFactory::NewLogOutputer(
+    const std::string& sessionFile, const std::string& logFile) {
+    auto outputer = std::make_unique<TLogConvertOutputer>();
+    outputer->SetLogFile(logFile);
+    return outputer;
 }
 
 std::string TConvertSessionObjectFactory::LookUpClass(

@@ -36,6 +36,11 @@ public:
     /// The extension (with its dot) is one of the session extensions; case matters.
     bool IsSessionFile(const std::string& fileName) const override;
     std::unique_ptr<TConvertSession> LoadSession(const std::string& fileName) override;
+    /// A TConvertSessionExecutor.
+    std::unique_ptr<TSessionExecutor> NewExecutor() override;
+    /// A TLogConvertOutputer on `logFile`.
+    std::unique_ptr<TConvertOutputer> NewLogOutputer(const std::string& sessionFile,
+                                                     const std::string& logFile) override;
 
     virtual std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(
         const std::string& sourceItemType, std::vector<TItemMapItem>& items) = 0;

@@ -1,4 +1,4 @@
-#include "SessionFixture.h"
+#include "support/SessionFixture.h"
 #include "platform/Exceptions.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertTypeOptions.h"

@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "SessionFixture.h"
+#include "support/SessionFixture.h"
 #include "platform/IniFile.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"

@@ -1,4 +1,4 @@
-#include "SessionFixture.h"
+#include "support/SessionFixture.h"
 #include "engine/DataReader.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"

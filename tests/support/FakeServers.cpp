@@ -1,4 +1,4 @@
-#include "FakeServers.h"
+#include "support/FakeServers.h"
 
 #include <algorithm>
 
@@ -126,6 +126,55 @@ std::vector<std::string> FakeTarget::GetCollections() {
 std::vector<std::string> FakeTarget::GetFieldNames(const std::string& collection) {
     auto found = Collections.find(collection);
     return found == Collections.end() ? std::vector<std::string>{} : found->second;
+}
+
+void FakeMongoWriter::BeforeWork() {
+    target_.Journal.push_back("BeforeWork " + Collection);
+    if (LoadType == "Replace") {
+        target_.Journal.push_back("drop " + Collection);
+        target_.Documents.erase(Collection);
+    }
+}
+
+void FakeMongoWriter::SetValue(int index, std::string_view value) {
+    if (value == "unsettable") throw EStilbrook("cannot take this value");
+    if (static_cast<std::size_t>(index) >= row_.size()) row_.resize(static_cast<std::size_t>(index) + 1);
+    row_[static_cast<std::size_t>(index)] = std::string(value);
+}
+
+bool FakeMongoWriter::IsRejected(const std::vector<std::string>& row) const {
+    return !row.empty() && std::find(target_.RejectedKeys.begin(), target_.RejectedKeys.end(),
+                                     row.front()) != target_.RejectedKeys.end();
+}
+
+void FakeMongoWriter::Write() {
+    if (!IsBatch()) {
+        if (IsRejected(row_)) throw EStilbrook("E11000 duplicate key " + row_.front());
+        target_.Documents[Collection].push_back(row_);
+        return;
+    }
+    pending_.push_back(row_);
+    if (pending_.size() >= target_.BatchSize) FlushBatch();
+}
+
+void FakeMongoWriter::FlushBatch() {
+    batchErrors_ = 0;
+    batchBadRows_.clear();
+    batchErrorText_.clear();
+    for (const auto& row : pending_) {
+        if (!IsRejected(row)) {
+            target_.Documents[Collection].push_back(row);
+            continue;
+        }
+        ++batchErrors_;
+        if (!batchBadRows_.empty()) batchBadRows_ += "\r\n";
+        batchBadRows_ += "\"" + Join(row, "\",\"") + "\"";
+    }
+    pending_.clear();
+    if (batchErrors_ > 0) {
+        batchErrorText_ = std::to_string(batchErrors_) + " rows of the batch were rejected";
+        throw EStilbrook("batch insert failed");
+    }
 }
 
 }  // namespace stilbrook::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,8 @@ public:
     /// Query text -> the table whose content it returns.
     std::map<std::string, std::string> Queries;
     std::vector<std::string> Statements;  ///< every statement a reader ran
+    /// Where readers put their rejected-rows files.
+    std::string BadFileFolder = ".";
 
     FakeTable& AddTable(const std::string& schema, const std::string& name,
                         const std::vector<std::string>& columns, int rowCount = 3);
@@ -97,7 +100,9 @@ public:
     std::string GetColumnName(int index) const override;
     std::string_view GetValue(int index) override;
     std::string GetDescription() const override { return "From Table: " + TableName(); }
-    std::string GetBadFileName() const override { return TableName() + "_bad.csv"; }
+    std::string GetBadFileName() const override {
+        return database_.BadFileFolder + "/" + TableName() + "_bad.csv";
+    }
 
 private:
     FakeDatabase& database_;
@@ -131,24 +136,61 @@ private:
     FakeDatabase& database_;
 };
 
+/// The target: collections with their field names and the rows written to
+/// them, and a journal of what writers did ("BeforeWork people",
+/// "drop people", "AfterWork people").
 class FakeTarget : public TMongoDictionary {
 public:
     std::string Database = "warehouse";
     std::map<std::string, std::vector<std::string>> Collections;
+    std::map<std::string, std::vector<std::vector<std::string>>> Documents;
+    std::vector<std::string> Journal;
+    /// A row whose first value is listed here fails in `Write`.
+    std::vector<std::string> RejectedKeys;
+    /// When above 0, writers keep rows and store them in batches of this size.
+    std::size_t BatchSize = 0;
+
     std::string GetDatabaseName() const override { return Database; }
     std::vector<std::string> GetCollections() override;
     std::vector<std::string> GetFieldNames(const std::string& collection) override;
 };
 
+/// A writer that stores each row as the list of its values, rejecting the
+/// rows the target names; in batch mode it stores rows when a batch is full
+/// and reports the rejected rows of the batch.
 class FakeMongoWriter : public TMongoWriter {
 public:
+    explicit FakeMongoWriter(FakeTarget& target) : target_(target) {}
+
     std::string Collection;
     std::string LoadType;
     std::vector<std::string> Fields;
+
     std::vector<std::string> FieldNames() const override { return Fields; }
     void SetCollection(const std::string& collection) override { Collection = collection; }
     void SetLoadType(const std::string& loadType) override { LoadType = loadType; }
     void SetFieldNames(const std::vector<std::string>& names) override { Fields = names; }
+    void BeforeWork() override;
+    void AfterWork() override { target_.Journal.push_back("AfterWork " + Collection); }
+    void BeginRecord() override { row_.clear(); }
+    void SetValue(int index, std::string_view value) override;
+    void Write() override;
+    bool IsBatch() const override { return target_.BatchSize > 0; }
+    void FlushBatch() override;
+    std::string GetBatchBadRows() const override { return batchBadRows_; }
+    std::string GetBatchErrorText() const override { return batchErrorText_; }
+    std::int64_t GetBatchErrorCount() const override { return batchErrors_; }
+    std::string GetDescription() const override { return "To Collection: " + Collection; }
+
+private:
+    bool IsRejected(const std::vector<std::string>& row) const;
+
+    FakeTarget& target_;
+    std::vector<std::string> row_;
+    std::vector<std::vector<std::string>> pending_;
+    std::string batchBadRows_;
+    std::string batchErrorText_;
+    std::int64_t batchErrors_ = 0;
 };
 
 class FakeMongoObjectFactory : public TMongoObjectFactory {
@@ -162,9 +204,13 @@ private:
 
 class FakeMongoConvertObjectFactory : public TMongoConvertObjectFactory {
 public:
+    explicit FakeMongoConvertObjectFactory(FakeTarget& target) : target_(target) {}
     std::unique_ptr<TMongoWriter> CreateDataWriter() override {
-        return std::make_unique<FakeMongoWriter>();
+        return std::make_unique<FakeMongoWriter>(target_);
     }
+
+private:
+    FakeTarget& target_;
 };
 
 }  // namespace stilbrook::test

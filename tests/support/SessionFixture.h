@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeServers.h"
+#include "support/FakeServers.h"
 #include "engine/DBConvertGlobalStore.h"
 #include "engine/MongoConvertGlobalStore.h"
 #include "mongo/MongoGlobalStore.h"
@@ -26,7 +26,9 @@ protected:
     SessionFixture()
         : dbFactory_(database_),
           dbConvertFactory_(database_),
-          mongoFactory_(target_) {
+          mongoFactory_(target_),
+          mongoConvertFactory_(target_) {
+        database_.BadFileFolder = dirs_.Home();
         database_.AddTable("dbo", "customers", {"id", "name", "city"});
         database_.AddTable("dbo", "orders", {"id", "customer", "total"});
         database_.AddTable("dbo", "Order Details", {"order", "product"});

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace stilbrook {
+
+class TDataReader;
+class TTxtWriter;
+
+/// The rejected-rows file of an item: the raw source values of every row that
+/// could not be stored, one quoted line per row. The file is created with the
+/// first bad row (an earlier file of that name is kept as ".bak") and deleted
+/// at the end when the item had no bad rows.
+class TBadFileCreator {
+public:
+    TBadFileCreator();
+    ~TBadFileCreator();
+
+    /// Takes the file name and the columns from the opened reader (not owned).
+    void Init(TDataReader& reader);
+    void StartCreate() { hasRows_ = false; }
+    /// Writes the reader's current row. Failures are logged, not raised: a
+    /// broken bad-row file must not stop the conversion.
+    void WriteCurrentRow();
+    /// Appends a block of lines a batch writer rejected, as it gave them.
+    void AppendBlock(const std::string& text);
+    /// Closes the file; deletes it when no row was written.
+    void Finish();
+
+    /// The file name as the reader gave it (may hold time markers).
+    const std::string& FileName() const { return fileName_; }
+    /// The path rows were written to (markers expanded, fallback folder applied).
+    const std::string& Path() const { return path_; }
+    bool HasRows() const { return hasRows_; }
+    bool IsOpen() const;
+
+private:
+    void Open();
+    /// The path itself when it can be written, else the same file name in
+    /// the documents folder.
+    std::string WritablePath(const std::string& path) const;
+
+    std::string fileName_;
+    std::string path_;
+    bool hasRows_ = false;
+    TDataReader* reader_ = nullptr;
+    std::unique_ptr<TTxtWriter> writer_;
+    int columnCount_ = 0;
+};
+
+}  // namespace stilbrook

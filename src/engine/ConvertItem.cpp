@@ -1,0 +1,101 @@
+#include "engine/ConvertItem.h"
+
+#include <cstdio>
+
+#include "app/Log.h"
+#include "app/Logger.h"
+#include "engine/BadFileCreator.h"
+#include "engine/DataReader.h"
+#include "engine/DataWriter.h"
+#include "engine/PartRowDataReader.h"
+#include "platform/Exceptions.h"
+#include "platform/TextUtil.h"
+#include "session/ConvertRowsSelectOptions.h"
+#include "session/ConvertTypeOptions.h"
+#include "session/DestOptions.h"
+#include "session/SourceOptions.h"
+
+namespace stilbrook {
+
+namespace {
+
+void Trace(const std::string& step) { TLog::GetLogger().Debug(step); }
+
+}  // namespace
+
+TConvertItem::TConvertItem() : badFileCreator_(std::make_unique<TBadFileCreator>()) {}
+
+TConvertItem::~TConvertItem() = default;
+
+void TConvertItem::Prepare() {
+    Trace("SourceOptions.PrepareConvert");
+    TLog::GetLogger(TLog::kCommandLine).Debug("SourceOptions.PrepareConvert");
+    SourceOptions->PrepareConvert();
+    Trace("SourceOptions.DataReader");
+    DataReader = &SourceOptions->DataReader();
+    PrepareWriter();
+    ApplyRowsSelection();
+    if (DataWriter->NeedInitBySourceTableStruct()) {
+        Trace("FDataWriter.InitBySourceTableStruct");
+        DataWriter->InitBySourceTableStruct(SourceOptions->TableStruct());
+    }
+    bool tableSource = TypeOptions != nullptr && TypeOptions->SourceType == "Table";
+    if ((MultiItem || tableSource) && DataWriter->NeedReadSourceSample()) {
+        Trace("FDataWriter.ReadSourceSample");
+        DataWriter->ReadSourceSample(SourceOptions->SampleRows);
+    }
+    Trace(SourceOptions->GetDescription());
+    Trace(DestOptions->GetDescription());
+    Trace(DataReader->GetInfoText());
+    Trace(DataWriter->GetInfoText());
+}
+
+void TConvertItem::PrepareWriter() {
+    if (!DestOptions->InNTo1Run || DestOptions->IsFirstItem) {
+        Trace("DestOptions.PrepareConvert");
+        DestOptions->PrepareConvert();
+        Trace("DestOptions.DataWriter");
+        DataWriter = &DestOptions->DataWriter();
+        return;
+    }
+    // A later table of an N-to-1 run: the one writer keeps its collection and
+    // only takes this table's column names.
+    if (!DestOptions->CanMapFields()) return;
+    Trace("SourceOptions.SelectAllColumns");
+    SourceOptions->SelectAllColumns();
+    Trace("DestOptions.RefreshAfterNTo1First");
+    DestOptions->RefreshAfterNTo1First(SourceOptions->AllColumns);
+    Trace("DestOptions.DataWriter");
+    DataWriter = &DestOptions->DataWriter();
+}
+
+void TConvertItem::ApplyRowsSelection() {
+    Trace("ConfigDataReaderWithConvertRowsSelectOptions");
+    rowWindow_.reset();
+    if (RowsSelectOptions == nullptr || LowerCase(RowsSelectOptions->LoadRowsType) != "part") return;
+    std::int64_t skip = RowsSelectOptions->SkipRows;
+    std::int64_t total = DataReader->GetTotalRows();
+    if (total > 0 && total < skip + 1) {
+        throw EStilbrook("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" +
+                         std::to_string(total) + ")");
+    }
+    rowWindow_ = std::make_unique<TPartRowDataReader>(*DataReader, skip + 1,
+                                                      RowsSelectOptions->LoadRows);
+    DataReader = rowWindow_.get();
+}
+
+void TConvertItem::DoAfterDataReaderOpen() {
+    badFileCreator_->Init(*DataReader);
+    auto readCount = DataReader->GetColumnCount();
+    auto writeCount = static_cast<long long>(DataWriter->FieldNames().size());
+    if (writeCount >= readCount) return;
+    char message[256];
+    std::snprintf(message, sizeof message,
+                  "ReadColumnCount: %d > WriteColumnCount: %lld, "
+                  "SourceOptions.SelectedColumnCount: %zu, SourceOptions.OriginColumnCount: %zu. ",
+                  readCount, writeCount, SourceOptions->SelectedIndexes.size(),
+                  SourceOptions->AllColumns.size());
+    throw EStilbrook(message);
+}
+
+}  // namespace stilbrook

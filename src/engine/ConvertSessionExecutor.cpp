@@ -1,0 +1,190 @@
+#include "engine/ConvertSessionExecutor.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/App.h"
+#include "app/ExceptionStat.h"
+#include "app/Log.h"
+#include "app/Logger.h"
+#include "app/Outputer.h"
+#include "engine/BatchOutputer.h"
+#include "engine/ConvertOutputer.h"
+#include "platform/Exceptions.h"
+#include "platform/TextUtil.h"
+#include "platform/UserFolders.h"
+#include "session/ConvertSession.h"
+#include "session/ConvertTypeOptions.h"
+
+namespace stilbrook {
+
+std::string TConvertSessionExecutor::ItemNoun(const std::string& convertType) {
+    std::string source = convertType.substr(0, convertType.find("To"));
+    if (source == "TableSet") return "tables";
+    if (source == "MongoCollectionSet") return "files";
+    return "collections";
+}
+
+void TConvertSessionExecutor::SetSession(TConvertSession* session) {
+    TSessionExecutor::SetSession(session);
+    converter_.SetConvertItem(session ? &session->ConvertItem() : nullptr);
+}
+
+void TConvertSessionExecutor::SetConvertOutputer(TConvertOutputer* outputer) {
+    convertOutputer_ = outputer;
+    SetOutputer(outputer);
+}
+
+bool TConvertSessionExecutor::Execute() {
+    if (IsGuiRun()) DumpSessionForDiagnosis();
+    bool result = false;
+    try {
+        itemCount_ = Session()->GetItemCount();
+        if (batchOutputer_) {
+            batchOutputer_->BeginBatch();
+            batchOutputer_->SetItemCount(itemCount_);
+        }
+        if (convertOutputer_) {
+            convertOutputer_->SetStatus(&converter_.Status());
+            convertOutputer_->Bind();
+        }
+        Convert();
+        result = true;
+    } catch (const std::exception& error) {
+        if (Outputer()) Outputer()->Output(error.what());
+        TLog::GetLogger().Error(std::string("In TConvertSessionExecutor.Execute, ") + error.what());
+    }
+    TExceptionStat::ReportIfErrors("Convert Has Exception.");
+    return result;
+}
+
+void TConvertSessionExecutor::DumpSessionForDiagnosis() {
+    TConvertSession& session = *Session();
+    std::string path = ProductDataFolder("Stilbrook") + "recent." + session.FileExtension();
+    TLogger& log = TLog::GetLogger();
+    if (!std::ofstream(path, std::ios::trunc)) {
+        log.Debug("Cannot create template session file \"" + path + "\": cannot write the file");
+        return;
+    }
+    try {
+        session.SaveModels(path);
+        std::ifstream in(path, std::ios::binary);
+        log.Debug(std::string(std::istreambuf_iterator<char>(in), {}));
+    } catch (const std::exception& error) {
+        log.Debug(std::string("Cannot dump session file: ") + error.what());
+    }
+}
+
+void TConvertSessionExecutor::Stop() {
+    stopped_ = true;
+    converter_.StopRequested = true;
+    if (Outputer()) Outputer()->Output("Stopped");
+}
+
+void TConvertSessionExecutor::Report(const std::string& text) {
+    if (Outputer()) Outputer()->Output(text);
+    TLog::GetLogger().Debug(text);
+}
+
+void TConvertSessionExecutor::Convert() {
+    std::string noun = ItemNoun(Session()->ConvertTypeOptions().ConvertType);
+    totalRecords_ = 0;
+    failed_.clear();
+    succeeded_.clear();
+    Report("Start Convert");
+    int reached = 0;
+    for (int i = 0; i < itemCount_ && !stopped_; ++i) {
+        ++reached;
+        std::string itemName;
+        if (!ConfigItem(i, itemName)) continue;
+        ConvertItem(i, itemName);
+    }
+    stopped_ = false;
+    Report("Total Convert Records: " + std::to_string(totalRecords_));
+    Report("End Convert");
+    if (itemCount_ > 1) ReportSummary(noun, reached);
+    if (batchOutputer_) batchOutputer_->SetTotalRecords(totalRecords_);
+    Session()->SetSucceededItems(succeeded_);
+}
+
+bool TConvertSessionExecutor::ConfigItem(int index, std::string& itemName) {
+    try {
+        Session()->ConfigOne(index);
+        itemName = Session()->GetSourceItemName();
+        return true;
+    } catch (const std::exception& error) {
+        ReportFailure(error, "ConvertSession.ConfigOne(" + std::to_string(index) + ")");
+        if (itemName.empty()) itemName = "Item on index: " + std::to_string(index);
+        failed_.push_back(itemName);
+        return false;
+    }
+}
+
+void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName) {
+    if (Session()->CanConvertCurrentItem()) {
+        try {
+            converter_.Execute();
+        } catch (const std::exception& error) {
+            std::string reason = converter_.Step.empty() ? error.what() : converter_.Step;
+            char trace[512];
+            std::snprintf(trace, sizeof trace, "MaybeExceptReason: %s , DataIndex: %lld. ",
+                          reason.c_str(), static_cast<long long>(converter_.RowsThisRun));
+            TLog::GetLogger().Debug(trace);
+            ReportFailure(error, "GridDataConverter.Execute");
+            failed_.push_back(itemName);
+            return;
+        }
+    }
+    try {
+        Session()->AfterConvertOne(index);
+    } catch (const std::exception& error) {
+        TLog::GetLogger().Debug("ConvertSession.AfterConvertOne(" + std::to_string(index) +
+                                "): " + error.what());
+    }
+    const TConvertStatus& status = converter_.Status();
+    totalRecords_ += status.Converted;
+    bool partly = converter_.StopRequested || status.Errors > 0;
+    (partly ? failed_ : succeeded_).push_back(itemName);
+    PassItemStatus(partly ? "Partly" : "Success");
+}
+
+void TConvertSessionExecutor::ReportFailure(const std::exception& error, const std::string& place) {
+    std::string message = error.what();
+    if (Outputer()) {
+        Outputer()->Output("Convert Failed");
+        Outputer()->Output("ConvertSessionExecutor.Convert " + place + " Exception");
+        Outputer()->Output(message);
+        if (Trim(message) == "I/O error 32") {
+            Outputer()->Output("Please close data file if it is opened in other application.");
+        }
+    }
+    PassItemStatus("Failed");
+    TLog::GetLogger().Error("In " + place + ", " + message);
+}
+
+void TConvertSessionExecutor::PassItemStatus(const std::string& status) {
+    if (!batchOutputer_) return;
+    try {
+        batchOutputer_->SetSourceName(Session()->GetSourceItemName());
+        batchOutputer_->SetItemStatus(status);
+        if (status != "Failed") batchOutputer_->SetItemRows(converter_.Status().Converted);
+        batchOutputer_->SetDestName(Session()->GetDestItemName());
+    } catch (const std::exception& error) {
+        TLog::GetLogger().Debug(std::string("Batch outputer: ") + error.what());
+    }
+}
+
+void TConvertSessionExecutor::ReportSummary(const std::string& noun, int reached) {
+    auto failedCount = static_cast<int>(failed_.size());
+    Report("Total " + std::to_string(itemCount_) + " " + noun);
+    Report("Converted " + std::to_string(reached) + " " + noun);
+    Report("Succeeded " + std::to_string(reached - failedCount) + " " + noun);
+    Report("Failed (partly) " + std::to_string(failedCount) + " " + noun);
+    if (failedCount == 0) return;
+    Report("Failed (partly) " + noun + ":");
+    for (const auto& name : failed_) Report(name);
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/GridDataConverter.h"
+#include "engine/SessionExecutor.h"
+
+namespace stilbrook {
+
+class TBatchOutputer;
+class TConvertOutputer;
+
+/// Runs the items of a conversion session in order through the row loop and
+/// reports each item's result and a summary of the run.
+class TConvertSessionExecutor : public TSessionExecutor {
+public:
+    void SetSession(TConvertSession* session) override;
+    bool Execute() override;
+    void Stop() override;
+    /// The item loop.
+    virtual void Convert();
+
+    /// The outputer must be a convert outputer: it is bound to the run status.
+    void SetConvertOutputer(TConvertOutputer* outputer);
+    /// Shows each item's result (many-item runs on the execute page; not owned).
+    void SetBatchOutputer(TBatchOutputer* batchOutputer) { batchOutputer_ = batchOutputer; }
+    /// Called after every row (the graphical run lets window events through).
+    void SetPump(std::function<void()> pump) { converter_.SetPump(std::move(pump)); }
+
+    bool Stopped() const { return stopped_; }
+    int ItemCount() const { return itemCount_; }
+    /// Rows converted over all items of the last run.
+    std::int64_t TotalRecords() const { return totalRecords_; }
+    TGridDataConverter& Converter() { return converter_; }
+    /// Names of the items that succeeded in the last run.
+    const std::vector<std::string>& SucceededItems() const { return succeeded_; }
+
+    /// The noun for the items of a session kind ("tables", "files", "collections").
+    static std::string ItemNoun(const std::string& convertType);
+
+private:
+    void Report(const std::string& text);
+    void ReportFailure(const std::exception& error, const std::string& place);
+    void PassItemStatus(const std::string& status);
+    bool ConfigItem(int index, std::string& itemName);
+    void ConvertItem(int index, const std::string& itemName);
+    void ReportSummary(const std::string& noun, int reached);
+    void DumpSessionForDiagnosis();
+
+    bool stopped_ = false;
+    int itemCount_ = 0;
+    std::int64_t totalRecords_ = 0;
+    TGridDataConverter converter_;
+    TConvertOutputer* convertOutputer_ = nullptr;
+    TBatchOutputer* batchOutputer_ = nullptr;
+    std::vector<std::string> failed_;
+    std::vector<std::string> succeeded_;
+};
+
+}  // namespace stilbrook

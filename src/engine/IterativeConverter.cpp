@@ -1,0 +1,77 @@
+#include "engine/IterativeConverter.h"
+
+#include "app/Log.h"
+#include "app/Logger.h"
+
+namespace stilbrook {
+
+bool TIterativeConverter::Execute() {
+    try {
+        Init();
+        if (SkipItem()) {
+            status_.Converted = 0;
+            status_.Errors = 0;
+        } else {
+            StartConvert();
+            RunLoop();
+            EndConvert();
+        }
+    } catch (...) {
+        Finalize();
+        throw;
+    }
+    Finalize();
+    return true;
+}
+
+void TIterativeConverter::StartConvert() {
+    StopRequested = false;
+    LoggedErrors = 0;
+    CalcTotalRows();
+    status_.Start();
+}
+
+void TIterativeConverter::RunLoop() {
+    RowsThisRun = 0;
+    Step = "HasNext";
+    while (HasNext() && !ShouldStop()) {
+        Step = "ConvertOneRecord";
+        ConvertOneRecord();
+        Step = "DoAfterConvertSome";
+        UpdateConverted(false);
+        status_.FireProgress();
+        if (pump_) pump_();
+        Step = "Next";
+        Next();
+        ++RowsThisRun;
+        Step = "HasNext";
+    }
+    AfterLoop();
+}
+
+bool TIterativeConverter::ShouldStop() {
+    if (StopRequested) return true;
+    if (ErrorsToAllow > 0 && status_.Errors > ErrorsToAllow) {
+        status_.LimitText = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
+        TLog::GetLogger().Info(status_.LimitText);
+        status_.FireLimit();
+        return true;
+    }
+    return !IsTotalUnknown() && GetRecordIndex() > status_.TotalRows;
+}
+
+void TIterativeConverter::UpdateConverted(bool endCorrection) {
+    std::int64_t converted = GetRecordIndex() - status_.Errors - (endCorrection ? 1 : 0);
+    status_.Converted = converted < 0 ? 0 : converted;
+}
+
+void TIterativeConverter::EndConvert() {
+    // A clean run that delivered a different number of rows than announced
+    // reports what it really converted.
+    if (!StopRequested && status_.Errors == 0 && status_.Converted != status_.TotalRows) {
+        status_.TotalRows = status_.Converted;
+    }
+    status_.Finish();
+}
+
+}  // namespace stilbrook

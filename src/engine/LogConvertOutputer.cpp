@@ -1,0 +1,24 @@
+#include "engine/LogConvertOutputer.h"
+
+#include "engine/ConvertStatus.h"
+#include "engine/ElapsedText.h"
+
+namespace stilbrook {
+
+void TLogConvertOutputer::StatusError() { Output(Status().LastError); }
+
+void TLogConvertOutputer::StatusLimit() { Output(Status().LimitText); }
+
+void TLogConvertOutputer::StatusEnd() {
+    const TConvertStatus& status = Status();
+    std::string text = std::to_string(status.Converted) + " records" + "    Elapsed: " +
+                       ElapsedText(status.EndTime - status.StartTime, true);
+    if (status.Errors > 0) text += ".  " + std::to_string(status.Errors) + " rows can not convert.";
+    if (!status.SourceText.empty() && !status.DestText.empty()) {
+        Output(status.SourceText);
+        Output(status.DestText);
+    }
+    Output(text);
+}
+
+}  // namespace stilbrook

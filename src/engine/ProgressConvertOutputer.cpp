@@ -1,0 +1,64 @@
+#include "engine/ProgressConvertOutputer.h"
+
+#include <algorithm>
+
+#include "engine/ConvertSettings.h"
+#include "engine/ConvertStatus.h"
+#include "engine/ElapsedText.h"
+
+namespace stilbrook {
+
+std::int64_t TProgressConvertOutputer::StepFor(std::int64_t total, std::int64_t cap) {
+    std::int64_t step = 0;
+    if (total < 100) {
+        step = 1;
+    } else if (total < 1000) {
+        step = 10;
+    } else if (total <= 9999) {
+        step = 100;
+    } else {
+        step = (total + 99) / 100;
+    }
+    return std::min(step, cap);
+}
+
+void TProgressConvertOutputer::Clear() {
+    if (messageList_) messageList_->Clear();
+    monitor_.Reset();
+}
+
+void TProgressConvertOutputer::Output(const std::string& text) {
+    if (messageList_) messageList_->AddLine(text);
+    TConvertOutputer::Output(text);
+}
+
+void TProgressConvertOutputer::StatusError() { Output(Status().LastError); }
+
+void TProgressConvertOutputer::StatusStart() {
+    monitor_.StartTime = TConvertStatus::NowMs();
+    monitor_.SetTotal(Status().TotalRows);
+    monitor_.SetStep(StepFor(Status().TotalRows, TConvertSettings::ProgressStepCap()));
+    monitor_.Progress(0);
+}
+
+void TProgressConvertOutputer::StatusProgress() { monitor_.Progress(Status().Converted); }
+
+void TProgressConvertOutputer::StatusEnd() {
+    const TConvertStatus& status = Status();
+    monitor_.SetTotal(status.TotalRows);
+    monitor_.Finish(status.Converted);
+    std::string text = std::to_string(status.Converted) + " " + monitor_.UnitWord +
+                       ",    Elapsed: " + ElapsedText(status.EndTime - status.StartTime, true);
+    if (!status.SourceText.empty() && !status.DestText.empty()) {
+        text += ".    " + status.SourceText + ",    " + status.DestText;
+    }
+    text += ".    ";
+    if (status.Errors > 0) text += std::to_string(status.Errors) + " rows can not convert.";
+    monitor_.ShowStatus(text);
+    Output(text);
+    std::string message = status.LastError.empty() ? "" : "Error, please see log.    ";
+    message += status.LimitText;
+    if (!message.empty()) monitor_.ShowMessage(message);
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "engine/ConvertOutputer.h"
+#include "engine/GUIProgressMonitor.h"
+#include "engine/MessageList.h"
+
+namespace stilbrook {
+
+/// The outputer of the graphical run: a progress monitor and a message list.
+class TProgressConvertOutputer : public TConvertOutputer {
+public:
+    TGUIProgressMonitor& Monitor() { return monitor_; }
+    /// The page's message list (not owned; may be absent).
+    void SetMessageList(TMessageList* messageList) { messageList_ = messageList; }
+
+    void Clear() override;
+    void Output(const std::string& text) override;
+    void StatusError() override;
+    void StatusLimit() override {}
+    void StatusStart() override;
+    void StatusEnd() override;
+    void StatusProgress() override;
+
+    /// The refresh step for a total: every row below 100, every 10th below
+    /// 1,000, every 100th up to 9,999, then a hundredth of the total; never
+    /// above `cap`.
+    static std::int64_t StepFor(std::int64_t total, std::int64_t cap);
+
+private:
+    TGUIProgressMonitor monitor_;
+    TMessageList* messageList_ = nullptr;
+};
+
+}  // namespace stilbrook
