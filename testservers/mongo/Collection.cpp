@@ -56,8 +56,8 @@ void Collection::CheckUnique(const std::vector<std::string>& keys, const bson_t*
                              uint64_t self) const {
     for (size_t i = 0; i < indexes_.size(); ++i) {
         if (!indexes_[i].definition.unique || keys[i].empty()) continue;
-        auto hit = indexes_[i].entries.find(keys[i]);
-        if (hit != indexes_[i].entries.end() && hit->second != self) ThrowDuplicate(indexes_[i], doc);
+        uint64_t holder = indexes_[i].entries.Find(keys[i]);
+        if (holder != 0 && holder != self) ThrowDuplicate(indexes_[i], doc);
     }
 }
 
@@ -67,7 +67,7 @@ void Collection::Insert(StoredDocument doc) {
     CheckUnique(keys, view.get(), 0);
     uint64_t seq = nextSeq_++;
     for (size_t i = 0; i < indexes_.size(); ++i) {
-        if (!keys[i].empty()) indexes_[i].entries.emplace(std::move(keys[i]), seq);
+        if (!keys[i].empty()) indexes_[i].entries.Insert(std::move(keys[i]), seq);
     }
     docs_.emplace_hint(docs_.end(), seq, std::move(doc));
 }
@@ -80,8 +80,8 @@ void Collection::Replace(uint64_t seq, StoredDocument doc) {
     auto oldKeys = KeysOf(oldView.get());
     for (size_t i = 0; i < indexes_.size(); ++i) {
         if (!indexes_[i].definition.unique) continue;
-        if (!oldKeys[i].empty()) indexes_[i].entries.erase(oldKeys[i]);
-        if (!newKeys[i].empty()) indexes_[i].entries.emplace(std::move(newKeys[i]), seq);
+        if (!oldKeys[i].empty()) indexes_[i].entries.Erase(oldKeys[i], seq);
+        if (!newKeys[i].empty()) indexes_[i].entries.Insert(std::move(newKeys[i]), seq);
     }
     docs_[seq] = std::move(doc);
 }
@@ -92,9 +92,7 @@ void Collection::Remove(uint64_t seq) {
     BsonView view(*it->second);
     auto keys = KeysOf(view.get());
     for (size_t i = 0; i < indexes_.size(); ++i) {
-        auto& entries = indexes_[i].entries;
-        auto hit = entries.find(keys[i]);
-        if (hit != entries.end() && hit->second == seq) entries.erase(hit);
+        if (!keys[i].empty()) indexes_[i].entries.Erase(keys[i], seq);
     }
     docs_.erase(it);
 }
@@ -102,8 +100,7 @@ void Collection::Remove(uint64_t seq) {
 uint64_t Collection::FindById(const bson_value_t& id) const {
     std::string key;
     BsonValueOrder::AppendKey(id, key);
-    auto hit = indexes_[0].entries.find(key);
-    return hit == indexes_[0].entries.end() ? 0 : hit->second;
+    return indexes_[0].entries.Find(key);
 }
 
 std::vector<uint64_t> Collection::Matching(const QueryMatcher& matcher, int64_t maxCount) const {
@@ -153,7 +150,7 @@ bool Collection::CreateIndex(const IndexDefinition& definition) {
         for (const auto& [seq, doc] : docs_) {
             BsonView view(*doc);
             std::string key = KeyOf(index, view.get());
-            if (!key.empty() && !index.entries.emplace(std::move(key), seq).second) {
+            if (!key.empty() && !index.entries.Insert(std::move(key), seq)) {
                 ThrowDuplicate(index, view.get());
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyTable.h"
 #include "OwnedBson.h"
 
 #include <bson/bson.h>
@@ -7,7 +8,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace stilbrook::mongoserver {
@@ -63,7 +63,7 @@ public:
 private:
     struct Index {
         IndexDefinition definition;
-        std::unordered_map<std::string, uint64_t> entries;
+        KeyTable entries;
     };
 
     /// The index key of doc; empty when a sparse index leaves doc out.
