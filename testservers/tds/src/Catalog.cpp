@@ -48,7 +48,7 @@ const char* const kTables[][2] = {
      "object_id int, name sysname, index_id int, type tinyint, type_desc nvarchar(60), is_unique bit, "
      "data_space_id int, ignore_dup_key bit, is_primary_key bit, is_unique_constraint bit, fill_factor tinyint, "
      "is_padded bit, is_disabled bit, is_hypothetical bit, allow_row_locks bit, allow_page_locks bit, "
-     "has_filter bit, filter_definition nvarchar(max)"},
+     "has_filter bit, filter_definition nvarchar max"},
     {"sys.index_columns",
      "object_id int, index_id int, index_column_id int, column_id int, key_ordinal tinyint, "
      "partition_ordinal tinyint, is_descending_key bit, is_included_column bit"},
@@ -151,10 +151,22 @@ std::vector<ColumnInfo> TableColumns(const Database& db, const std::string& sche
     return out;
 }
 
-// SQL Server shows defaults parenthesised: DEFAULT 0 reads back as ((0)).
-std::string CatalogDefault(const std::string& d) {
-    if (d.size() >= 2 && d.front() == '(' && d.back() == ')') return "(" + d + ")";
-    return "((" + d + "))";
+bool WrappedInParens(const std::string& d) {
+    if (d.size() < 2 || d.front() != '(' || d.back() != ')') return false;
+    int depth = 0;
+    for (size_t i = 0; i < d.size(); ++i) {
+        depth += d[i] == '(' ? 1 : d[i] == ')' ? -1 : 0;
+        if (depth == 0 && i + 1 < d.size()) return false;
+    }
+    return true;
+}
+
+// SQL Server shows a default as one parenthesised expression, with numbers
+// wrapped twice: DEFAULT 0 and DEFAULT ((0)) both read back as ((0)).
+std::string CatalogDefault(std::string d) {
+    while (WrappedInParens(d)) d = d.substr(1, d.size() - 2);
+    bool number = !d.empty() && d.find_first_not_of("0123456789.-+eE") == std::string::npos;
+    return number ? "((" + d + "))" : "(" + d + ")";
 }
 
 SqlType TypeOf(const std::string& declared) {

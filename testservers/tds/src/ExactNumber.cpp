@@ -43,6 +43,7 @@ std::optional<ExactNumber> ExactNumber::Parse(std::string_view s, int scale) {
         int sign = 1;
         if (i < s.size() && (s[i] == '-' || s[i] == '+')) sign = s[i++] == '-' ? -1 : 1;
         int e = 0;
+        if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return std::nullopt;
         while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && e < 10000) e = e * 10 + (s[i++] - '0');
         exponent = sign * e;
     }

@@ -134,8 +134,9 @@ std::vector<IndexReflection::Index> IndexReflection::Describe(const Database& db
     });
     bool clustered = !out.empty() && out.front().type == 1;
     if (!clustered) out.insert(out.begin(), Index{"", 0, 0, false, false, false, {}});
-    int next = clustered ? 1 : 0;
-    for (auto& ix : out) ix.indexId = next++;
+    // Index id 1 belongs to the clustered index alone; others count from 2.
+    int next = 2;
+    for (auto& ix : out) ix.indexId = ix.type == 2 ? next++ : ix.type;
     return out;
 }
 

@@ -41,7 +41,11 @@ SqlType ResultSetWriter::ChooseType(sqlite3_stmt* stmt, int column, bool haveRow
     }
     if (!haveRow) return Make(SqlTypeKind::NVarChar, kDefaultTextLength);
     switch (sqlite3_column_type(stmt, column)) {
-        case SQLITE_INTEGER: return Make(SqlTypeKind::BigInt);
+        case SQLITE_INTEGER: {
+            // SQL Server types integer literals and COUNT(*) as int.
+            sqlite3_int64 v = sqlite3_column_int64(stmt, column);
+            return Make(v >= INT32_MIN && v <= INT32_MAX ? SqlTypeKind::Int : SqlTypeKind::BigInt);
+        }
         case SQLITE_FLOAT: return Make(SqlTypeKind::Float);
         case SQLITE_BLOB:
             return Make(SqlTypeKind::VarBinary, sqlite3_column_bytes(stmt, column) > 8000 ? SqlType::kMax : 8000);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 #include "Session.h"
@@ -19,6 +20,8 @@ Server::Server(ServerOptions options) : options_(std::move(options)) {}
 Server::~Server() { StopWorkers(); }
 
 int Server::Listen() {
+    // Every server has a master database; logins land there by default.
+    std::filesystem::create_directories(std::filesystem::path(options_.dataDir) / "master");
     listener_ = Socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!listener_.Valid()) throw std::runtime_error("socket failed");
     int on = 1;

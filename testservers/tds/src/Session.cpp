@@ -55,7 +55,7 @@ void Session::Run() {
                     break;
                 case kAttention: {
                     TdsResponse response(connection_);
-                    response.Finish();  // nothing is running: acknowledge at once
+                    response.AcknowledgeAttention();  // nothing is running: acknowledge at once
                     break;
                 }
                 case kRpc:

@@ -48,9 +48,15 @@ bool RewriteConvert(const Tokens& in, size_t& i, Tokens& out) {
     size_t exprEnd = commas.size() > 1 ? commas[1] : close;
     out.push_back(MakeWord("CAST", in[i].spaceBefore));
     out.push_back(MakeSymbol("("));
-    for (size_t k = commas[0] + 1; k < exprEnd; ++k) out.push_back(in[k]);
+    for (size_t k = commas[0] + 1; k < exprEnd; ++k) {
+        out.push_back(in[k]);
+        if (k == commas[0] + 1) out.back().spaceBefore = false;
+    }
     out.push_back(MakeWord("AS"));
-    for (size_t k = i + 2; k < commas[0]; ++k) out.push_back(in[k]);
+    for (size_t k = i + 2; k < commas[0]; ++k) {
+        out.push_back(in[k]);
+        if (k == i + 2) out.back().spaceBefore = true;
+    }
     out.push_back(MakeSymbol(")"));
     i = close;
     return true;
@@ -307,6 +313,12 @@ std::string SqlTranslator::Translate(const SqlTokens& source) const {
             t[i + 3].IsSymbol(")")) {
             AppendSql(out, tok, tok.text + " max");
             i += 3;
+            continue;
+        }
+        if (tok.IsSymbol("+") && i > 0 && i + 1 < t.size() &&
+            (t[i - 1].kind == SqlTokenKind::String || t[i + 1].kind == SqlTokenKind::String)) {
+            // T-SQL joins strings with +; next to a string literal it can only mean that.
+            AppendSql(out, tok, "||");
             continue;
         }
         if (NeedsExactText(tok)) {

@@ -11,13 +11,15 @@ constexpr std::array<std::string_view, 22> kStarts = {
     "select", "insert", "update", "delete", "create", "drop", "alter", "declare", "set", "use", "begin",
     "commit", "rollback", "with", "print", "truncate", "exec", "execute", "if", "merge", "raiserror", "throw"};
 
-// Words after which a statement keyword continues the current statement.
-constexpr std::array<std::string_view, 10> kJoiners = {"union", "all", "except", "intersect", "as", "on", "for",
-                                                       "else", "exists", "not"};
-
-bool IsJoiner(const SqlToken& t) {
-    for (auto w : kJoiners)
-        if (t.Is(w)) return true;
+// A keyword right after one of these words continues the statement:
+// UNION SELECT, AS SELECT, ON DELETE, FOR UPDATE, ELSE <statement>.
+bool ContinuesAfter(const SqlToken& previous, const SqlToken& keyword) {
+    if (previous.Is("else")) return true;
+    if (previous.Is("on")) return keyword.Is("delete") || keyword.Is("update");
+    if (previous.Is("for")) return keyword.Is("update") || keyword.Is("select");
+    bool query = keyword.Is("select") || keyword.Is("with");
+    for (auto w : {"union", "all", "except", "intersect", "as", "exists", "not"})
+        if (previous.Is(w)) return query;
     return false;
 }
 
@@ -44,17 +46,16 @@ bool IsCteStart(const SqlTokens& tokens, size_t i) {
 bool IsBoundary(const SqlTokens& tokens, size_t i, Shape& shape) {
     const SqlToken& t = tokens[i];
     if (!shape.first) return true;
-    if (i > 0 && IsJoiner(tokens[i - 1])) return false;
     if (shape.ifBodyOpen) {
         shape.ifBodyOpen = false;
         return false;
     }
+    if (i > 0 && ContinuesAfter(tokens[i - 1], t)) return false;
     const SqlToken& f = *shape.first;
     if (t.Is("with")) return IsCteStart(tokens, i);
     if (t.Is("select")) {
         if (f.Is("insert")) return shape.sawValues;
         if (f.Is("with") || f.Is("if")) return shape.sawMain;
-        if (f.Is("create") || f.Is("alter") || f.Is("declare")) return false;
         return true;
     }
     if (t.Is("insert") || t.Is("update") || t.Is("delete") || t.Is("merge")) {
@@ -124,7 +125,7 @@ size_t StatementSplitter::NextStatementStart(const SqlTokens& tokens, size_t fro
     for (size_t i = from; i < tokens.size(); ++i) {
         if (tokens[i].IsSymbol("(")) ++depth;
         if (tokens[i].IsSymbol(")")) --depth;
-        if (depth == 0 && IsStartKeyword(tokens[i]) && !(i > 0 && IsJoiner(tokens[i - 1]) && !tokens[i - 1].Is("else")))
+        if (depth == 0 && IsStartKeyword(tokens[i]) && !(i > 0 && ContinuesAfter(tokens[i - 1], tokens[i])))
             return i;
     }
     return tokens.size();

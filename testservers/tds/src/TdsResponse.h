@@ -25,6 +25,11 @@ public:
     bool Cancelled() const { return cancelled_; }
     /// Ends the reply: the held DONE becomes final (acknowledging an attention if one came).
     void Finish();
+    /// Answers an attention that arrived while nothing was running.
+    void AcknowledgeAttention() {
+        cancelled_ = true;
+        Finish();
+    }
 
 private:
     struct HeldDone {

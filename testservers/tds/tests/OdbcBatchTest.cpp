@@ -1,0 +1,178 @@
+// Batches through FreeTDS ODBC: several statements and result sets, row
+// counts, errors with SQL Server's numbers, and the T-SQL the server
+// translates for SQLite (TOP, variables, IF, CONVERT, N'' strings, [names]).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "OdbcClient.h"
+#include "TdsTestServer.h"
+
+namespace stilbrook::tds::testing {
+namespace {
+
+class OdbcBatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        client_ = std::make_unique<OdbcClient>(
+            OdbcClient::ConnectionString(server_.Port(), TdsTestServer::kUser, TdsTestServer::kPassword));
+        client_->Run(
+            "CREATE TABLE [dbo].[Orders] ([Id] int NOT NULL PRIMARY KEY, [Customer] nvarchar(40), [Total] decimal(10,2));"
+            "INSERT INTO dbo.Orders VALUES (1, N'Ann', 10.50), (2, N'Bob', 20.00), (3, N'Cy', 30.25)");
+    }
+
+    std::vector<std::string> Column(const OdbcResult& r, size_t c) {
+        std::vector<std::string> out;
+        for (const auto& row : r.rows) out.push_back(row[c].value_or("<NULL>"));
+        return out;
+    }
+
+    TdsTestServer server_;
+    std::unique_ptr<OdbcClient> client_;
+};
+
+TEST_F(OdbcBatch, SeveralStatementsGiveTheirResultSetsInOrder) {
+    auto results = client_->Run(
+        "SELECT Id FROM Orders WHERE Id < 3 ORDER BY Id\n"
+        "UPDATE Orders SET Total = Total + 1 WHERE Id >= 2\n"
+        "SELECT 'x' AS a, 2 AS b UNION ALL SELECT 'y', 3;\n"
+        "DELETE FROM Orders WHERE Id = 1\n"
+        "SELECT COUNT(*) AS n, SUM(Total) AS total FROM Orders");
+    std::vector<OdbcResult> sets;
+    for (auto& r : results)
+        if (!r.columns.empty()) sets.push_back(r);
+    ASSERT_EQ(sets.size(), 3u);
+    EXPECT_EQ(Column(sets[0], 0), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(sets[1].columns, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Column(sets[1], 0), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(Column(sets[1], 1), (std::vector<std::string>{"2", "3"}));
+    // The UPDATE and DELETE ran between the result sets.
+    EXPECT_EQ(sets[2].rows.at(0), (std::vector<std::optional<std::string>>{"2", "52.25"}));
+}
+
+TEST_F(OdbcBatch, DataChangesReportTheirRowCounts) {
+    const std::pair<const char*, SQLLEN> cases[] = {
+        {"INSERT INTO Orders VALUES (4, N'Dee', 1), (5, N'Eve', 2)", 2},
+        {"UPDATE Orders SET Total = 0 WHERE Id > 2", 3},
+        {"DELETE FROM Orders WHERE Customer LIKE N'%e%'", 2},
+        {"UPDATE Orders SET Total = 0 WHERE Id > 100", 0},
+    };
+    for (const auto& [sql, count] : cases) {
+        auto results = client_->Run(sql);
+        ASSERT_EQ(results.size(), 1u) << sql;
+        EXPECT_EQ(results[0].rowCount, count) << sql;
+    }
+}
+
+TEST_F(OdbcBatch, EmptyResultSetStillDescribesItsColumns) {
+    OdbcResult r = client_->Query("SELECT Id, Customer FROM dbo.Orders WHERE 1 = 0");
+    EXPECT_EQ(r.columns, (std::vector<std::string>{"Id", "Customer"}));
+    EXPECT_EQ(r.sqlTypes, (std::vector<SQLSMALLINT>{SQL_INTEGER, SQL_WVARCHAR}));
+    EXPECT_TRUE(r.rows.empty());
+}
+
+struct ErrorCase {
+    const char* sql;
+    long number;
+    const char* message;
+};
+
+TEST_F(OdbcBatch, FailuresCarrySqlServerErrorNumbers) {
+    const ErrorCase cases[] = {
+        {"SELECT * FROM dbo.Missing", 208, "Invalid object name 'dbo.Missing'."},
+        {"SELECT Nope FROM Orders", 207, "Invalid column name 'Nope'."},
+        {"SELECT FROM WHERE", 102, "Incorrect syntax near"},
+        {"CREATE TABLE Orders (x int)", 2714, "There is already an object named 'Orders' in the database."},
+        {"SELECT @undeclared", 137, "Must declare the scalar variable \"@undeclared\"."},
+        {"USE NoSuchDatabase", 911, "Database 'NoSuchDatabase' does not exist."},
+        {"INSERT INTO Orders (Id) VALUES (1)", 2627, "Violation of"},
+        {"EXEC sp_who", 2812, "Could not find stored procedure 'sp_who'."},
+        {"SELECT 'unterminated", 105, "Unclosed quotation mark"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            client_->Run(c.sql);
+            ADD_FAILURE() << "no error";
+        } catch (const OdbcError& e) {
+            EXPECT_EQ(e.Native(), c.number) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // The connection is still usable after every failure.
+    EXPECT_EQ(Column(client_->Query("SELECT COUNT(*) FROM Orders"), 0), (std::vector<std::string>{"3"}));
+}
+
+TEST_F(OdbcBatch, CompileErrorEndsTheBatchButRuntimeErrorDoesNot) {
+    // 208 stops the batch (as in SQL Server); a duplicate key only fails its statement.
+    const struct {
+        const char* sql;
+        long number;
+        const char* idsAfter;
+    } cases[] = {
+        {"INSERT INTO Orders VALUES (9, N'Z', 1); SELECT * FROM NoTable; INSERT INTO Orders VALUES (10, N'Z', 1)", 208, "9"},
+        {"INSERT INTO Orders VALUES (1, N'Dup', 1); INSERT INTO Orders VALUES (11, N'Z', 1)", 2627, "9,11"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            client_->Run(c.sql);
+            ADD_FAILURE() << "no error";
+        } catch (const OdbcError& e) {
+            EXPECT_EQ(e.Native(), c.number) << e.what();
+        }
+        std::string ids;
+        for (const auto& id : Column(client_->Query("SELECT Id FROM Orders WHERE Id >= 9 ORDER BY Id"), 0))
+            ids += (ids.empty() ? "" : ",") + id;
+        EXPECT_EQ(ids, c.idsAfter);
+    }
+}
+
+TEST_F(OdbcBatch, TopVariablesAndSqlServerSpellingsAreTranslated) {
+    auto results = client_->Run(
+        "DECLARE @min int = 2, @name nvarchar(10);\n"
+        "SET @name = N'B' + 'ob';\n"
+        "SELECT TOP 2 [Id] FROM [dbo].[Orders] ORDER BY Id DESC;\n"
+        "SELECT TOP (1) Customer FROM Orders WHERE Id >= @min ORDER BY Id;\n"
+        "SELECT @min AS m, ISNULL(NULL, 'fallback') AS f, CONVERT(varchar(10), 42) AS c, LEN(N'abc  ') AS l;\n"
+        "SELECT Id FROM Orders ORDER BY Id OFFSET 1 ROWS FETCH NEXT 1 ROWS ONLY;\n"
+        "SELECT Customer FROM Orders WITH (NOLOCK) WHERE Customer = @name;\n"
+        "SELECT @min");
+    ASSERT_EQ(results.size(), 6u);
+    EXPECT_EQ(Column(results[0], 0), (std::vector<std::string>{"3", "2"}));
+    EXPECT_EQ(Column(results[1], 0), (std::vector<std::string>{"Bob"}));
+    EXPECT_EQ(results[2].rows[0], (std::vector<std::optional<std::string>>{"2", "fallback", "42", "3"}));
+    EXPECT_EQ(Column(results[3], 0), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(Column(results[4], 0), (std::vector<std::string>{"Bob"}));
+    EXPECT_EQ(results[5].sqlTypes[0], SQL_INTEGER) << "a variable keeps its declared type";
+    EXPECT_EQ(results[5].columns[0], "") << "an unnamed expression has no column name";
+}
+
+TEST_F(OdbcBatch, SystemValuesLookLikeSqlServer) {
+    OdbcResult r = client_->Query("SELECT @@VERSION AS v, @@SPID AS spid, GETDATE() AS now, DB_NAME() AS db, "
+                                  "SERVERPROPERTY('ProductVersion') AS pv");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0]->rfind("Microsoft SQL Server 2019", 0), 0u) << *r.rows[0][0];
+    EXPECT_GE(std::stoi(*r.rows[0][1]), 51);
+    EXPECT_EQ(r.rows[0][2]->size(), 23u) << "yyyy-mm-dd hh:mm:ss.fff, got " << *r.rows[0][2];
+    EXPECT_EQ(r.rows[0][3], "master");
+    EXPECT_EQ(r.rows[0][4], "15.0.2000.5");
+}
+
+TEST_F(OdbcBatch, IfObjectIdDropsOnlyWhatExists) {
+    client_->Run("IF OBJECT_ID('dbo.Orders') IS NOT NULL DROP TABLE dbo.Orders");
+    client_->Run("IF OBJECT_ID('dbo.Orders') IS NOT NULL DROP TABLE dbo.Orders");  // now a no-op
+    client_->Run("IF NOT EXISTS (SELECT 1 FROM sys.tables WHERE name = 'Orders') "
+                 "CREATE TABLE dbo.Orders (Id int) ELSE SELECT 1");
+    EXPECT_EQ(Column(client_->Query("SELECT COUNT(*) FROM dbo.Orders"), 0), (std::vector<std::string>{"0"}));
+}
+
+TEST_F(OdbcBatch, RolledBackTransactionLeavesNoRows) {
+    client_->Run("BEGIN TRANSACTION; INSERT INTO Orders VALUES (4, N'Dee', 1); ROLLBACK TRANSACTION");
+    client_->Run("BEGIN TRAN; INSERT INTO Orders VALUES (5, N'Eve', 1); COMMIT");
+    EXPECT_EQ(Column(client_->Query("SELECT Id FROM Orders WHERE Id > 3"), 0), (std::vector<std::string>{"5"}));
+}
+
+}  // namespace
+}  // namespace stilbrook::tds::testing

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace stilbrook::tds::testing {
+
+/// A failed ODBC call, with the server's error number (the native error).
+class OdbcError : public std::runtime_error {
+public:
+    OdbcError(const std::string& message, long native, std::string state)
+        : std::runtime_error(message), native_(native), state_(std::move(state)) {}
+    long Native() const { return native_; }
+    const std::string& State() const { return state_; }
+
+private:
+    long native_;
+    std::string state_;
+};
+
+/// One result of a batch: a result set (columns and rows as UTF-8 text), or
+/// a row count for statements without rows.
+struct OdbcResult {
+    std::vector<std::string> columns;
+    std::vector<SQLSMALLINT> sqlTypes;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    SQLLEN rowCount = -1;
+};
+
+/// The product's way to the server: unixODBC with the FreeTDS driver,
+/// SQLExecDirect and row-array fetch into SQL_C_CHAR buffers.
+class OdbcClient {
+public:
+    static std::string ConnectionString(int port, const std::string& user, const std::string& password,
+                                        const std::string& database = "");
+
+    explicit OdbcClient(const std::string& connectionString);
+    ~OdbcClient();
+    OdbcClient(const OdbcClient&) = delete;
+    OdbcClient& operator=(const OdbcClient&) = delete;
+
+    /// Runs a batch and collects every result. arraySize rows per fetch.
+    std::vector<OdbcResult> Run(const std::string& sql, SQLULEN arraySize = 16);
+    /// Runs a batch expecting exactly one result set; returns its rows.
+    OdbcResult Query(const std::string& sql);
+    /// Runs a batch and reads every column with SQLGetData in pieces
+    /// (the path for values larger than a bound buffer).
+    OdbcResult QueryWithGetData(const std::string& sql);
+    /// Starts a query, fetches `fetchRows` rows, then closes the cursor
+    /// early (which makes the driver cancel the rest).
+    size_t FetchSomeThenClose(const std::string& sql, size_t fetchRows);
+
+    SQLHDBC Handle() const { return dbc_; }
+
+private:
+    OdbcResult ReadResultSet(SQLHSTMT stmt, SQLSMALLINT columns, SQLULEN arraySize);
+    [[noreturn]] static void Fail(SQLSMALLINT type, SQLHANDLE handle, const std::string& what);
+
+    SQLHENV env_ = SQL_NULL_HENV;
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+};
+
+}  // namespace stilbrook::tds::testing

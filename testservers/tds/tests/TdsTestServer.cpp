@@ -1,0 +1,24 @@
+#include "TdsTestServer.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace stilbrook::tds::testing {
+
+TdsTestServer::TdsTestServer() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tds-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dataDir_ = pattern;
+    using stilbrook::testing::TestServerProcess;
+    process_ = std::make_unique<TestServerProcess>(
+        TestServerProcess::BuiltServer("tds/tds-test-server"),
+        std::vector<std::string>{"--data", dataDir_.string(), "--login", std::string(kUser) + ":" + kPassword});
+}
+
+TdsTestServer::~TdsTestServer() {
+    process_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+}
+
+}  // namespace stilbrook::tds::testing

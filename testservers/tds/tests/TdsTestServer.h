@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "TestServerProcess.h"
+
+namespace stilbrook::tds::testing {
+
+/// A tds-test-server on a free loopback port over a fresh data folder,
+/// removed again when the test ends.
+class TdsTestServer {
+public:
+    static constexpr const char* kUser = "tester";
+    static constexpr const char* kPassword = "S3cret!pw";
+
+    TdsTestServer();
+    ~TdsTestServer();
+    TdsTestServer(const TdsTestServer&) = delete;
+    TdsTestServer& operator=(const TdsTestServer&) = delete;
+
+    int Port() const { return process_->Port(); }
+    const std::filesystem::path& DataDir() const { return dataDir_; }
+    /// Stops the server; returns its exit status.
+    int Stop() { return process_->Stop(); }
+
+private:
+    std::filesystem::path dataDir_;
+    std::unique_ptr<stilbrook::testing::TestServerProcess> process_;
+};
+
+}  // namespace stilbrook::tds::testing
