@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/wait.h>
+
 namespace stilbrook::mongotest {
 namespace {
 
@@ -17,12 +22,33 @@ protected:
 };
 MongoServer* HandshakeTest::server_ = nullptr;
 
-TEST(HandshakeCommandLine, FirstLineNamesTheBoundPortAndTermExitsZero) {
-    MongoServer server;
-    EXPECT_GT(server.Port(), 0);
-    auto client = server.Connect();
-    EXPECT_TRUE(RunCommand(client.get(), "admin", R"({"ping": 1})").ok);
-    EXPECT_EQ(server.Stop(), 0);
+TEST(HandshakeCommandLine, FirstLineNamesTheBoundPortAndStopSignalsExitZero) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        MongoServer server;
+        EXPECT_GT(server.Port(), 0);
+        auto client = server.Connect();
+        EXPECT_TRUE(RunCommand(client.get(), "admin", R"({"ping": 1})").ok);
+        ASSERT_EQ(::kill(server.Pid(), signal), 0);
+        EXPECT_EQ(server.Stop(), 0) << "signal " << signal;  // reaps the exited process
+    }
+}
+
+TEST(HandshakeCommandLine, BadCommandLinesAreRefusedWithExitCodeTwo) {
+    const std::string server = testing::TestServerProcess::BuiltServer("mongo/mongo-test-server");
+    const char* cases[] = {
+        "",                                  // no --port
+        "--port 70000",
+        "--port 0 --host 192.0.2.1",         // not loopback
+        "--port 0 --auth nocolon",
+        "--port 0 --frobnicate 1",
+        "--port",
+    };
+    for (const char* arguments : cases) {
+        std::string command = "'" + server + "' " + arguments + " >/dev/null 2>&1";
+        int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << arguments;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << arguments;
+    }
 }
 
 TEST_F(HandshakeTest, HelloDescribesAModernWritablePrimary) {

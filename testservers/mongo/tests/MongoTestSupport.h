@@ -48,6 +48,7 @@ public:
     explicit MongoServer(const std::vector<std::string>& args = {});
 
     int Port() const { return process_->Port(); }
+    pid_t Pid() const { return process_->Pid(); }
     int Stop() { return process_->Stop(); }
     std::string Uri(const std::string& credentials = "", const std::string& options = "") const;
     ClientPtr Connect(const std::string& credentials = "", const std::string& options = "") const;
