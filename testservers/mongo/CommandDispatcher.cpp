@@ -46,6 +46,10 @@ OwnedBson CommandDispatcher::Dispatch(const CommandRequest& request, ClientSessi
     if (state_.AuthRequired() && !session.authenticated && !entry->second.allowedUnauthenticated) {
         return ErrorReply(13, "Unauthorized", "command " + name + " requires authentication");
     }
+    if (bson_has_field(request.Body(), "txnNumber")) {
+        // What a standalone MongoDB says: transactions and retryable writes need a replica set.
+        return ErrorReply(20, "IllegalOperation", "Transaction numbers are only allowed on a replica set member or mongos");
+    }
     OwnedBson reply;
     try {
         entry->second.handler(request, session, reply.get());

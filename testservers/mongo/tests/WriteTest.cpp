@@ -71,6 +71,14 @@ TEST_F(WriteTest, DuplicateIdsStopOrderedInsertsButNotUnorderedOnes) {
     EXPECT_NE(std::string(bson_iter_utf8(&it, nullptr)).find("E11000 duplicate key error"), std::string::npos);
 }
 
+TEST_F(WriteTest, TransactionsAreRefusedAsOnAStandaloneServer) {
+    auto result = Command(R"({"insert": "txn", "documents": [{"_id": 1}], "txnNumber": {"$numberLong": "1"},
+                              "startTransaction": true, "autocommit": false})");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error.code, 20u);
+    EXPECT_TRUE(FindAll(GetCollection(client_.get(), "writes", "txn").get(), "{}").empty());
+}
+
 TEST_F(WriteTest, DriverReportsDuplicateKeyAsError11000) {
     InsertJson(collection_.get(), {R"({"_id": "k"})"});
     auto doc = Json(R"({"_id": "k"})");
