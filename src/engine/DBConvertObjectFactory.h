@@ -1,17 +1,40 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace stilbrook {
 
+class TDBConnection;
 class TDBReader;
 
-/// Creates the readers of the source side over the open source connection.
+/// Creates the readers of the source side over the source connection: the
+/// database's own reader class when one is registered for its kind (DB2),
+/// otherwise the generic reader of the data-access layer.
 class TDBConvertObjectFactory {
 public:
     virtual ~TDBConvertObjectFactory() = default;
 
-    virtual std::unique_ptr<TDBReader> CreateDataReader() = 0;
+    /// The open source connection (not owned), set when the user logs on.
+    void SetConnection(TDBConnection* connection) { connection_ = connection; }
+    TDBConnection* Connection() const { return connection_; }
+
+    /// A reader bound to the connection with the configured fetch size.
+    virtual std::unique_ptr<TDBReader> CreateDataReader();
+
+    /// "Postgres", "MsSql", "Mysql", "Sqlite" or "DBF" for a provider name
+    /// that contains "postgres", "sql server", "mysql", "sqlite" or "dbf"
+    /// (ignoring case, first match wins); otherwise the name itself.
+    static std::string ShortDatabaseName(const std::string& providerName);
+    /// The read buffer as a fetch size: values outside 1..65535 give 50.
+    static int FetchRows(int readBuffer);
+
+protected:
+    /// The generic reader of the data-access layer.
+    virtual std::unique_ptr<TDBReader> NewGenericReader() = 0;
+
+private:
+    TDBConnection* connection_ = nullptr;
 };
 
 }  // namespace stilbrook

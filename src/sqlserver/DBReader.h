@@ -8,6 +8,8 @@
 
 namespace stilbrook {
 
+class TDBConnection;
+
 /// What every database reader shares: the statement it runs, the table or
 /// query it reads, the row count and the column names of the result.
 class TDBReader : public TDataReader {
@@ -25,6 +27,15 @@ public:
     void SetTableName(const std::string& table) { tableName_ = table; }
     const std::vector<std::string>& ColumnNames() const { return columnNames_; }
 
+    /// Rows fetched per round trip.
+    virtual void SetFetchRows(int rows) { fetchRows_ = rows; }
+    virtual int GetFetchRows() const { return fetchRows_; }
+    /// Counts the rows the statement returns (-1 when they cannot be counted).
+    virtual void CountRecords() {}
+    /// The source connection the reader runs its statements on (not owned).
+    virtual void SetConnection(TDBConnection& connection) { connection_ = &connection; }
+    TDBConnection* Connection() const { return connection_; }
+
 protected:
     void SetTotalRows(std::int64_t rows) { totalRows_ = rows; }
     std::vector<std::string>& MutableColumnNames() { return columnNames_; }
@@ -36,6 +47,8 @@ private:
     std::string tableName_;
     std::int64_t totalRows_ = -1;
     std::vector<std::string> columnNames_;
+    int fetchRows_ = 50;
+    TDBConnection* connection_ = nullptr;
 };
 
 }  // namespace stilbrook

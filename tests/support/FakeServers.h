@@ -128,7 +128,11 @@ private:
 class FakeDBConvertObjectFactory : public TDBConvertObjectFactory {
 public:
     explicit FakeDBConvertObjectFactory(FakeDatabase& database) : database_(database) {}
-    std::unique_ptr<TDBReader> CreateDataReader() override {
+    int GenericReaders = 0;
+
+protected:
+    std::unique_ptr<TDBReader> NewGenericReader() override {
+        ++GenericReaders;
         return std::make_unique<FakeReader>(database_);
     }
 

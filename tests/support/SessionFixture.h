@@ -29,6 +29,7 @@ protected:
           mongoFactory_(target_),
           mongoConvertFactory_(target_) {
         database_.BadFileFolder = dirs_.Home();
+        dbConvertFactory_.SetConnection(&dbFactory_.Connection());
         database_.AddTable("dbo", "customers", {"id", "name", "city"});
         database_.AddTable("dbo", "orders", {"id", "customer", "total"});
         database_.AddTable("dbo", "Order Details", {"order", "product"});

@@ -1,0 +1,48 @@
+#include "engine/DBConvertObjectFactory.h"
+
+#include "app/ConfigSettings.h"
+#include "app/RttiUtil.h"
+#include "platform/Exceptions.h"
+#include "platform/TextUtil.h"
+#include "sqlserver/DBConnection.h"
+#include "sqlserver/DBReader.h"
+
+namespace stilbrook {
+
+namespace {
+
+constexpr int kDefaultFetchRows = 50;
+constexpr int kMaxFetchRows = 65535;
+
+}  // namespace
+
+std::string TDBConvertObjectFactory::ShortDatabaseName(const std::string& providerName) {
+    const std::pair<const char*, const char*> kinds[] = {{"postgres", "Postgres"},
+                                                         {"sql server", "MsSql"},
+                                                         {"mysql", "Mysql"},
+                                                         {"sqlite", "Sqlite"},
+                                                         {"dbf", "DBF"}};
+    std::string lower = LowerCase(providerName);
+    for (const auto& [fragment, name] : kinds) {
+        if (lower.find(fragment) != std::string::npos) return name;
+    }
+    return providerName;
+}
+
+int TDBConvertObjectFactory::FetchRows(int readBuffer) {
+    return readBuffer <= 0 || readBuffer > kMaxFetchRows ? kDefaultFetchRows : readBuffer;
+}
+
+std::unique_ptr<TDBReader> TDBConvertObjectFactory::CreateDataReader() {
+    if (connection_ == nullptr) throw EStilbrook("The source database is not connected.");
+    std::string kind = ShortDatabaseName(connection_->ProviderName());
+    std::unique_ptr<TDBReader> reader =
+        kind == "DB2" ? TRttiUtil::CreateAs<TDBReader>(
+                            "U" + kind + "Reader" + ".T" + kind + "Reader", "TDBReader")
+                      : NewGenericReader();
+    reader->SetConnection(*connection_);
+    reader->SetFetchRows(FetchRows(TConfigSettings::Current().ReadBuffer));
+    return reader;
+}
+
+}  // namespace stilbrook
