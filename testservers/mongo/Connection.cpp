@@ -55,7 +55,8 @@ void Connection::ServeMessages() {
             if (!ReadFull(buffer_.data() + WireMessage::kHeaderSize, length - WireMessage::kHeaderSize)) return;
             if (!HandleMessage(length)) return;
         }
-    } catch (const ProtocolError& e) {
+    } catch (const std::exception& e) {
+        // Whatever went wrong, only this connection ends; the server goes on.
         std::cerr << "mongo-test-server: connection " << session_.connectionId << " closed: " << e.what() << '\n';
     }
 }
