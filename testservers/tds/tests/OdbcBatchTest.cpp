@@ -174,5 +174,49 @@ TEST_F(OdbcBatch, RolledBackTransactionLeavesNoRows) {
     EXPECT_EQ(Column(client_->Query("SELECT Id FROM Orders WHERE Id > 3"), 0), (std::vector<std::string>{"5"}));
 }
 
+TEST_F(OdbcBatch, StatementsTheServerHandlesItselfWork) {
+    auto results = client_->Run(
+        "CREATE TABLE #scratch (n int); INSERT INTO #scratch VALUES (1), (2), (3);\n"
+        "DECLARE @total int, @top nvarchar(40);\n"
+        "SELECT @total = SUM(n) FROM #scratch;\n"
+        "SELECT @top = Customer FROM Orders ORDER BY Id;\n"
+        "SELECT @total AS total, @top AS last_customer;\n"
+        "ALTER TABLE Orders ADD Note nvarchar(20) NULL;\n"
+        "UPDATE Orders SET Note = N'n' + Customer WHERE Id = 1;\n"
+        "SELECT Note FROM Orders WHERE Id = 1;\n"
+        "CREATE INDEX IX_Orders_Customer ON dbo.Orders (Customer);\n"
+        "DROP INDEX IX_Orders_Customer ON dbo.Orders;\n"
+        "SELECT COUNT(*) FROM sys.indexes WHERE name = 'IX_Orders_Customer';\n"
+        "TRUNCATE TABLE #scratch;\n"
+        "SELECT COUNT(*) FROM #scratch");
+    std::vector<OdbcResult> sets;
+    for (auto& r : results)
+        if (!r.columns.empty()) sets.push_back(r);
+    ASSERT_EQ(sets.size(), 4u);
+    EXPECT_EQ(sets[0].rows.at(0), (std::vector<std::optional<std::string>>{"6", "Cy"}));
+    EXPECT_EQ(Column(sets[1], 0), (std::vector<std::string>{"nAnn"}));
+    EXPECT_EQ(Column(sets[2], 0), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Column(sets[3], 0), (std::vector<std::string>{"0"}));
+    // A temporary table belongs to its session.
+    OdbcClient other(OdbcClient::ConnectionString(server_.Port(), TdsTestServer::kUser, TdsTestServer::kPassword));
+    try {
+        other.Run("SELECT * FROM #scratch");
+        ADD_FAILURE() << "another session saw #scratch";
+    } catch (const OdbcError& e) {
+        EXPECT_EQ(e.Native(), 208);
+    }
+}
+
+TEST_F(OdbcBatch, ParameterisedCallsAreRefusedWithAClearError) {
+    // FreeTDS sends bound parameters as an RPC (sp_executesql), which this server does not take.
+    try {
+        client_->RunWithIntParameter("SELECT Customer FROM Orders WHERE Id = ?", 2);
+        ADD_FAILURE() << "RPC accepted";
+    } catch (const OdbcError& e) {
+        EXPECT_NE(std::string(e.what()).find("RPC requests are not supported"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Column(client_->Query("SELECT Customer FROM Orders WHERE Id = 2"), 0), (std::vector<std::string>{"Bob"}));
+}
+
 }  // namespace
 }  // namespace stilbrook::tds::testing

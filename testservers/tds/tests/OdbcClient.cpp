@@ -183,6 +183,20 @@ OdbcResult OdbcClient::QueryWithGetData(const std::string& sql) {
     return r;
 }
 
+std::vector<OdbcResult> OdbcClient::RunWithIntParameter(const std::string& sql, SQLINTEGER value) {
+    StatementHandle stmt;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt.h);
+    SQLLEN ind = 0;
+    SQLBindParameter(stmt.h, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0, &ind);
+    SQLRETURN rc = SQLExecDirect(stmt.h, (SQLCHAR*)sql.c_str(), SQL_NTS);
+    if (!Ok(rc)) Fail(SQL_HANDLE_STMT, stmt.h, "execute failed");
+    std::vector<OdbcResult> results;
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(stmt.h, &columns);
+    if (columns > 0) results.push_back(ReadResultSet(stmt.h, columns, 1));
+    return results;
+}
+
 size_t OdbcClient::FetchSomeThenClose(const std::string& sql, size_t fetchRows) {
     StatementHandle stmt;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt.h);

@@ -55,6 +55,9 @@ public:
     /// early (which makes the driver cancel the rest).
     size_t FetchSomeThenClose(const std::string& sql, size_t fetchRows);
 
+    /// Runs a statement with one bound integer parameter.
+    std::vector<OdbcResult> RunWithIntParameter(const std::string& sql, SQLINTEGER value);
+
     SQLHDBC Handle() const { return dbc_; }
 
 private:

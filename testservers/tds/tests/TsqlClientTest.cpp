@@ -13,10 +13,11 @@ namespace stilbrook::tds::testing {
 namespace {
 
 // Runs tsql with the script on stdin; returns everything it printed.
-std::string RunTsql(const TdsTestServer& server, const std::string& password, const std::string& script) {
+std::string RunTsql(const TdsTestServer& server, const std::string& password, const std::string& script,
+                    const std::string& tdsVersion = "7.4") {
     std::string path = (server.DataDir() / "script.sql").string();
     std::ofstream(path) << script;
-    std::string command = "TDSVER=7.4 tsql -H 127.0.0.1 -p " + std::to_string(server.Port()) + " -U " +
+    std::string command = "TDSVER=" + tdsVersion + " tsql -H 127.0.0.1 -p " + std::to_string(server.Port()) + " -U " +
                           TdsTestServer::kUser + " -P '" + password + "' < " + path + " 2>&1";
     std::string out;
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -54,6 +55,8 @@ TEST(TsqlClient, ScriptWithEveryKindOfValueReadsBackAsWritten) {
         "go\n"
         "SELECT 1 AS first; SELECT N'two' AS second\n"
         "go\n"
+        "PRINT N'printed ' + 'message'\n"
+        "go\n"
         "SELECT * FROM dbo.Nowhere\n"
         "go\n");
     EXPECT_TRUE(HasLine(out, "id\ti\td\tm\tf\tdt\tt\tts\ts\tv\tb\tg\tx\tbt")) << out;
@@ -64,6 +67,7 @@ TEST(TsqlClient, ScriptWithEveryKindOfValueReadsBackAsWritten) {
     EXPECT_TRUE(HasLine(out, "(2 rows affected)")) << out;
     // Two result sets from one batch.
     EXPECT_NE(out.find("first\n1\n(1 row affected)\nsecond\ntwo\n(1 row affected)"), std::string::npos) << out;
+    EXPECT_NE(out.find("printed message"), std::string::npos) << out;
     EXPECT_NE(out.find("Msg 208 (severity 16, state 1) from tds-test-server"), std::string::npos) << out;
     EXPECT_NE(out.find("\"Invalid object name 'dbo.Nowhere'.\""), std::string::npos) << out;
 }
@@ -73,6 +77,12 @@ TEST(TsqlClient, WrongPasswordIsRefusedWithLoginFailed) {
     std::string out = RunTsql(server, "not-the-password", "SELECT 1\ngo\n");
     EXPECT_NE(out.find("Msg 18456 (severity 14, state 1)"), std::string::npos) << out;
     EXPECT_NE(out.find("Login failed for user 'tester'."), std::string::npos) << out;
+}
+
+TEST(TsqlClient, ClientsOlderThanTds73AreToldWhy) {
+    TdsTestServer server;
+    std::string out = RunTsql(server, TdsTestServer::kPassword, "SELECT 1\ngo\n", "7.2");
+    EXPECT_NE(out.find("speaks TDS 7.3 and 7.4 only"), std::string::npos) << out;
 }
 
 }  // namespace
