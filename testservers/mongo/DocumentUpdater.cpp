@@ -2,7 +2,9 @@
 
 #include "BsonValueOrder.h"
 #include "CommandError.h"
+#include "QueryMatcher.h"
 
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <string>
@@ -171,6 +173,175 @@ void IncPath(MutableDocument& root, std::string_view path, const bson_value_t& a
     field->value = Add(field->value, amount);
 }
 
+/// The field at path, or null when it (or a document on the way) is missing.
+MutableDocument::Field* FieldAt(MutableDocument& root, std::string_view path, bool create,
+                                MutableDocument** parentOut = nullptr) {
+    auto parts = SplitPath(path);
+    auto* parent = Parent(&root, parts, create);
+    if (parentOut) *parentOut = parent;
+    return parent ? parent->Find(parts.back()) : nullptr;
+}
+
+bson_value_t Multiply(const bson_value_t& a, const bson_value_t& b) {
+    bson_value_t r{};
+    auto asInt = [](const bson_value_t& v) { return v.value_type == BSON_TYPE_INT32 ? v.value.v_int32 : v.value.v_int64; };
+    bool ints = (a.value_type == BSON_TYPE_INT32 || a.value_type == BSON_TYPE_INT64) &&
+                (b.value_type == BSON_TYPE_INT32 || b.value_type == BSON_TYPE_INT64);
+    int64_t product;
+    if (ints && !__builtin_mul_overflow(asInt(a), asInt(b), &product)) {
+        bool int32 = a.value_type == BSON_TYPE_INT32 && b.value_type == BSON_TYPE_INT32 &&
+                     product >= std::numeric_limits<int32_t>::min() && product <= std::numeric_limits<int32_t>::max();
+        r.value_type = int32 ? BSON_TYPE_INT32 : BSON_TYPE_INT64;
+        if (int32) r.value.v_int32 = static_cast<int32_t>(product);
+        else r.value.v_int64 = product;
+        return r;
+    }
+    r.value_type = BSON_TYPE_DOUBLE;
+    r.value.v_double = static_cast<double>(BsonValueOrder::AsLongDouble(a) * BsonValueOrder::AsLongDouble(b));
+    return r;
+}
+
+void MulPath(MutableDocument& root, std::string_view path, const bson_value_t& factor) {
+    if (!BsonValueOrder::IsNumber(factor.value_type) || factor.value_type == BSON_TYPE_DECIMAL128) {
+        throw CommandError::TypeMismatch("Cannot multiply with non-numeric argument");
+    }
+    auto* field = FieldAt(root, path, true);
+    if (!field) {
+        bson_value_t zero{};  // a missing field becomes zero of the factor's type
+        zero.value_type = factor.value_type;
+        SetPath(root, path, zero);
+        return;
+    }
+    if (field->child || !BsonValueOrder::IsNumber(field->value.value_type) ||
+        field->value.value_type == BSON_TYPE_DECIMAL128) {
+        throw CommandError::TypeMismatch("Cannot apply $mul to a value of non-numeric type");
+    }
+    field->value = Multiply(field->value, factor);
+}
+
+void KeepExtreme(MutableDocument& root, std::string_view path, const bson_value_t& value, int direction) {
+    auto* field = FieldAt(root, path, true);
+    if (!field) {
+        SetPath(root, path, value);
+    } else if (!field->child && BsonValueOrder::Compare(value, field->value) * direction > 0) {
+        field->value = value;
+    }
+}
+
+void RenamePath(MutableDocument& root, std::string_view path, const bson_value_t& target) {
+    if (target.value_type != BSON_TYPE_UTF8 || target.value.v_utf8.len == 0) {
+        throw CommandError::BadValue("The 'to' field for $rename must be a string");
+    }
+    MutableDocument* parent = nullptr;
+    auto* field = FieldAt(root, path, false, &parent);
+    if (!field) return;
+    MutableDocument::Field moved = std::move(*field);
+    parent->fields.erase(parent->fields.begin() + (field - parent->fields.data()));
+    std::string_view to(target.value.v_utf8.str, target.value.v_utf8.len);
+    auto parts = SplitPath(to);
+    UnsetPath(root, to);
+    auto* newParent = Parent(&root, parts, true);
+    moved.key = parts.back();
+    newParent->fields.push_back(std::move(moved));
+}
+
+void CurrentDate(MutableDocument& root, std::string_view path, const bson_value_t& spec) {
+    bool timestamp = false;
+    bson_t specDoc;
+    bson_iter_t it;
+    if (spec.value_type == BSON_TYPE_DOCUMENT &&
+        bson_init_static(&specDoc, spec.value.v_doc.data, spec.value.v_doc.data_len) &&
+        bson_iter_init_find(&it, &specDoc, "$type") && BSON_ITER_HOLDS_UTF8(&it)) {
+        timestamp = std::string_view(bson_iter_utf8(&it, nullptr)) == "timestamp";
+    }
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    bson_value_t value{};
+    if (timestamp) {
+        value.value_type = BSON_TYPE_TIMESTAMP;
+        value.value.v_timestamp.timestamp = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+        value.value.v_timestamp.increment = 1;
+    } else {
+        value.value_type = BSON_TYPE_DATE_TIME;
+        value.value.v_datetime = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    }
+    SetPath(root, path, value);
+}
+
+/// The array at path as an editable list; a missing field becomes an empty array.
+MutableDocument& ArrayAt(MutableDocument& root, std::string_view path) {
+    MutableDocument* parent = nullptr;
+    auto* field = FieldAt(root, path, true, &parent);
+    if (!field) {
+        auto parts = SplitPath(path);
+        parent->fields.push_back({parts.back(), BsonValueOrder::Null(), std::make_unique<MutableDocument>()});
+        field = &parent->fields.back();
+        field->child->isArray = true;
+    } else if (!field->child) {
+        if (field->value.value_type != BSON_TYPE_ARRAY) {
+            throw CommandError::BadValue("The field '" + std::string(path) + "' must be an array");
+        }
+        field->child = MutableDocument::From(field->value.value.v_doc.data, field->value.value.v_doc.data_len, true);
+    } else if (!field->child->isArray) {
+        throw CommandError::BadValue("The field '" + std::string(path) + "' must be an array");
+    }
+    return *field->child;
+}
+
+void AddToArray(MutableDocument& root, std::string_view path, const bson_value_t& value, bool unique) {
+    MutableDocument& array = ArrayAt(root, path);
+    auto add = [&](const bson_value_t& element) {
+        if (unique) {
+            for (const auto& f : array.fields) {
+                if (!f.child && BsonValueOrder::Equal(f.value, element)) return;
+            }
+        }
+        array.fields.push_back({std::to_string(array.fields.size()), element, nullptr});
+    };
+    bson_t spec;
+    bson_iter_t each, item;
+    if (value.value_type == BSON_TYPE_DOCUMENT &&
+        bson_init_static(&spec, value.value.v_doc.data, value.value.v_doc.data_len) &&
+        bson_iter_init_find(&each, &spec, "$each")) {
+        if (!BSON_ITER_HOLDS_ARRAY(&each) || !bson_iter_recurse(&each, &item)) {
+            throw CommandError::BadValue("The argument to $each must be an array");
+        }
+        while (bson_iter_next(&item)) add(*bson_iter_value(&item));
+        return;
+    }
+    add(value);
+}
+
+void PullFromArray(MutableDocument& root, std::string_view path, const bson_value_t& condition) {
+    auto* field = FieldAt(root, path, false);
+    if (!field) return;
+    MutableDocument& array = ArrayAt(root, path);
+    // A document of fields is a query on the elements ({qty: 0} pulls the
+    // sub-documents with qty 0); anything else, operators included, is
+    // matched as {v: condition} against {v: element}.
+    bson_t conditionDoc;
+    bson_iter_t first;
+    bool query = condition.value_type == BSON_TYPE_DOCUMENT &&
+                 bson_init_static(&conditionDoc, condition.value.v_doc.data, condition.value.v_doc.data_len) &&
+                 bson_iter_init(&first, &conditionDoc) && bson_iter_next(&first) && bson_iter_key(&first)[0] != '$';
+    OwnedBson filter;
+    if (query) bson_concat(filter.get(), &conditionDoc);
+    else bson_append_value(filter.get(), "v", 1, &condition);
+    QueryMatcher matcher(filter.get());
+    std::erase_if(array.fields, [&](const MutableDocument::Field& f) {
+        if (f.child) return false;
+        if (query) {
+            bson_t element;
+            return f.value.value_type == BSON_TYPE_DOCUMENT &&
+                   bson_init_static(&element, f.value.value.v_doc.data, f.value.value.v_doc.data_len) &&
+                   matcher.Matches(&element);
+        }
+        OwnedBson wrapped;
+        bson_append_value(wrapped.get(), "v", 1, &f.value);
+        return matcher.Matches(wrapped.get());
+    });
+    for (size_t i = 0; i < array.fields.size(); ++i) array.fields[i].key = std::to_string(i);
+}
+
 bool SameId(const bson_t* a, const bson_t* b) {
     bson_iter_t x, y;
     bool hasX = bson_iter_init_find(&x, a, "_id");
@@ -179,7 +350,41 @@ bool SameId(const bson_t* a, const bson_t* b) {
     return BsonValueOrder::Equal(*bson_iter_value(&x), *bson_iter_value(&y));
 }
 
-const char* const kOperators[] = {"$set", "$unset", "$inc", "$setOnInsert"};
+void IncOperator(MutableDocument& root, std::string_view path, const bson_value_t& amount) {
+    if (!BsonValueOrder::IsNumber(amount.value_type) || amount.value_type == BSON_TYPE_DECIMAL128) {
+        throw CommandError::TypeMismatch("Cannot increment with non-numeric argument");
+    }
+    IncPath(root, path, amount);
+}
+
+using OperatorFunction = void (*)(MutableDocument& root, std::string_view path, const bson_value_t& value);
+
+struct UpdateOperator {
+    const char* name;
+    OperatorFunction apply;
+};
+
+const UpdateOperator kOperators[] = {
+    {"$set", SetPath},
+    {"$setOnInsert", SetPath},
+    {"$unset", [](MutableDocument& root, std::string_view path, const bson_value_t&) { UnsetPath(root, path); }},
+    {"$inc", IncOperator},
+    {"$mul", MulPath},
+    {"$min", [](MutableDocument& root, std::string_view path, const bson_value_t& v) { KeepExtreme(root, path, v, -1); }},
+    {"$max", [](MutableDocument& root, std::string_view path, const bson_value_t& v) { KeepExtreme(root, path, v, 1); }},
+    {"$rename", RenamePath},
+    {"$currentDate", CurrentDate},
+    {"$push", [](MutableDocument& root, std::string_view path, const bson_value_t& v) { AddToArray(root, path, v, false); }},
+    {"$addToSet", [](MutableDocument& root, std::string_view path, const bson_value_t& v) { AddToArray(root, path, v, true); }},
+    {"$pull", PullFromArray},
+};
+
+const UpdateOperator* FindOperator(std::string_view name) {
+    for (const auto& op : kOperators) {
+        if (name == op.name) return &op;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -194,9 +399,7 @@ DocumentUpdater::DocumentUpdater(const bson_t* update) : update_(bson_copy(updat
             continue;
         }
         sawOperator = true;
-        bool known = false;
-        for (const char* op : kOperators) known = known || key == op;
-        if (!known) throw CommandError::FailedToParse("Unknown modifier: " + std::string(key));
+        if (!FindOperator(key)) throw CommandError::FailedToParse("Unknown modifier: " + std::string(key));
         if (!BSON_ITER_HOLDS_DOCUMENT(&it)) {
             throw CommandError::FailedToParse("Modifiers operate on fields but we found another type instead");
         }
@@ -232,24 +435,12 @@ OwnedBson DocumentUpdater::ApplyOperators(const bson_t* original, bool forInsert
     bson_iter_t group;
     bson_iter_init(&group, update_.get());
     while (bson_iter_next(&group)) {
-        std::string_view op = bson_iter_key(&group);
-        if (op == "$setOnInsert" && !forInsert) continue;
+        std::string_view name = bson_iter_key(&group);
+        if (name == "$setOnInsert" && !forInsert) continue;
+        const UpdateOperator* op = FindOperator(name);
         bson_iter_t field;
         bson_iter_recurse(&group, &field);
-        while (bson_iter_next(&field)) {
-            const bson_value_t& value = *bson_iter_value(&field);
-            std::string_view path = bson_iter_key(&field);
-            if (op == "$set" || op == "$setOnInsert") {
-                SetPath(*doc, path, value);
-            } else if (op == "$unset") {
-                UnsetPath(*doc, path);
-            } else if (op == "$inc") {
-                if (!BsonValueOrder::IsNumber(value.value_type) || value.value_type == BSON_TYPE_DECIMAL128) {
-                    throw CommandError::TypeMismatch("Cannot increment with non-numeric argument");
-                }
-                IncPath(*doc, path, value);
-            }
-        }
+        while (bson_iter_next(&field)) op->apply(*doc, bson_iter_key(&field), *bson_iter_value(&field));
     }
     OwnedBson result;
     doc->Write(result.get());

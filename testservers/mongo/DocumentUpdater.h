@@ -7,7 +7,8 @@
 namespace stilbrook::mongoserver {
 
 /// Applies the "u" part of an update statement: a replacement document or
-/// the operators $set, $unset, $inc and $setOnInsert (dotted paths allowed).
+/// the operators $set, $unset, $inc, $mul, $min, $max, $rename, $currentDate,
+/// $setOnInsert, $push, $addToSet and $pull (dotted paths allowed).
 class DocumentUpdater {
 public:
     /// Throws CommandError for pipelines, unknown or mixed operators.

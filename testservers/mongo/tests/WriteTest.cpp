@@ -144,6 +144,58 @@ TEST_F(WriteTest, UpdateStatementsChangeMatchedDocuments) {
     }
 }
 
+TEST_F(WriteTest, FieldAndArrayOperatorsRewriteTheDocument) {
+    const char* start = R"({"_id": 1, "n": 5, "f": 1.5, "tags": ["a", "b"], "items": [{"q": 0}, {"q": 2}], "old": {"x": 1}})";
+    struct Case {
+        const char* update;
+        const char* after;
+    } cases[] = {
+        {R"({"$mul": {"n": 3, "f": 2, "fresh": {"$numberLong": "4"}}})",
+         R"({"_id": 1, "n": 15, "f": 3.0, "tags": ["a", "b"], "items": [{"q": 0}, {"q": 2}], "old": {"x": 1},
+             "fresh": {"$numberLong": "0"}})"},
+        {R"({"$min": {"n": 2, "low": 7}, "$max": {"f": 1.0}})",
+         R"({"_id": 1, "n": 2, "f": 1.5, "tags": ["a", "b"], "items": [{"q": 0}, {"q": 2}], "old": {"x": 1}, "low": 7})"},
+        {R"({"$rename": {"old": "renamed.inner", "n": "m"}})",
+         R"({"_id": 1, "f": 1.5, "tags": ["a", "b"], "items": [{"q": 0}, {"q": 2}], "renamed": {"inner": {"x": 1}}, "m": 5})"},
+        {R"({"$push": {"tags": "c", "new": {"$each": [1, 2]}}})",
+         R"({"_id": 1, "n": 5, "f": 1.5, "tags": ["a", "b", "c"], "items": [{"q": 0}, {"q": 2}], "old": {"x": 1},
+             "new": [1, 2]})"},
+        {R"({"$addToSet": {"tags": {"$each": ["b", "d", "d"]}}})",
+         R"({"_id": 1, "n": 5, "f": 1.5, "tags": ["a", "b", "d"], "items": [{"q": 0}, {"q": 2}], "old": {"x": 1}})"},
+        {R"({"$pull": {"tags": "a", "items": {"q": 0}}})",
+         R"({"_id": 1, "n": 5, "f": 1.5, "tags": ["b"], "items": [{"q": 2}], "old": {"x": 1}})"},
+        {R"({"$pull": {"tags": {"$in": ["a", "b"]}}})",
+         R"({"_id": 1, "n": 5, "f": 1.5, "tags": [], "items": [{"q": 0}, {"q": 2}], "old": {"x": 1}})"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        std::string name = "ops" + std::to_string(round++);
+        auto coll = GetCollection(client_.get(), "writes", name.c_str());
+        InsertJson(coll.get(), {start});
+        auto result = Command(R"({"update": ")" + name + R"(", "updates": [{"q": {"_id": 1}, "u": )" + c.update + "}]}");
+        ASSERT_TRUE(result.ok) << c.update;
+        EXPECT_TRUE(WriteErrors(result.reply.get()).empty()) << c.update << ": " << ToJson(result.reply.get());
+        EXPECT_EQ(FindAll(coll.get(), "{}"), std::vector<std::string>{Canonical(c.after)}) << c.update;
+    }
+
+    // "$type" cannot be written in libbson's JSON, so this one is built directly.
+    auto dated = GetCollection(client_.get(), "writes", "dated");
+    InsertJson(dated.get(), {R"({"_id": 1})"});
+    BsonPtr selector(BCON_NEW("_id", BCON_INT32(1)));
+    BsonPtr update(BCON_NEW("$currentDate", "{", "d", BCON_BOOL(true), "t", "{", "$type", BCON_UTF8("timestamp"), "}", "}"));
+    bson_error_t error;
+    ASSERT_TRUE(mongoc_collection_update_one(dated.get(), selector.get(), update.get(), nullptr, nullptr, &error))
+        << error.message;
+    auto filter = Json("{}");
+    CursorPtr cursor(mongoc_collection_find_with_opts(dated.get(), filter.get(), nullptr, nullptr));
+    const bson_t* doc;
+    ASSERT_TRUE(mongoc_cursor_next(cursor.get(), &doc));
+    bson_iter_t d, t;
+    ASSERT_TRUE(bson_iter_init_find(&d, doc, "d") && bson_iter_init_find(&t, doc, "t")) << ToJson(doc);
+    EXPECT_EQ(bson_iter_type(&d), BSON_TYPE_DATE_TIME);
+    EXPECT_EQ(bson_iter_type(&t), BSON_TYPE_TIMESTAMP);
+}
+
 TEST_F(WriteTest, DriverUpsertReportsTheNewId) {
     auto selector = Json(R"({"name": "fresh"})");
     auto update = Json(R"({"$set": {"v": 1}, "$setOnInsert": {"created": true}})");
@@ -173,7 +225,8 @@ TEST_F(WriteTest, ChangingIdOrIncrementingTextIsAWriteError) {
     } cases[] = {
         {R"({"$set": {"_id": 2}})", "0:66"},
         {R"({"$inc": {"t": 1}})", "0:14"},
-        {R"({"$push": {"t": 1}})", "0:9"},
+        {R"({"$push": {"t": 1}})", "0:2"},
+        {R"({"$bit": {"t": {"and": 1}}})", "0:9"},
     };
     for (const auto& c : cases) {
         auto result = Command(R"({"update": ")" + collectionName_ + R"(", "updates": [{"q": {"_id": 1}, "u": )" +
