@@ -319,22 +319,7 @@ void Catalog::FillSchema(const std::string& schema) {
     for (const auto& [name, type] : ObjectsIn(db_, schema)) FillTable(schema, name, type == "view", schemaId);
 }
 
-void Catalog::FillTable(const std::string& schema, const std::string& table, bool view, int64_t schemaId) {
-    int64_t id = ObjectId(db_.Name(), schema, table);
-    Row object{table, id, nullptr, schemaId, int64_t{0}, std::string(view ? "V" : "U"),
-               std::string(view ? "VIEW" : "USER_TABLE"), std::string(kCreateDate), std::string(kCreateDate),
-               int64_t{0}, int64_t{0}, int64_t{0}};
-    Inserter(db_, "sys.objects", 12).Add(object);
-    if (view) {
-        Inserter(db_, "sys.views", 12).Add(object);
-    } else {
-        object.push_back(int64_t{0});
-        object.push_back(int64_t{0});
-        Inserter(db_, "sys.tables", 14).Add(object);
-    }
-    Inserter(db_, "INFORMATION_SCHEMA.TABLES", 4)
-        .Add({db_.Name(), schema, table, std::string(view ? "VIEW" : "BASE TABLE")});
-
+void Catalog::FillColumns(const std::string& schema, const std::string& table, int64_t id) {
     std::map<std::string, std::pair<int64_t, int64_t>> identity;  // column -> seed, increment
     {
         Statement s = db_.Prepare("SELECT column_name, seed, increment FROM " + SqlToken::Quote(schema) + "." +
@@ -361,17 +346,37 @@ void Catalog::FillTable(const std::string& schema, const std::string& table, boo
             identityColumns.Add({id, c.name, int64_t{c.cid + 1}, int64_t{t.SystemTypeId()}, int64_t{t.SystemTypeId()},
                                  ident->second.first, ident->second.second, nullptr});
         auto charMax = t.CharacterMaximumLength();
-        Value octets = charMax ? Value(int64_t{*charMax < 0 ? -1 : t.IsUnicode() && t.kind != SqlTypeKind::NText ? 2 * int64_t{*charMax} : int64_t{*charMax}})
-                               : Value(nullptr);
+        std::optional<int> octetLength;
+        if (charMax) octetLength = *charMax < 0 ? -1 : t.IsUnicode() && t.kind != SqlTypeKind::NText ? 2 * *charMax : *charMax;
         auto precision = t.NumericPrecision();
-        Value radix = precision ? Value(int64_t{t.kind == SqlTypeKind::Float || t.kind == SqlTypeKind::Real ? 2 : 10}) : Value(nullptr);
+        std::optional<int> radix;
+        if (precision) radix = t.kind == SqlTypeKind::Float || t.kind == SqlTypeKind::Real ? 2 : 10;
         Value charset = text ? Value(std::string(t.IsUnicode() ? "UNICODE" : "iso_1")) : Value(nullptr);
         info.Add({db_.Name(), schema, table, c.name, int64_t{c.cid + 1},
                   c.dflt ? Value(CatalogDefault(*c.dflt)) : Value(nullptr), std::string(nullable ? "YES" : "NO"),
-                  t.Name(), Opt(charMax), octets, Opt(precision), radix, Opt(t.NumericScale()),
+                  t.Name(), Opt(charMax), Opt(octetLength), Opt(precision), Opt(radix), Opt(t.NumericScale()),
                   Opt(t.DatetimePrecision()), nullptr, nullptr, charset, nullptr, nullptr, collation, nullptr,
                   nullptr, nullptr});
     }
+}
+
+void Catalog::FillTable(const std::string& schema, const std::string& table, bool view, int64_t schemaId) {
+    int64_t id = ObjectId(db_.Name(), schema, table);
+    Row object{table, id, nullptr, schemaId, int64_t{0}, std::string(view ? "V" : "U"),
+               std::string(view ? "VIEW" : "USER_TABLE"), std::string(kCreateDate), std::string(kCreateDate),
+               int64_t{0}, int64_t{0}, int64_t{0}};
+    Inserter(db_, "sys.objects", 12).Add(object);
+    if (view) {
+        Inserter(db_, "sys.views", 12).Add(object);
+    } else {
+        object.push_back(int64_t{0});
+        object.push_back(int64_t{0});
+        Inserter(db_, "sys.tables", 14).Add(object);
+    }
+    Inserter(db_, "INFORMATION_SCHEMA.TABLES", 4)
+        .Add({db_.Name(), schema, table, std::string(view ? "VIEW" : "BASE TABLE")});
+
+    FillColumns(schema, table, id);
     if (!view) FillIndexes(schema, table, id);
 }
 

@@ -31,6 +31,7 @@ private:
     void FillStatic();
     void FillSchema(const std::string& schema);
     void FillTable(const std::string& schema, const std::string& table, bool view, int64_t schemaId);
+    void FillColumns(const std::string& schema, const std::string& table, int64_t objectId);
     void FillIndexes(const std::string& schema, const std::string& table, int64_t objectId);
 
     Database& db_;

@@ -215,9 +215,18 @@ std::string DdlTranslator::TableConstraint(const Tokens& e, size_t i, const std:
     return out + Expression(e, i, e.size());
 }
 
-std::string DdlTranslator::ColumnDefinition(const Tokens& e, TableState& state) const {
-    std::string name = e[0].text;
-    size_t i = 1;
+// What the options after a column's type amount to.
+struct DdlTranslator::ColumnOptions {
+    bool identity = false;
+    int64_t seed = 1, increment = 1;
+    std::string constraintName;  // from CONSTRAINT name, for the next key
+    std::vector<std::string> sql;
+};
+
+namespace {
+
+// The type as written: words and parenthesised arguments up to the first option.
+std::string ReadWrittenType(const Tokens& e, size_t& i) {
     std::string written;
     while (i < e.size() && !IsColumnOption(e[i])) {
         if (e[i].IsSymbol("(")) {
@@ -229,102 +238,121 @@ std::string DdlTranslator::ColumnDefinition(const Tokens& e, TableState& state) 
         if (!written.empty()) written += " ";
         written += e[i++].text;
     }
-    std::string out = SqlToken::Quote(name) + (written.empty() ? "" : " " + StorageType(written));
-    bool identity = false;
-    int64_t seed = 1, increment = 1;
-    std::string constraintName;
-    std::vector<std::string> options;
-    while (i < e.size()) {
-        const SqlToken& o = e[i];
-        if (o.Is("identity")) {
-            identity = true;
-            ++i;
-            if (i < e.size() && e[i].IsSymbol("(")) {
-                size_t close = MatchingParen(e, i);
-                auto args = Items(e, i, close);
-                if (args.size() == 2) {
-                    seed = std::stoll(Join(args[0], 0, args[0].size()));
-                    increment = std::stoll(Join(args[1], 0, args[1].size()));
-                }
-                i = close + 1;
-            }
-        } else if (o.Is("not") && i + 1 < e.size() && e[i + 1].Is("null")) {
-            options.push_back("NOT NULL");
-            i += 2;
-        } else if (o.Is("not") && i + 2 < e.size() && e[i + 1].Is("for")) {
-            i += 3;  // NOT FOR REPLICATION
-        } else if (o.Is("constraint") && i + 1 < e.size()) {
-            constraintName = e[i + 1].text;
-            i += 2;
-        } else if (o.Is("primary") || o.Is("unique")) {
-            bool pk = o.Is("primary");
-            i += pk ? 2 : 1;
-            bool clustered = pk && !state.hasClustered;
-            if (i < e.size() && (e[i].Is("clustered") || e[i].Is("nonclustered"))) clustered = e[i++].Is("clustered");
-            if (i < e.size() && (e[i].Is("asc") || e[i].Is("desc"))) ++i;
-            std::string cname = constraintName.empty()
-                                    ? std::string(pk ? "PK__" : "UQ__") + state.table + "__" + Hex8(state.schema + "." + state.table + "." + name)
-                                    : constraintName;
-            state.hasClustered |= clustered;
-            state.after.push_back(MetaInsert(state.schema, state.table, cname, pk ? "PK" : "UQ", clustered, ""));
-            options.push_back((constraintName.empty() ? "" : "CONSTRAINT " + SqlToken::Quote(constraintName) + " ") +
-                              (pk ? "PRIMARY KEY" : "UNIQUE"));
-            constraintName.clear();
-        } else if (o.Is("default")) {
-            size_t b = ++i;
-            if (i < e.size() && (e[i].IsSymbol("-") || e[i].IsSymbol("+"))) ++i;
-            if (i < e.size() && e[i].IsSymbol("(")) i = MatchingParen(e, i) + 1;
-            else if (i + 1 < e.size() && e[i].IsName() && e[i + 1].IsSymbol("(")) i = MatchingParen(e, i + 1) + 1;
-            else ++i;
-            std::string expr = Expression(e, b, i);
-            bool call = e[b].IsName() && !e[b].Is("null");
-            options.push_back("DEFAULT " + (call ? "(" + expr + ")" : expr));
-        } else if (o.Is("collate") || o.Is("with")) {
-            i += 2;
-        } else if (o.Is("rowguidcol") || o.Is("sparse") || o.Is("filestream") || o.Is("persisted")) {
-            ++i;
-        } else if (o.Is("as") && i + 1 < e.size() && e[i + 1].IsSymbol("(")) {
-            size_t close = MatchingParen(e, i + 1);
-            options.push_back("GENERATED ALWAYS AS " + Expression(e, i + 1, close + 1));
-            i = close + 1;
-        } else if (o.Is("references")) {
-            QualifiedName ref = ReadName(e, i + 1, false);
-            options.push_back("REFERENCES " + SqlToken::Quote(ref.name));
-            i = ref.end;
-        } else if (o.Is("check") && i + 1 < e.size() && e[i + 1].IsSymbol("(")) {
-            size_t close = MatchingParen(e, i + 1);
-            options.push_back("CHECK " + Expression(e, i + 1, close + 1));
-            i = close + 1;
-        } else {
-            options.push_back(o.Sql());
-            ++i;
-        }
+    return written;
+}
+
+}  // namespace
+
+void DdlTranslator::ReadIdentity(const Tokens& e, size_t& i, ColumnOptions& o) const {
+    o.identity = true;
+    ++i;
+    if (i >= e.size() || !e[i].IsSymbol("(")) return;
+    size_t close = MatchingParen(e, i);
+    auto args = Items(e, i, close);
+    if (args.size() == 2) {
+        o.seed = std::stoll(Join(args[0], 0, args[0].size()));
+        o.increment = std::stoll(Join(args[1], 0, args[1].size()));
     }
-    for (const auto& opt : options) {
+    i = close + 1;
+}
+
+void DdlTranslator::ReadKey(const Tokens& e, size_t& i, const std::string& column, TableState& state,
+                            ColumnOptions& o) const {
+    bool pk = e[i].Is("primary");
+    i += pk ? 2 : 1;
+    bool clustered = pk && !state.hasClustered;  // a primary key clusters unless told otherwise
+    if (i < e.size() && (e[i].Is("clustered") || e[i].Is("nonclustered"))) clustered = e[i++].Is("clustered");
+    if (i < e.size() && (e[i].Is("asc") || e[i].Is("desc"))) ++i;
+    std::string name = o.constraintName.empty() ? std::string(pk ? "PK__" : "UQ__") + state.table + "__" +
+                                                      Hex8(state.schema + "." + state.table + "." + column)
+                                                : o.constraintName;
+    state.hasClustered |= clustered;
+    state.after.push_back(MetaInsert(state.schema, state.table, name, pk ? "PK" : "UQ", clustered, ""));
+    o.sql.push_back((o.constraintName.empty() ? "" : "CONSTRAINT " + SqlToken::Quote(o.constraintName) + " ") +
+                    (pk ? "PRIMARY KEY" : "UNIQUE"));
+    o.constraintName.clear();
+}
+
+void DdlTranslator::ReadDefault(const Tokens& e, size_t& i, ColumnOptions& o) const {
+    size_t b = ++i;
+    if (i < e.size() && (e[i].IsSymbol("-") || e[i].IsSymbol("+"))) ++i;
+    if (i < e.size() && e[i].IsSymbol("(")) i = MatchingParen(e, i) + 1;
+    else if (i + 1 < e.size() && e[i].IsName() && e[i + 1].IsSymbol("(")) i = MatchingParen(e, i + 1) + 1;
+    else ++i;
+    std::string expr = Expression(e, b, i);
+    // SQLite wants a function call default in parentheses: DEFAULT (getdate()).
+    bool call = b < e.size() && e[b].IsName() && !e[b].Is("null");
+    o.sql.push_back("DEFAULT " + (call ? "(" + expr + ")" : expr));
+}
+
+void DdlTranslator::ReadColumnOption(const Tokens& e, size_t& i, const std::string& column, TableState& state,
+                                     ColumnOptions& o) const {
+    const SqlToken& t = e[i];
+    bool parenNext = i + 1 < e.size() && e[i + 1].IsSymbol("(");
+    if (t.Is("identity")) return ReadIdentity(e, i, o);
+    if (t.Is("primary") || t.Is("unique")) return ReadKey(e, i, column, state, o);
+    if (t.Is("default")) return ReadDefault(e, i, o);
+    if (t.Is("not") && i + 1 < e.size() && e[i + 1].Is("null")) {
+        o.sql.push_back("NOT NULL");
+        i += 2;
+    } else if (t.Is("not") && i + 1 < e.size() && e[i + 1].Is("for")) {
+        i += 3;  // NOT FOR REPLICATION
+    } else if (t.Is("constraint") && i + 1 < e.size()) {
+        o.constraintName = e[i + 1].text;
+        i += 2;
+    } else if (t.Is("collate") || t.Is("with")) {
+        i += 2;
+    } else if (t.Is("rowguidcol") || t.Is("sparse") || t.Is("filestream") || t.Is("persisted")) {
+        ++i;
+    } else if ((t.Is("as") || t.Is("check")) && parenNext) {
+        size_t close = MatchingParen(e, i + 1);
+        o.sql.push_back((t.Is("as") ? "GENERATED ALWAYS AS " : "CHECK ") + Expression(e, i + 1, close + 1));
+        i = close + 1;
+    } else if (t.Is("references")) {
+        QualifiedName ref = ReadName(e, i + 1, false);  // same schema file, so unqualified
+        o.sql.push_back("REFERENCES " + SqlToken::Quote(ref.name));
+        i = ref.end;
+    } else {
+        o.sql.push_back(t.Sql());
+        ++i;
+    }
+}
+
+void DdlTranslator::AddIdentity(TableState& state, const std::string& column, const ColumnOptions& o) const {
+    std::string s = SqlToken::Quote(state.schema), meta = Database::kIdentityTable;
+    std::string key = "table_name = " + SqlToken::QuoteString(state.table) + " AND column_name = " + SqlToken::QuoteString(column);
+    std::string col = SqlToken::Quote(column), table = SqlToken::Quote(state.table);
+    auto trigger = [&](const std::string& kind) {
+        return "CREATE TRIGGER " + s + "." + SqlToken::Quote("__tds_identity" + kind + "_" + state.table + "_" + column) +
+               " AFTER INSERT ON " + table + " FOR EACH ROW WHEN NEW." + col;
+    };
+    state.after.push_back("INSERT OR REPLACE INTO " + s + "." + meta + " VALUES (" + SqlToken::QuoteString(state.table) +
+                          ", " + SqlToken::QuoteString(column) + ", " + std::to_string(o.seed) + ", " +
+                          std::to_string(o.increment) + ", NULL)");
+    // A missing value takes the next number; an explicit one moves the counter past it.
+    state.after.push_back(trigger("") + " IS NULL BEGIN UPDATE " + meta +
+                          " SET current_value = CASE WHEN current_value IS NULL THEN seed ELSE current_value + increment END"
+                          " WHERE " + key + "; UPDATE " + table + " SET " + col + " = (SELECT current_value FROM " + meta +
+                          " WHERE " + key + ") WHERE rowid = NEW.rowid; END");
+    state.after.push_back(trigger("_explicit") + " IS NOT NULL BEGIN UPDATE " + meta +
+                          " SET current_value = CASE WHEN current_value IS NULL OR (NEW." + col +
+                          " - current_value) * increment > 0 THEN NEW." + col + " ELSE current_value END WHERE " + key +
+                          "; END");
+}
+
+std::string DdlTranslator::ColumnDefinition(const Tokens& e, TableState& state) const {
+    std::string name = e[0].text;
+    size_t i = 1;
+    std::string written = ReadWrittenType(e, i);
+    ColumnOptions o;
+    while (i < e.size()) ReadColumnOption(e, i, name, state, o);
+    std::string out = SqlToken::Quote(name) + (written.empty() ? "" : " " + StorageType(written));
+    for (const auto& opt : o.sql) {
         // An IDENTITY column is filled by a trigger after the insert, so it has to accept NULL first.
-        if (identity && opt == "NOT NULL") continue;
+        if (o.identity && opt == "NOT NULL") continue;
         out += " " + opt;
     }
-    if (identity && !state.temporary) {
-        std::string s = SqlToken::Quote(state.schema);
-        std::string key = "table_name = " + SqlToken::QuoteString(state.table) + " AND column_name = " + SqlToken::QuoteString(name);
-        std::string col = SqlToken::Quote(name), table = SqlToken::Quote(state.table);
-        std::string meta = std::string(Database::kIdentityTable);
-        state.after.push_back("INSERT OR REPLACE INTO " + s + "." + meta + " VALUES (" + SqlToken::QuoteString(state.table) +
-                              ", " + SqlToken::QuoteString(name) + ", " + std::to_string(seed) + ", " +
-                              std::to_string(increment) + ", NULL)");
-        state.after.push_back(
-            "CREATE TRIGGER " + s + "." + SqlToken::Quote("__tds_identity_" + state.table + "_" + name) + " AFTER INSERT ON " +
-            table + " FOR EACH ROW WHEN NEW." + col + " IS NULL BEGIN UPDATE " + meta +
-            " SET current_value = CASE WHEN current_value IS NULL THEN seed ELSE current_value + increment END WHERE " +
-            key + "; UPDATE " + table + " SET " + col + " = (SELECT current_value FROM " + meta + " WHERE " + key +
-            ") WHERE rowid = NEW.rowid; END");
-        state.after.push_back(
-            "CREATE TRIGGER " + s + "." + SqlToken::Quote("__tds_identity_explicit_" + state.table + "_" + name) +
-            " AFTER INSERT ON " + table + " FOR EACH ROW WHEN NEW." + col + " IS NOT NULL BEGIN UPDATE " + meta +
-            " SET current_value = CASE WHEN current_value IS NULL OR (NEW." + col + " - current_value) * increment > 0 THEN NEW." +
-            col + " ELSE current_value END WHERE " + key + "; END");
-    }
+    if (o.identity && !state.temporary) AddIdentity(state, name, o);
     return out;
 }
 

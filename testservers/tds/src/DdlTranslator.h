@@ -42,7 +42,14 @@ private:
     std::vector<std::string> AlterTable(const SqlTokens& t) const;
 
     struct TableState;
+    struct ColumnOptions;
     std::string ColumnDefinition(const SqlTokens& e, TableState& state) const;
+    void ReadColumnOption(const SqlTokens& e, size_t& i, const std::string& column, TableState& state,
+                          ColumnOptions& o) const;
+    void ReadIdentity(const SqlTokens& e, size_t& i, ColumnOptions& o) const;
+    void ReadKey(const SqlTokens& e, size_t& i, const std::string& column, TableState& state, ColumnOptions& o) const;
+    void ReadDefault(const SqlTokens& e, size_t& i, ColumnOptions& o) const;
+    void AddIdentity(TableState& state, const std::string& column, const ColumnOptions& o) const;
     std::string TableConstraint(const SqlTokens& e, size_t i, const std::string& constraintName, TableState& state) const;
     std::string Expression(const SqlTokens& t, size_t begin, size_t end) const;
 

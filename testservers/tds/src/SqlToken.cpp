@@ -44,9 +44,11 @@ std::string SqlToken::Sql() const {
         case SqlTokenKind::Word: return text[0] == '#' ? Quote(text) : text;  // #temp names
         case SqlTokenKind::String: return QuoteString(text);
         case SqlTokenKind::HexNumber: {
-            std::string hex = text.substr(2);
-            if (hex.size() % 2) hex.insert(0, "0");
-            return "X'" + hex + "'";
+            std::string out = "X'";
+            if ((text.size() - 2) % 2) out.push_back('0');  // 0xABC means 0x0ABC
+            out.append(text, 2, std::string::npos);
+            out.push_back('\'');
+            return out;
         }
         default: return text;
     }

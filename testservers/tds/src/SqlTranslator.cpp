@@ -242,7 +242,10 @@ size_t SqlTranslator::EmitName(const SqlTokens& t, size_t i, std::string& out) c
     if (parts.size() >= 2 && isCatalogSchema(*parts[0]) && parts[1]->IsName()) {
         catalog(*parts[0], *parts[1]);
         std::string rest;
-        for (size_t p = 2; p < parts.size(); ++p) rest += "." + parts[p]->Sql();
+        for (size_t p = 2; p < parts.size(); ++p) {
+            rest.push_back('.');
+            rest += parts[p]->Sql();
+        }
         out += rest;
         return k - i;
     }
@@ -257,77 +260,82 @@ size_t SqlTranslator::EmitName(const SqlTokens& t, size_t i, std::string& out) c
     return 0;
 }
 
+namespace {
+
+// Reads TOP n / TOP (n) [PERCENT] [WITH TIES] at t[i]; returns the limit
+// text and moves i to the last token read.
+std::string ReadTop(const Tokens& t, size_t& i) {
+    size_t k = i + 1;
+    std::string limit;
+    if (k < t.size() && t[k].IsSymbol("(")) {
+        size_t close = MatchingParen(t, k);
+        for (size_t m = k; m <= close && m < t.size(); ++m) AppendSql(limit, t[m], t[m].Sql());
+        k = close + 1;
+    } else if (k < t.size()) {
+        limit = t[k++].Sql();
+    }
+    if (k < t.size() && t[k].Is("percent")) ++k;
+    if (k + 1 < t.size() && t[k].Is("with") && t[k + 1].Is("ties")) k += 2;
+    i = k - 1;
+    return limit;
+}
+
+bool StartsTop(const Tokens& t, size_t i) {
+    return t[i].Is("top") && i > 0 && (t[i - 1].Is("select") || t[i - 1].Is("distinct") || t[i - 1].Is("all"));
+}
+
+}  // namespace
+
+// Emits one token that needs no lookahead beyond its neighbours.
+void SqlTranslator::EmitToken(const SqlTokens& t, size_t& i, std::string& out) const {
+    const SqlToken& tok = t[i];
+    if (tok.kind == SqlTokenKind::SystemVariable) return AppendSql(out, tok, SystemVariable(tok));
+    if (IsMaxType(tok) && i + 3 < t.size() && t[i + 1].IsSymbol("(") && t[i + 2].Is("max") && t[i + 3].IsSymbol(")")) {
+        AppendSql(out, tok, tok.text + " max");
+        i += 3;
+        return;
+    }
+    if (tok.IsSymbol("+") && i > 0 && i + 1 < t.size() &&
+        (t[i - 1].kind == SqlTokenKind::String || t[i + 1].kind == SqlTokenKind::String)) {
+        // T-SQL joins strings with +; next to a string literal it can only mean that.
+        return AppendSql(out, tok, "||");
+    }
+    if (NeedsExactText(tok)) {
+        bool negative = !out.empty() && out.back() == '-' && i > 0 && t[i - 1].IsSymbol("-") && IsUnaryContext(t, i - 1);
+        if (negative) out.pop_back();
+        return AppendSql(out, tok, SqlToken::QuoteString((negative ? "-" : "") + tok.text));
+    }
+    AppendSql(out, tok, tok.Sql());
+}
+
 std::string SqlTranslator::Translate(const SqlTokens& source) const {
     Tokens t = Rewrite(source);
     std::string out;
-    struct PendingLimit {
-        int depth;
-        std::string limit;
-    };
-    std::vector<PendingLimit> limits;
+    // TOP becomes a LIMIT at the end of its SELECT: at the ')' closing the
+    // subquery it sits in, or at the end of the statement.
+    std::vector<std::pair<int, std::string>> limits;  // paren depth, limit
     int depth = 0;
     auto closeLimits = [&](int atDepth) {
-        while (!limits.empty() && limits.back().depth == atDepth) {
-            out += " LIMIT " + limits.back().limit;
+        while (!limits.empty() && limits.back().first == atDepth) {
+            out += " LIMIT " + limits.back().second;
             limits.pop_back();
         }
     };
     for (size_t i = 0; i < t.size(); ++i) {
         const SqlToken& tok = t[i];
         if (tok.IsSymbol("(")) ++depth;
-        if (tok.IsSymbol(")")) {
-            closeLimits(depth);
-            --depth;
-        }
-        if (tok.Is("top") && i > 0 && (t[i - 1].Is("select") || t[i - 1].Is("distinct") || t[i - 1].Is("all"))) {
-            // TOP (n) / TOP n [PERCENT] [WITH TIES] becomes a LIMIT at the end of this SELECT.
-            size_t k = i + 1;
-            std::string limit;
-            if (k < t.size() && t[k].IsSymbol("(")) {
-                size_t close = MatchingParen(t, k);
-                for (size_t m = k; m <= close && m < t.size(); ++m)
-                    AppendSql(limit, t[m], t[m].kind == SqlTokenKind::Variable ? t[m].text : t[m].Sql());
-                k = close + 1;
-            } else if (k < t.size()) {
-                limit = t[k].Sql();
-                ++k;
-            }
-            if (k < t.size() && t[k].Is("percent")) ++k;
-            if (k + 1 < t.size() && t[k].Is("with") && t[k + 1].Is("ties")) k += 2;
-            limits.push_back({depth, limit});
-            i = k - 1;
-            continue;
-        }
-        if (tok.kind == SqlTokenKind::SystemVariable) {
-            AppendSql(out, tok, SystemVariable(tok));
+        if (tok.IsSymbol(")")) closeLimits(depth--);
+        if (StartsTop(t, i)) {
+            limits.emplace_back(depth, ReadTop(t, i));
             continue;
         }
         if (tok.IsName() && !(i > 0 && t[i - 1].IsSymbol("."))) {
-            size_t used = EmitName(t, i, out);
-            if (used > 0) {
+            if (size_t used = EmitName(t, i, out); used > 0) {
                 i += used - 1;
                 continue;
             }
         }
-        if (IsMaxType(tok) && i + 3 < t.size() && t[i + 1].IsSymbol("(") && t[i + 2].Is("max") &&
-            t[i + 3].IsSymbol(")")) {
-            AppendSql(out, tok, tok.text + " max");
-            i += 3;
-            continue;
-        }
-        if (tok.IsSymbol("+") && i > 0 && i + 1 < t.size() &&
-            (t[i - 1].kind == SqlTokenKind::String || t[i + 1].kind == SqlTokenKind::String)) {
-            // T-SQL joins strings with +; next to a string literal it can only mean that.
-            AppendSql(out, tok, "||");
-            continue;
-        }
-        if (NeedsExactText(tok)) {
-            bool negative = !out.empty() && out.back() == '-' && i > 0 && t[i - 1].IsSymbol("-") && IsUnaryContext(t, i - 1);
-            if (negative) out.pop_back();
-            AppendSql(out, tok, SqlToken::QuoteString((negative ? "-" : "") + tok.text));
-            continue;
-        }
-        AppendSql(out, tok, tok.Sql());
+        EmitToken(t, i, out);
     }
     closeLimits(0);
     return out;

@@ -31,6 +31,7 @@ public:
 private:
     SqlTokens Rewrite(const SqlTokens& in) const;
     std::string SystemVariable(const SqlToken& t) const;
+    void EmitToken(const SqlTokens& t, size_t& i, std::string& out) const;
     /// Length of a db.schema.object / schema.object name starting at i (in tokens), 0 if none.
     size_t EmitName(const SqlTokens& tokens, size_t i, std::string& out) const;
 
