@@ -92,8 +92,11 @@ struct Accumulator {
 
     void Append(bson_t* out, const char* key) const {
         if (op == "$avg") {
-            if (count == 0) bson_append_null(out, key, -1);
-            else BSON_APPEND_DOUBLE(out, key, static_cast<double>(sum / count));
+            if (count == 0) {
+                bson_append_null(out, key, -1);
+            } else {
+                BSON_APPEND_DOUBLE(out, key, static_cast<double>(sum / count));
+            }
         } else if (op == "$sum") {
             if (allInteger && allInt32 && intSum >= std::numeric_limits<int32_t>::min() &&
                 intSum <= std::numeric_limits<int32_t>::max()) {
@@ -159,12 +162,14 @@ AggregationPipeline::AggregationPipeline(const bson_t* pipeline) : pipeline_(bso
         bson_iter_t name;
         if (!StageDocument(it, stage) || bson_count_keys(&stage) != 1 || !bson_iter_init(&name, &stage) ||
             !bson_iter_next(&name)) {
-            throw CommandError(40323, "Location40323", "A pipeline stage specification object must contain exactly one field.");
+            throw CommandError(40323, "Location40323",
+                               "A pipeline stage specification object must contain exactly one field.");
         }
         bool known = false;
         for (const char* s : kStages) known = known || std::string_view(bson_iter_key(&name)) == s;
         if (!known) {
-            throw CommandError(40324, "Location40324", std::string("Unrecognized pipeline stage name: '") + bson_iter_key(&name) + "'");
+            throw CommandError(40324, "Location40324",
+                               std::string("Unrecognized pipeline stage name: '") + bson_iter_key(&name) + "'");
         }
     }
 }
@@ -202,10 +207,14 @@ std::vector<StoredDocument> AggregationPipeline::RunStage(const bson_t* stage, s
     }
     if (name == "$skip" || name == "$limit") {
         int64_t n = bson_iter_as_int64(&it);
-        if (n < 0 || (name == "$limit" && n == 0)) throw CommandError::BadValue(std::string(name) + " must be positive");
+        if (n < 0 || (name == "$limit" && n == 0))
+            throw CommandError::BadValue(std::string(name) + " must be positive");
         auto size = static_cast<int64_t>(docs.size());
-        if (name == "$skip") docs.erase(docs.begin(), docs.begin() + std::min(n, size));
-        else if (n < size) docs.resize(static_cast<size_t>(n));
+        if (name == "$skip") {
+            docs.erase(docs.begin(), docs.begin() + std::min(n, size));
+        } else if (n < size) {
+            docs.resize(static_cast<size_t>(n));
+        }
         return docs;
     }
     if (name == "$count") return CountStage(*bson_iter_value(&it), docs.size());

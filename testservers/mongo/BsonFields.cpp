@@ -11,8 +11,10 @@ std::optional<int64_t> BsonFields::Integer(const bson_t* doc, const char* field)
         case BSON_TYPE_INT32:
         case BSON_TYPE_INT64:
         case BSON_TYPE_DOUBLE:
-        case BSON_TYPE_BOOL: return bson_iter_as_int64(&it);
-        case BSON_TYPE_NULL: return std::nullopt;
+        case BSON_TYPE_BOOL:
+            return bson_iter_as_int64(&it);
+        case BSON_TYPE_NULL:
+            return std::nullopt;
         default:
             throw CommandError::TypeMismatch(std::string("BSON field '") + field + "' must be a number");
     }

@@ -39,12 +39,16 @@ int CompareNumbers(const bson_value_t& a, const bson_value_t& b) {
 
 std::string_view StringOf(const bson_value_t& v) {
     switch (v.value_type) {
-        case BSON_TYPE_UTF8: return {v.value.v_utf8.str, v.value.v_utf8.len};
-        case BSON_TYPE_SYMBOL: return {v.value.v_symbol.symbol, v.value.v_symbol.len};
-        case BSON_TYPE_CODE: return {v.value.v_code.code, v.value.v_code.code_len};
+        case BSON_TYPE_UTF8:
+            return {v.value.v_utf8.str, v.value.v_utf8.len};
+        case BSON_TYPE_SYMBOL:
+            return {v.value.v_symbol.symbol, v.value.v_symbol.len};
+        case BSON_TYPE_CODE:
+            return {v.value.v_code.code, v.value.v_code.code_len};
         case BSON_TYPE_CODEWSCOPE:
             return {v.value.v_codewscope.code, v.value.v_codewscope.code_len};
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -65,10 +69,12 @@ int CompareSameRank(const bson_value_t& a, const bson_value_t& b) {
         case BSON_TYPE_DOUBLE:
         case BSON_TYPE_INT32:
         case BSON_TYPE_INT64:
-        case BSON_TYPE_DECIMAL128: return CompareNumbers(a, b);
+        case BSON_TYPE_DECIMAL128:
+            return CompareNumbers(a, b);
         case BSON_TYPE_UTF8:
         case BSON_TYPE_SYMBOL:
-        case BSON_TYPE_CODE: return CompareStrings(StringOf(a), StringOf(b));
+        case BSON_TYPE_CODE:
+            return CompareStrings(StringOf(a), StringOf(b));
         case BSON_TYPE_DOCUMENT:
         case BSON_TYPE_ARRAY:
             return CompareEmbedded(a.value.v_doc.data, a.value.v_doc.data_len, b.value.v_doc.data,
@@ -81,9 +87,12 @@ int CompareSameRank(const bson_value_t& a, const bson_value_t& b) {
             if (x.subtype != y.subtype) return Sign<int>(x.subtype, y.subtype);
             return CompareBytes(x.data, x.data_len, y.data, y.data_len);
         }
-        case BSON_TYPE_OID: return CompareBytes(a.value.v_oid.bytes, 12, b.value.v_oid.bytes, 12);
-        case BSON_TYPE_BOOL: return Sign<int>(a.value.v_bool, b.value.v_bool);
-        case BSON_TYPE_DATE_TIME: return Sign(a.value.v_datetime, b.value.v_datetime);
+        case BSON_TYPE_OID:
+            return CompareBytes(a.value.v_oid.bytes, 12, b.value.v_oid.bytes, 12);
+        case BSON_TYPE_BOOL:
+            return Sign<int>(a.value.v_bool, b.value.v_bool);
+        case BSON_TYPE_DATE_TIME:
+            return Sign(a.value.v_datetime, b.value.v_datetime);
         case BSON_TYPE_TIMESTAMP: {
             int c = Sign(a.value.v_timestamp.timestamp, b.value.v_timestamp.timestamp);
             return c != 0 ? c : Sign(a.value.v_timestamp.increment, b.value.v_timestamp.increment);
@@ -95,9 +104,7 @@ int CompareSameRank(const bson_value_t& a, const bson_value_t& b) {
         case BSON_TYPE_DBPOINTER: {
             int c = CompareStrings({a.value.v_dbpointer.collection, a.value.v_dbpointer.collection_len},
                                    {b.value.v_dbpointer.collection, b.value.v_dbpointer.collection_len});
-            return c != 0 ? c
-                          : CompareBytes(a.value.v_dbpointer.oid.bytes, 12,
-                                         b.value.v_dbpointer.oid.bytes, 12);
+            return c != 0 ? c : CompareBytes(a.value.v_dbpointer.oid.bytes, 12, b.value.v_dbpointer.oid.bytes, 12);
         }
         case BSON_TYPE_CODEWSCOPE: {
             int c = CompareStrings(StringOf(a), StringOf(b));
@@ -105,7 +112,8 @@ int CompareSameRank(const bson_value_t& a, const bson_value_t& b) {
             return CompareEmbedded(a.value.v_codewscope.scope_data, a.value.v_codewscope.scope_len,
                                    b.value.v_codewscope.scope_data, b.value.v_codewscope.scope_len);
         }
-        default: return 0;  // null, undefined, MinKey, MaxKey: one value each
+        default:
+            return 0;  // null, undefined, MinKey, MaxKey: one value each
     }
 }
 
@@ -153,45 +161,69 @@ void AppendEmbeddedKey(const uint8_t* data, uint32_t length, std::string& out) {
 
 int BsonValueOrder::TypeRank(bson_type_t type) {
     switch (type) {
-        case BSON_TYPE_MINKEY: return -1;
-        case BSON_TYPE_UNDEFINED: return 0;
-        case BSON_TYPE_NULL: return 5;
+        case BSON_TYPE_MINKEY:
+            return -1;
+        case BSON_TYPE_UNDEFINED:
+            return 0;
+        case BSON_TYPE_NULL:
+            return 5;
         case BSON_TYPE_DOUBLE:
         case BSON_TYPE_INT32:
         case BSON_TYPE_INT64:
-        case BSON_TYPE_DECIMAL128: return 10;
+        case BSON_TYPE_DECIMAL128:
+            return 10;
         case BSON_TYPE_UTF8:
-        case BSON_TYPE_SYMBOL: return 15;
-        case BSON_TYPE_DOCUMENT: return 20;
-        case BSON_TYPE_ARRAY: return 25;
-        case BSON_TYPE_BINARY: return 30;
-        case BSON_TYPE_OID: return 35;
-        case BSON_TYPE_BOOL: return 40;
-        case BSON_TYPE_DATE_TIME: return 45;
-        case BSON_TYPE_TIMESTAMP: return 47;
-        case BSON_TYPE_REGEX: return 50;
-        case BSON_TYPE_DBPOINTER: return 55;
-        case BSON_TYPE_CODE: return 60;
-        case BSON_TYPE_CODEWSCOPE: return 65;
-        case BSON_TYPE_MAXKEY: return 127;
-        default: return 0;
+        case BSON_TYPE_SYMBOL:
+            return 15;
+        case BSON_TYPE_DOCUMENT:
+            return 20;
+        case BSON_TYPE_ARRAY:
+            return 25;
+        case BSON_TYPE_BINARY:
+            return 30;
+        case BSON_TYPE_OID:
+            return 35;
+        case BSON_TYPE_BOOL:
+            return 40;
+        case BSON_TYPE_DATE_TIME:
+            return 45;
+        case BSON_TYPE_TIMESTAMP:
+            return 47;
+        case BSON_TYPE_REGEX:
+            return 50;
+        case BSON_TYPE_DBPOINTER:
+            return 55;
+        case BSON_TYPE_CODE:
+            return 60;
+        case BSON_TYPE_CODEWSCOPE:
+            return 65;
+        case BSON_TYPE_MAXKEY:
+            return 127;
+        default:
+            return 0;
     }
 }
 
-bool BsonValueOrder::IsNumber(bson_type_t type) { return TypeRank(type) == 10; }
+bool BsonValueOrder::IsNumber(bson_type_t type) {
+    return TypeRank(type) == 10;
+}
 
 long double BsonValueOrder::AsLongDouble(const bson_value_t& value) {
     switch (value.value_type) {
-        case BSON_TYPE_DOUBLE: return value.value.v_double;
-        case BSON_TYPE_INT32: return value.value.v_int32;
-        case BSON_TYPE_INT64: return static_cast<long double>(value.value.v_int64);
+        case BSON_TYPE_DOUBLE:
+            return value.value.v_double;
+        case BSON_TYPE_INT32:
+            return value.value.v_int32;
+        case BSON_TYPE_INT64:
+            return static_cast<long double>(value.value.v_int64);
         case BSON_TYPE_DECIMAL128: {
             char text[BSON_DECIMAL128_STRING];
             bson_decimal128_to_string(&value.value.v_decimal128, text);
             if (std::strcmp(text, "NaN") == 0 || std::strcmp(text, "-NaN") == 0) return NAN;
             return std::strtold(text, nullptr);  // reads "Infinity" too
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -223,7 +255,9 @@ void BsonValueOrder::AppendKey(const bson_value_t& value, std::string& out) {
         case BSON_TYPE_DOUBLE:
         case BSON_TYPE_INT32:
         case BSON_TYPE_INT64:
-        case BSON_TYPE_DECIMAL128: AppendNumberKey(value, out); return;
+        case BSON_TYPE_DECIMAL128:
+            AppendNumberKey(value, out);
+            return;
         case BSON_TYPE_UTF8:
         case BSON_TYPE_SYMBOL:
         case BSON_TYPE_CODE: {
@@ -241,9 +275,15 @@ void BsonValueOrder::AppendKey(const bson_value_t& value, std::string& out) {
             AppendLength(out, value.value.v_binary.data_len);
             AppendRaw(out, value.value.v_binary.data, value.value.v_binary.data_len);
             return;
-        case BSON_TYPE_OID: AppendRaw(out, value.value.v_oid.bytes, 12); return;
-        case BSON_TYPE_BOOL: out.push_back(value.value.v_bool ? 1 : 0); return;
-        case BSON_TYPE_DATE_TIME: AppendRaw(out, &value.value.v_datetime, 8); return;
+        case BSON_TYPE_OID:
+            AppendRaw(out, value.value.v_oid.bytes, 12);
+            return;
+        case BSON_TYPE_BOOL:
+            out.push_back(value.value.v_bool ? 1 : 0);
+            return;
+        case BSON_TYPE_DATE_TIME:
+            AppendRaw(out, &value.value.v_datetime, 8);
+            return;
         case BSON_TYPE_TIMESTAMP:
             AppendRaw(out, &value.value.v_timestamp.timestamp, 4);
             AppendRaw(out, &value.value.v_timestamp.increment, 4);
@@ -261,11 +301,11 @@ void BsonValueOrder::AppendKey(const bson_value_t& value, std::string& out) {
             auto s = StringOf(value);
             AppendLength(out, s.size());
             out.append(s);
-            AppendEmbeddedKey(value.value.v_codewscope.scope_data,
-                              value.value.v_codewscope.scope_len, out);
+            AppendEmbeddedKey(value.value.v_codewscope.scope_data, value.value.v_codewscope.scope_len, out);
             return;
         }
-        default: return;
+        default:
+            return;
     }
 }
 

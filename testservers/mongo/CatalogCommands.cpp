@@ -56,7 +56,8 @@ IndexDefinition ParseIndex(const bson_t* spec) {
         throw CommandError(67, "CannotCreateIndex", "Index keys cannot be empty.");
     }
     auto name = BsonFields::String(spec, "name");
-    if (!name || name->empty()) throw CommandError::FailedToParse("The 'name' field is a required property of an index specification");
+    if (!name || name->empty())
+        throw CommandError::FailedToParse("The 'name' field is a required property of an index specification");
     index.name = *name;
     index.keySpec.assign(reinterpret_cast<const char*>(bson_get_data(&key)), key.len);
     bson_iter_t it;
@@ -184,7 +185,8 @@ void CatalogCommands::CreateIndexes(const CommandRequest& request, bson_t* reply
     while (bson_iter_next(&it)) {
         bson_t spec;
         const bson_value_t* v = bson_iter_value(&it);
-        if (v->value_type != BSON_TYPE_DOCUMENT || !bson_init_static(&spec, v->value.v_doc.data, v->value.v_doc.data_len)) {
+        if (v->value_type != BSON_TYPE_DOCUMENT ||
+            !bson_init_static(&spec, v->value.v_doc.data, v->value.v_doc.data_len)) {
             throw CommandError::TypeMismatch("each index specification must be an object");
         }
         indexes.push_back(ParseIndex(&spec));
@@ -241,7 +243,8 @@ namespace {
 
 std::pair<std::string, std::string> SplitNamespace(const std::string& ns) {
     auto dot = ns.find('.');
-    if (dot == std::string::npos) throw CommandError(73, "InvalidNamespace", "Invalid namespace specified '" + ns + "'");
+    if (dot == std::string::npos)
+        throw CommandError(73, "InvalidNamespace", "Invalid namespace specified '" + ns + "'");
     return {ns.substr(0, dot), ns.substr(dot + 1)};
 }
 

@@ -17,7 +17,9 @@ IndexDefinition IdIndex() {
 
 }  // namespace
 
-Collection::Collection(std::string ns) : ns_(std::move(ns)) { indexes_.push_back({IdIndex(), {}}); }
+Collection::Collection(std::string ns) : ns_(std::move(ns)) {
+    indexes_.push_back({IdIndex(), {}});
+}
 
 std::string Collection::KeyOf(const Index& index, const bson_t* doc) const {
     std::string key;
@@ -46,14 +48,13 @@ void Collection::ThrowDuplicate(const Index& index, const bson_t* doc) const {
         bson_append_value(dupKey.get(), field.c_str(), -1, &value);
     }
     char* json = bson_as_relaxed_extended_json(dupKey.get(), nullptr);
-    std::string message = "E11000 duplicate key error collection: " + ns_ +
-                          " index: " + index.definition.name + " dup key: " + (json ? json : "{}");
+    std::string message = "E11000 duplicate key error collection: " + ns_ + " index: " + index.definition.name +
+                          " dup key: " + (json ? json : "{}");
     bson_free(json);
     throw CommandError(11000, "DuplicateKey", message);
 }
 
-void Collection::CheckUnique(const std::vector<std::string>& keys, const bson_t* doc,
-                             uint64_t self) const {
+void Collection::CheckUnique(const std::vector<std::string>& keys, const bson_t* doc, uint64_t self) const {
     for (size_t i = 0; i < indexes_.size(); ++i) {
         if (!indexes_[i].definition.unique || keys[i].empty()) continue;
         uint64_t holder = indexes_[i].entries.Find(keys[i]);
@@ -170,6 +171,8 @@ bool Collection::DropIndex(const std::string& name) {
     return false;
 }
 
-void Collection::DropAllIndexes() { indexes_.resize(1); }
+void Collection::DropAllIndexes() {
+    indexes_.resize(1);
+}
 
 }  // namespace stilbrook::mongoserver

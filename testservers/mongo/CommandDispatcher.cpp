@@ -48,7 +48,8 @@ OwnedBson CommandDispatcher::Dispatch(const CommandRequest& request, ClientSessi
     }
     if (bson_has_field(request.Body(), "txnNumber")) {
         // What a standalone MongoDB says: transactions and retryable writes need a replica set.
-        return ErrorReply(20, "IllegalOperation", "Transaction numbers are only allowed on a replica set member or mongos");
+        return ErrorReply(20, "IllegalOperation",
+                          "Transaction numbers are only allowed on a replica set member or mongos");
     }
     OwnedBson reply;
     try {

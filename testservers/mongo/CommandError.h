@@ -15,15 +15,9 @@ public:
     const std::string& CodeName() const { return codeName_; }
 
     static CommandError BadValue(const std::string& message) { return {2, "BadValue", message}; }
-    static CommandError TypeMismatch(const std::string& message) {
-        return {14, "TypeMismatch", message};
-    }
-    static CommandError FailedToParse(const std::string& message) {
-        return {9, "FailedToParse", message};
-    }
-    static CommandError NamespaceNotFound(const std::string& message) {
-        return {26, "NamespaceNotFound", message};
-    }
+    static CommandError TypeMismatch(const std::string& message) { return {14, "TypeMismatch", message}; }
+    static CommandError FailedToParse(const std::string& message) { return {9, "FailedToParse", message}; }
+    static CommandError NamespaceNotFound(const std::string& message) { return {26, "NamespaceNotFound", message}; }
 
 private:
     int code_;

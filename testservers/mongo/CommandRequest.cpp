@@ -27,12 +27,10 @@ std::vector<std::string_view> CommandRequest::Documents(const char* field) const
         if (seq.identifier == field) out.insert(out.end(), seq.documents.begin(), seq.documents.end());
     }
     bson_iter_t it, element;
-    if (bson_iter_init_find(&it, Body(), field) && BSON_ITER_HOLDS_ARRAY(&it) &&
-        bson_iter_recurse(&it, &element)) {
+    if (bson_iter_init_find(&it, Body(), field) && BSON_ITER_HOLDS_ARRAY(&it) && bson_iter_recurse(&it, &element)) {
         while (bson_iter_next(&element)) {
             if (!BSON_ITER_HOLDS_DOCUMENT(&element)) {
-                throw CommandError::TypeMismatch(std::string("BSON field '") + field +
-                                                 "' must contain only documents");
+                throw CommandError::TypeMismatch(std::string("BSON field '") + field + "' must contain only documents");
             }
             const bson_value_t* v = bson_iter_value(&element);
             out.emplace_back(reinterpret_cast<const char*>(v->value.v_doc.data), v->value.v_doc.data_len);

@@ -14,7 +14,9 @@ Connection::Connection(FileDescriptor socket, const CommandDispatcher& dispatche
     session_.connectionId = connectionId;
 }
 
-void Connection::Shutdown() { ::shutdown(socket_.get(), SHUT_RDWR); }
+void Connection::Shutdown() {
+    ::shutdown(socket_.get(), SHUT_RDWR);
+}
 
 bool Connection::ReadFull(uint8_t* data, size_t length) {
     while (length > 0) {

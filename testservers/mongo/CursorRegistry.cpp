@@ -9,8 +9,7 @@ namespace {
 // A batch may not push the reply past the largest document MongoDB replies with.
 constexpr size_t kMaxBatchBytes = 16 * 1024 * 1024 - 64 * 1024;
 
-void AppendDocument(bson_t* array, uint32_t index, const std::string& bytes,
-                    const DocumentProjection* projection) {
+void AppendDocument(bson_t* array, uint32_t index, const std::string& bytes, const DocumentProjection* projection) {
     char buffer[16];
     const char* key;
     size_t keyLength = bson_uint32_to_string(index, &key, buffer, sizeof buffer);
@@ -44,8 +43,8 @@ bool CursorRegistry::AppendBatch(Cursor& cursor, const char* field, int64_t batc
     return cursor.next < cursor.docs.size();
 }
 
-bool CursorRegistry::AppendCursor(Cursor& cursor, int64_t id, bool first, int64_t batchSize,
-                                  bool keepOpen, bson_t* reply) {
+bool CursorRegistry::AppendCursor(Cursor& cursor, int64_t id, bool first, int64_t batchSize, bool keepOpen,
+                                  bson_t* reply) {
     bson_t cursorDoc;
     bson_append_document_begin(reply, "cursor", 6, &cursorDoc);
     bool remaining = AppendBatch(cursor, first ? "firstBatch" : "nextBatch", batchSize, &cursorDoc);

@@ -42,8 +42,7 @@ private:
     /// documents remain.
     static bool AppendBatch(Cursor& cursor, const char* field, int64_t batchSize, bson_t* cursorDoc);
     /// Appends the cursor document; true when the cursor stays open.
-    static bool AppendCursor(Cursor& cursor, int64_t id, bool first, int64_t batchSize, bool keepOpen,
-                             bson_t* reply);
+    static bool AppendCursor(Cursor& cursor, int64_t id, bool first, int64_t batchSize, bool keepOpen, bson_t* reply);
 
     /// Forgets cursors a client abandoned, after MongoDB's ten idle minutes.
     void DropIdle();

@@ -14,8 +14,7 @@ bool IsIndex(std::string_view part) {
     return true;
 }
 
-void Walk(const uint8_t* data, uint32_t length, bool isArray, std::string_view path,
-          std::vector<bson_value_t>& out) {
+void Walk(const uint8_t* data, uint32_t length, bool isArray, std::string_view path, std::vector<bson_value_t>& out) {
     bson_t container;
     if (!bson_init_static(&container, data, length)) return;
     auto dot = path.find('.');
@@ -42,8 +41,7 @@ void Walk(const uint8_t* data, uint32_t length, bool isArray, std::string_view p
         return;
     }
     if (value->value_type == BSON_TYPE_DOCUMENT || value->value_type == BSON_TYPE_ARRAY) {
-        Walk(value->value.v_doc.data, value->value.v_doc.data_len,
-             value->value_type == BSON_TYPE_ARRAY, rest, out);
+        Walk(value->value.v_doc.data, value->value.v_doc.data_len, value->value_type == BSON_TYPE_ARRAY, rest, out);
     }
 }
 

@@ -11,8 +11,8 @@ bool FlagOf(const bson_iter_t& it) {
     const bson_value_t* v = bson_iter_value(const_cast<bson_iter_t*>(&it));
     if (v->value_type == BSON_TYPE_BOOL) return v->value.v_bool;
     if (BsonValueOrder::IsNumber(v->value_type)) return BsonValueOrder::AsLongDouble(*v) != 0;
-    throw CommandError::BadValue(std::string("unsupported projection for field ") +
-                                 bson_iter_key(&it) + ": only 0/1 and true/false are accepted");
+    throw CommandError::BadValue(std::string("unsupported projection for field ") + bson_iter_key(&it) +
+                                 ": only 0/1 and true/false are accepted");
 }
 
 }  // namespace
@@ -32,8 +32,7 @@ DocumentProjection::DocumentProjection(const bson_t* spec) {
         AddPath(key);
     }
     if (sawInclusion && sawExclusion) {
-        throw CommandError(31254, "Location31254",
-                           "Cannot do exclusion on a field in an inclusion projection");
+        throw CommandError(31254, "Location31254", "Cannot do exclusion on a field in an inclusion projection");
     }
     inclusion_ = sawInclusion;
     empty_ = !sawInclusion && !sawExclusion && includeId_;
@@ -55,8 +54,7 @@ void DocumentProjection::Apply(const bson_t* doc, bson_t* out) const {
     ApplyNode(root_, doc, out, true);
 }
 
-void DocumentProjection::ApplyNode(const Node& node, const bson_t* doc, bson_t* out,
-                                   bool topLevel) const {
+void DocumentProjection::ApplyNode(const Node& node, const bson_t* doc, bson_t* out, bool topLevel) const {
     bson_iter_t it;
     if (!bson_iter_init(&it, doc)) return;
     while (bson_iter_next(&it)) {

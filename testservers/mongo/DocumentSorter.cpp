@@ -15,7 +15,8 @@ DocumentSorter::DocumentSorter(const bson_t* spec) {
         const bson_value_t* v = bson_iter_value(&it);
         long double d = BsonValueOrder::IsNumber(v->value_type) ? BsonValueOrder::AsLongDouble(*v) : 0;
         if (d != 1 && d != -1) {
-            throw CommandError(15975, "Location15975", "$sort key ordering must be 1 (for ascending) or -1 (for descending)");
+            throw CommandError(15975, "Location15975",
+                               "$sort key ordering must be 1 (for ascending) or -1 (for descending)");
         }
         keys_.push_back({bson_iter_key(&it), d > 0 ? 1 : -1});
     }

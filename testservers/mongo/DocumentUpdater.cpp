@@ -88,12 +88,11 @@ MutableDocument* Parent(MutableDocument* doc, const std::vector<std::string>& pa
             bson_type_t t = field->value.value_type;
             if (t != BSON_TYPE_DOCUMENT && t != BSON_TYPE_ARRAY) {
                 if (!create) return nullptr;
-                throw CommandError(28, "PathNotViable",
-                                   "Cannot create field '" + parts[i + 1] + "' in element {" +
-                                       parts[i] + ": <non-document>}");
+                throw CommandError(
+                    28, "PathNotViable",
+                    "Cannot create field '" + parts[i + 1] + "' in element {" + parts[i] + ": <non-document>}");
             }
-            field->child = MutableDocument::From(field->value.value.v_doc.data,
-                                                 field->value.value.v_doc.data_len,
+            field->child = MutableDocument::From(field->value.value.v_doc.data, field->value.value.v_doc.data_len,
                                                  t == BSON_TYPE_ARRAY);
         }
         doc = field->child.get();
@@ -167,8 +166,9 @@ void IncPath(MutableDocument& root, std::string_view path, const bson_value_t& a
     }
     if (field->child || !BsonValueOrder::IsNumber(field->value.value_type) ||
         field->value.value_type == BSON_TYPE_DECIMAL128) {
-        throw CommandError::TypeMismatch("Cannot apply $inc to a value of non-numeric type. {_id: ...} has the field '" +
-                                         parts.back() + "' of non-numeric type");
+        throw CommandError::TypeMismatch(
+            "Cannot apply $inc to a value of non-numeric type. {_id: ...} has the field '" + parts.back() +
+            "' of non-numeric type");
     }
     field->value = Add(field->value, amount);
 }
@@ -184,7 +184,9 @@ MutableDocument::Field* FieldAt(MutableDocument& root, std::string_view path, bo
 
 bson_value_t Multiply(const bson_value_t& a, const bson_value_t& b) {
     bson_value_t r{};
-    auto asInt = [](const bson_value_t& v) { return v.value_type == BSON_TYPE_INT32 ? v.value.v_int32 : v.value.v_int64; };
+    auto asInt = [](const bson_value_t& v) {
+        return v.value_type == BSON_TYPE_INT32 ? v.value.v_int32 : v.value.v_int64;
+    };
     bool ints = (a.value_type == BSON_TYPE_INT32 || a.value_type == BSON_TYPE_INT64) &&
                 (b.value_type == BSON_TYPE_INT32 || b.value_type == BSON_TYPE_INT64);
     int64_t product;
@@ -192,8 +194,11 @@ bson_value_t Multiply(const bson_value_t& a, const bson_value_t& b) {
         bool int32 = a.value_type == BSON_TYPE_INT32 && b.value_type == BSON_TYPE_INT32 &&
                      product >= std::numeric_limits<int32_t>::min() && product <= std::numeric_limits<int32_t>::max();
         r.value_type = int32 ? BSON_TYPE_INT32 : BSON_TYPE_INT64;
-        if (int32) r.value.v_int32 = static_cast<int32_t>(product);
-        else r.value.v_int64 = product;
+        if (int32) {
+            r.value.v_int32 = static_cast<int32_t>(product);
+        } else {
+            r.value.v_int64 = product;
+        }
         return r;
     }
     r.value_type = BSON_TYPE_DOUBLE;
@@ -258,7 +263,8 @@ void CurrentDate(MutableDocument& root, std::string_view path, const bson_value_
     bson_value_t value{};
     if (timestamp) {
         value.value_type = BSON_TYPE_TIMESTAMP;
-        value.value.v_timestamp.timestamp = static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+        value.value.v_timestamp.timestamp =
+            static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now).count());
         value.value.v_timestamp.increment = 1;
     } else {
         value.value_type = BSON_TYPE_DATE_TIME;
@@ -324,8 +330,11 @@ void PullFromArray(MutableDocument& root, std::string_view path, const bson_valu
                  bson_init_static(&conditionDoc, condition.value.v_doc.data, condition.value.v_doc.data_len) &&
                  bson_iter_init(&first, &conditionDoc) && bson_iter_next(&first) && bson_iter_key(&first)[0] != '$';
     OwnedBson filter;
-    if (query) bson_concat(filter.get(), &conditionDoc);
-    else bson_append_value(filter.get(), "v", 1, &condition);
+    if (query) {
+        bson_concat(filter.get(), &conditionDoc);
+    } else {
+        bson_append_value(filter.get(), "v", 1, &condition);
+    }
     QueryMatcher matcher(filter.get());
     std::erase_if(array.fields, [&](const MutableDocument::Field& f) {
         if (f.child) return false;
@@ -370,12 +379,16 @@ const UpdateOperator kOperators[] = {
     {"$unset", [](MutableDocument& root, std::string_view path, const bson_value_t&) { UnsetPath(root, path); }},
     {"$inc", IncOperator},
     {"$mul", MulPath},
-    {"$min", [](MutableDocument& root, std::string_view path, const bson_value_t& v) { KeepExtreme(root, path, v, -1); }},
-    {"$max", [](MutableDocument& root, std::string_view path, const bson_value_t& v) { KeepExtreme(root, path, v, 1); }},
+    {"$min",
+     [](MutableDocument& root, std::string_view path, const bson_value_t& v) { KeepExtreme(root, path, v, -1); }},
+    {"$max",
+     [](MutableDocument& root, std::string_view path, const bson_value_t& v) { KeepExtreme(root, path, v, 1); }},
     {"$rename", RenamePath},
     {"$currentDate", CurrentDate},
-    {"$push", [](MutableDocument& root, std::string_view path, const bson_value_t& v) { AddToArray(root, path, v, false); }},
-    {"$addToSet", [](MutableDocument& root, std::string_view path, const bson_value_t& v) { AddToArray(root, path, v, true); }},
+    {"$push",
+     [](MutableDocument& root, std::string_view path, const bson_value_t& v) { AddToArray(root, path, v, false); }},
+    {"$addToSet",
+     [](MutableDocument& root, std::string_view path, const bson_value_t& v) { AddToArray(root, path, v, true); }},
     {"$pull", PullFromArray},
 };
 

@@ -16,30 +16,31 @@ constexpr int kConversationId = 1;
 }  // namespace
 
 HandshakeCommands::HandshakeCommands(ServerState& state, CommandDispatcher& dispatcher) : state_(state) {
+    using Request = const CommandRequest&;
+    constexpr bool kOpen = true;  // all of these run before a login
     auto hello = [this](bool legacy) {
-        return [this, legacy](const CommandRequest& r, ClientSession& s, bson_t* reply) { Hello(r, s, reply, legacy); };
+        return [this, legacy](Request r, ClientSession& s, bson_t* reply) { Hello(r, s, reply, legacy); };
     };
-    dispatcher.Register("hello", hello(false), true);
-    dispatcher.Register("isMaster", hello(true), true);
-    dispatcher.Register("ismaster", hello(true), true);
-    dispatcher.Register("buildInfo", [this](const CommandRequest&, ClientSession&, bson_t* reply) { BuildInfo(reply); }, true);
-    dispatcher.Register("buildinfo", [this](const CommandRequest&, ClientSession&, bson_t* reply) { BuildInfo(reply); }, true);
-    dispatcher.Register("ping", [](const CommandRequest&, ClientSession&, bson_t*) {}, true);
-    dispatcher.Register("saslStart", [this](const CommandRequest& r, ClientSession& s, bson_t* reply) {
-        SaslStart(r.Body(), s, reply);
-    }, true);
-    dispatcher.Register("saslContinue", [this](const CommandRequest& r, ClientSession& s, bson_t* reply) {
-        SaslContinue(r.Body(), s, reply);
-    }, true);
-    dispatcher.Register("logout", [](const CommandRequest&, ClientSession& s, bson_t*) {
+    auto buildInfo = [this](Request, ClientSession&, bson_t* reply) { BuildInfo(reply); };
+    dispatcher.Register("hello", hello(false), kOpen);
+    dispatcher.Register("isMaster", hello(true), kOpen);
+    dispatcher.Register("ismaster", hello(true), kOpen);
+    dispatcher.Register("buildInfo", buildInfo, kOpen);
+    dispatcher.Register("buildinfo", buildInfo, kOpen);
+    dispatcher.Register("ping", [](Request, ClientSession&, bson_t*) {}, kOpen);
+    auto saslStart = [this](Request r, ClientSession& s, bson_t* reply) { SaslStart(r.Body(), s, reply); };
+    auto saslContinue = [this](Request r, ClientSession& s, bson_t* reply) { SaslContinue(r.Body(), s, reply); };
+    dispatcher.Register("saslStart", saslStart, kOpen);
+    dispatcher.Register("saslContinue", saslContinue, kOpen);
+    auto logout = [](Request, ClientSession& s, bson_t*) {
         s.authenticated = false;
         s.conversation.reset();
-    }, true);
+    };
+    dispatcher.Register("logout", logout, kOpen);
     // Sessions are not tracked; drivers end theirs on close, logged in or not.
-    dispatcher.Register("endSessions", [](const CommandRequest&, ClientSession&, bson_t*) {}, true);
-    dispatcher.Register("connectionStatus", [this](const CommandRequest&, ClientSession& s, bson_t* reply) {
-        ConnectionStatus(s, reply);
-    }, true);
+    dispatcher.Register("endSessions", [](Request, ClientSession&, bson_t*) {}, kOpen);
+    dispatcher.Register("connectionStatus",
+                        [this](Request, ClientSession& s, bson_t* reply) { ConnectionStatus(s, reply); }, kOpen);
 }
 
 void HandshakeCommands::ConnectionStatus(const ClientSession& session, bson_t* reply) const {
@@ -59,16 +60,15 @@ void HandshakeCommands::ConnectionStatus(const ClientSession& session, bson_t* r
     bson_append_document_end(reply, &info);
 }
 
-void HandshakeCommands::Hello(const CommandRequest& request, ClientSession& session, bson_t* reply,
-                              bool legacy) const {
+void HandshakeCommands::Hello(const CommandRequest& request, ClientSession& session, bson_t* reply, bool legacy) const {
     const bson_t* body = request.Body();
     if (BsonFields::Boolean(body, "helloOk")) BSON_APPEND_BOOL(reply, "helloOk", true);
     BSON_APPEND_BOOL(reply, legacy ? "ismaster" : "isWritablePrimary", true);
     BSON_APPEND_INT32(reply, "maxBsonObjectSize", WireMessage::kMaxDocumentSize);
     BSON_APPEND_INT32(reply, "maxMessageSizeBytes", WireMessage::kMaxMessageSize);
     BSON_APPEND_INT32(reply, "maxWriteBatchSize", 100000);
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
+    auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     BSON_APPEND_DATE_TIME(reply, "localTime", now.count());
     BSON_APPEND_INT32(reply, "logicalSessionTimeoutMinutes", 30);
     BSON_APPEND_INT64(reply, "connectionId", session.connectionId);

@@ -6,7 +6,9 @@ namespace stilbrook::mongoserver {
 
 namespace {
 
-uint64_t HashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+uint64_t HashOf(std::string_view key) {
+    return std::hash<std::string_view>{}(key);
+}
 
 }  // namespace
 

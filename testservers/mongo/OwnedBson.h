@@ -31,9 +31,7 @@ public:
     bson_t* get() const { return doc_; }
     const uint8_t* Data() const { return bson_get_data(doc_); }
     uint32_t Size() const { return doc_->len; }
-    std::string Bytes() const {
-        return std::string(reinterpret_cast<const char*>(Data()), Size());
-    }
+    std::string Bytes() const { return std::string(reinterpret_cast<const char*>(Data()), Size()); }
 
 private:
     void Reset() {

@@ -41,24 +41,25 @@ bool InList(const bson_value_t& value, const bson_value_t& list) {
 
 bool IsTruthy(const bson_value_t& v) {
     switch (v.value_type) {
-        case BSON_TYPE_BOOL: return v.value.v_bool;
+        case BSON_TYPE_BOOL:
+            return v.value.v_bool;
         case BSON_TYPE_NULL:
-        case BSON_TYPE_UNDEFINED: return false;
+        case BSON_TYPE_UNDEFINED:
+            return false;
         default:
             return !BsonValueOrder::IsNumber(v.value_type) || BsonValueOrder::AsLongDouble(v) != 0;
     }
 }
 
-const char* const kFieldOperators[] = {"$eq",     "$ne",  "$gt",   "$gte",   "$lt",   "$lte",      "$in",
-                                       "$nin",    "$exists", "$not", "$size", "$regex", "$options", "$type",
-                                       "$all",    "$elemMatch"};
+const char* const kFieldOperators[] = {"$eq",     "$ne",  "$gt",   "$gte",   "$lt",      "$lte",  "$in",  "$nin",
+                                       "$exists", "$not", "$size", "$regex", "$options", "$type", "$all", "$elemMatch"};
 
 /// BSON type numbers by the names $type accepts.
 const std::pair<const char*, int> kTypeAliases[] = {
-    {"double", 1},     {"string", 2},      {"object", 3},      {"array", 4},       {"binData", 5},
-    {"undefined", 6},  {"objectId", 7},    {"bool", 8},        {"date", 9},        {"null", 10},
-    {"regex", 11},     {"dbPointer", 12},  {"javascript", 13}, {"symbol", 14},     {"javascriptWithScope", 15},
-    {"int", 16},       {"timestamp", 17},  {"long", 18},       {"decimal", 19},    {"minKey", -1},
+    {"double", 1},    {"string", 2},     {"object", 3},      {"array", 4},    {"binData", 5},
+    {"undefined", 6}, {"objectId", 7},   {"bool", 8},        {"date", 9},     {"null", 10},
+    {"regex", 11},    {"dbPointer", 12}, {"javascript", 13}, {"symbol", 14},  {"javascriptWithScope", 15},
+    {"int", 16},      {"timestamp", 17}, {"long", 18},       {"decimal", 19}, {"minKey", -1},
     {"maxKey", 127},
 };
 
@@ -103,9 +104,13 @@ const std::regex& CompiledRegex(std::string_view pattern, std::string_view optio
     if (hit != cache.end()) return hit->second;
     auto flags = std::regex::ECMAScript;
     for (char option : options) {
-        if (option == 'i') flags |= std::regex::icase;
-        else if (option == 'm') flags |= std::regex::multiline;
-        else throw CommandError::BadValue(std::string("unsupported regex option: ") + option);
+        if (option == 'i') {
+            flags |= std::regex::icase;
+        } else if (option == 'm') {
+            flags |= std::regex::multiline;
+        } else {
+            throw CommandError::BadValue(std::string("unsupported regex option: ") + option);
+        }
     }
     if (cache.size() > 256) cache.clear();
     try {
@@ -121,14 +126,16 @@ bool RegexMatch(const bson_value_t& value, std::string_view pattern, std::string
         return std::regex_search(value.value.v_utf8.str, value.value.v_utf8.str + value.value.v_utf8.len, re);
     }
     if (value.value_type == BSON_TYPE_SYMBOL) {
-        return std::regex_search(value.value.v_symbol.symbol, value.value.v_symbol.symbol + value.value.v_symbol.len, re);
+        return std::regex_search(value.value.v_symbol.symbol, value.value.v_symbol.symbol + value.value.v_symbol.len,
+                                 re);
     }
     return false;
 }
 
 /// Equality as a query means it: a regex value matches strings by pattern.
 bool QueryEqual(const bson_value_t& value, const bson_value_t& wanted) {
-    if (wanted.value_type == BSON_TYPE_REGEX && RegexMatch(value, wanted.value.v_regex.regex, wanted.value.v_regex.options)) {
+    if (wanted.value_type == BSON_TYPE_REGEX &&
+        RegexMatch(value, wanted.value.v_regex.regex, wanted.value.v_regex.options)) {
         return true;
     }
     return BsonValueOrder::Equal(value, wanted);
@@ -143,8 +150,7 @@ bool IsKnownFieldOperator(std::string_view op) {
 
 }  // namespace
 
-QueryMatcher::QueryMatcher(const bson_t* filter)
-    : filter_(filter ? bson_copy(filter) : bson_new()) {
+QueryMatcher::QueryMatcher(const bson_t* filter) : filter_(filter ? bson_copy(filter) : bson_new()) {
     Validate(filter_.get());
     matchesAll_ = bson_count_keys(filter_.get()) == 0;
 }
@@ -196,8 +202,7 @@ void QueryMatcher::Validate(const bson_t* filter) {
         if (key == "$and" || key == "$or" || key == "$nor") {
             bson_t clauses;
             bson_iter_t clause;
-            if (!ViewOf(*value, clauses) || value->value_type != BSON_TYPE_ARRAY ||
-                bson_count_keys(&clauses) == 0) {
+            if (!ViewOf(*value, clauses) || value->value_type != BSON_TYPE_ARRAY || bson_count_keys(&clauses) == 0) {
                 throw CommandError::BadValue(std::string(key) + " must be a nonempty array");
             }
             bson_iter_init(&clause, &clauses);
@@ -252,8 +257,7 @@ bool QueryMatcher::MatchesExpression(const bson_t* filter, const bson_t* doc) {
     return true;
 }
 
-bool QueryMatcher::MatchesLogical(std::string_view op, const bson_value_t& clauses,
-                                  const bson_t* doc) {
+bool QueryMatcher::MatchesLogical(std::string_view op, const bson_value_t& clauses, const bson_t* doc) {
     bson_t array;
     bson_iter_t it;
     ViewOf(clauses, array);
@@ -270,8 +274,7 @@ bool QueryMatcher::MatchesLogical(std::string_view op, const bson_value_t& claus
     return op == "$or" ? any : !any;
 }
 
-bool QueryMatcher::MatchesField(std::string_view path, const bson_value_t& condition,
-                                const bson_t* doc) {
+bool QueryMatcher::MatchesField(std::string_view path, const bson_value_t& condition, const bson_t* doc) {
     auto values = DocumentPath::Collect(doc, path);
     if (IsOperatorDocument(condition)) {
         bson_t ops;
@@ -294,7 +297,8 @@ bool QueryMatcher::MatchesOperators(const bson_t* operators, const std::vector<b
     return true;
 }
 
-bool QueryMatcher::MatchesRegex(const bson_value_t& arg, const bson_t* operators, const std::vector<bson_value_t>& values) {
+bool QueryMatcher::MatchesRegex(const bson_value_t& arg, const bson_t* operators,
+                                const std::vector<bson_value_t>& values) {
     std::string_view pattern, options;
     if (arg.value_type == BSON_TYPE_REGEX) {
         pattern = arg.value.v_regex.regex;
@@ -305,7 +309,8 @@ bool QueryMatcher::MatchesRegex(const bson_value_t& arg, const bson_t* operators
         throw CommandError::BadValue("$regex has to be a string");
     }
     bson_iter_t it;
-    if (bson_iter_init_find(&it, operators, "$options") && BSON_ITER_HOLDS_UTF8(&it)) options = bson_iter_utf8(&it, nullptr);
+    if (bson_iter_init_find(&it, operators, "$options") && BSON_ITER_HOLDS_UTF8(&it))
+        options = bson_iter_utf8(&it, nullptr);
     return AnyValue(values, [&](const bson_value_t& v) { return RegexMatch(v, pattern, options); });
 }
 
@@ -337,7 +342,8 @@ bool QueryMatcher::MatchesAllOf(const bson_value_t& arg, const std::vector<bson_
     if (!ViewOf(arg, wanted) || !bson_iter_init(&it, &wanted)) return false;
     bool any = false;
     while (bson_iter_next(&it)) {
-        if (!AnyValue(values, [&](const bson_value_t& v) { return QueryEqual(v, *bson_iter_value(&it)); })) return false;
+        if (!AnyValue(values, [&](const bson_value_t& v) { return QueryEqual(v, *bson_iter_value(&it)); }))
+            return false;
         any = true;
     }
     return any;  // {$all: []} matches nothing
@@ -346,7 +352,8 @@ bool QueryMatcher::MatchesAllOf(const bson_value_t& arg, const std::vector<bson_
 bool QueryMatcher::MatchesOperator(std::string_view op, const bson_value_t& arg,
                                    const std::vector<bson_value_t>& values) {
     if (op == "$eq") return AnyValue(values, [&](const bson_value_t& v) { return BsonValueOrder::Equal(v, arg); });
-    if (op == "$type") return !values.empty() && AnyValue(values, [&](const bson_value_t& v) { return HasType(v, arg); });
+    if (op == "$type")
+        return !values.empty() && AnyValue(values, [&](const bson_value_t& v) { return HasType(v, arg); });
     if (op == "$elemMatch") return MatchesElement(arg, values);
     if (op == "$all") return MatchesAllOf(arg, values);
     if (op == "$ne") return !MatchesOperator("$eq", arg, values);

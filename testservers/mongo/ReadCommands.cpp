@@ -22,7 +22,8 @@ bson_t* OptionalDocument(const bson_t* body, const char* field, bson_t& storage)
 
 int64_t NonNegative(const bson_t* body, const char* field) {
     int64_t value = BsonFields::Integer(body, field).value_or(0);
-    if (value < 0) throw CommandError(51024, "Location51024", std::string("BSON field '") + field + "' value must be >= 0");
+    if (value < 0)
+        throw CommandError(51024, "Location51024", std::string("BSON field '") + field + "' value must be >= 0");
     return value;
 }
 
@@ -45,8 +46,8 @@ ReadCommands::ReadCommands(ServerState& state, CommandDispatcher& dispatcher) : 
     dispatcher.Register("aggregate", bind(&ReadCommands::Aggregate));
 }
 
-std::vector<StoredDocument> ReadCommands::Select(const std::string& db, const std::string& name,
-                                                 const bson_t* filter, int64_t maxCount) {
+std::vector<StoredDocument> ReadCommands::Select(const std::string& db, const std::string& name, const bson_t* filter,
+                                                 int64_t maxCount) {
     QueryMatcher matcher(filter);
     std::vector<StoredDocument> docs;
     std::shared_lock lock(state_.storage.Mutex());
@@ -92,7 +93,8 @@ void ReadCommands::GetMore(const CommandRequest& request, bson_t* reply) {
     }
     int64_t id = bson_iter_as_int64(&it);
     auto collection = BsonFields::String(request.Body(), "collection");
-    if (!collection) throw CommandError::FailedToParse("BSON field 'getMore.collection' is missing but a required field");
+    if (!collection)
+        throw CommandError::FailedToParse("BSON field 'getMore.collection' is missing but a required field");
     int64_t batchSize = BsonFields::Integer(request.Body(), "batchSize").value_or(0);
     state_.cursors.ReplyGetMore(id, request.Database() + "." + *collection, batchSize, reply);
 }
@@ -133,7 +135,8 @@ void ReadCommands::Distinct(const CommandRequest& request, bson_t* reply) {
     auto key = BsonFields::String(request.Body(), "key");
     if (!key) throw CommandError::FailedToParse("BSON field 'distinct.key' is missing but a required field");
     bson_t queryDoc;
-    auto docs = Select(request.Database(), request.CollectionName(), OptionalDocument(request.Body(), "query", queryDoc), -1);
+    auto docs =
+        Select(request.Database(), request.CollectionName(), OptionalDocument(request.Body(), "query", queryDoc), -1);
     // Keyed by the comparison key so 1 and 1.0 count once, as in MongoDB.
     std::map<std::string, bson_value_t> values;
     for (const auto& doc : docs) {
@@ -157,9 +160,8 @@ void ReadCommands::Distinct(const CommandRequest& request, bson_t* reply) {
     }
     std::vector<bson_value_t> sorted;
     for (const auto& [k, v] : values) sorted.push_back(v);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const bson_value_t& a, const bson_value_t& b) {
-        return BsonValueOrder::Compare(a, b) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const bson_value_t& a, const bson_value_t& b) { return BsonValueOrder::Compare(a, b) < 0; });
     bson_t array;
     BSON_APPEND_ARRAY_BEGIN(reply, "values", &array);
     for (uint32_t i = 0; i < sorted.size(); ++i) bson_append_value(&array, std::to_string(i).c_str(), -1, &sorted[i]);
@@ -173,7 +175,8 @@ void ReadCommands::Aggregate(const CommandRequest& request, bson_t* reply) {
         throw CommandError::FailedToParse("BSON field 'aggregate.pipeline' is missing but a required field");
     }
     if (!BsonFields::Document(body, "cursor", cursorDoc) && !BsonFields::Boolean(body, "explain")) {
-        throw CommandError::FailedToParse("The 'cursor' option is required, except for aggregate with the explain argument");
+        throw CommandError::FailedToParse(
+            "The 'cursor' option is required, except for aggregate with the explain argument");
     }
     if (BsonFields::Boolean(body, "explain")) throw CommandError::BadValue("explain is not supported by this server");
     AggregationPipeline pipeline(&pipelineDoc);
@@ -188,8 +191,8 @@ void ReadCommands::Aggregate(const CommandRequest& request, bson_t* reply) {
         cursor.ns = request.Database() + ".$cmd.aggregate";  // {aggregate: 1} over no collection
     }
     cursor.docs = pipeline.Run(std::move(cursor.docs));
-    state_.cursors.ReplyFirstBatch(std::move(cursor), BsonFields::Integer(&cursorDoc, "batchSize").value_or(-1),
-                                   false, reply);
+    state_.cursors.ReplyFirstBatch(std::move(cursor), BsonFields::Integer(&cursorDoc, "batchSize").value_or(-1), false,
+                                   reply);
 }
 
 }  // namespace stilbrook::mongoserver

@@ -16,9 +16,13 @@ namespace stilbrook::mongoserver {
 
 namespace {
 
-CommandError AuthFailed() { return {18, "AuthenticationFailed", "Authentication failed."}; }
+CommandError AuthFailed() {
+    return {18, "AuthenticationFailed", "Authentication failed."};
+}
 
-const uint8_t* Bytes(std::string_view s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+const uint8_t* Bytes(std::string_view s) {
+    return reinterpret_cast<const uint8_t*>(s.data());
+}
 
 std::string Hash(ScramMechanism m, std::string_view data) {
     if (m == ScramMechanism::Sha1) {
@@ -54,16 +58,13 @@ std::string Hmac(ScramMechanism m, std::string_view key, std::string_view data) 
     return out;
 }
 
-std::string Pbkdf2(ScramMechanism m, std::string_view password, std::string_view salt,
-                   uint32_t iterations) {
+std::string Pbkdf2(ScramMechanism m, std::string_view password, std::string_view salt, uint32_t iterations) {
     std::string out(m == ScramMechanism::Sha1 ? SHA1_DIGEST_SIZE : SHA256_DIGEST_SIZE, '\0');
     auto* dst = reinterpret_cast<uint8_t*>(out.data());
     if (m == ScramMechanism::Sha1) {
-        pbkdf2_hmac_sha1(password.size(), Bytes(password), iterations, salt.size(), Bytes(salt),
-                         out.size(), dst);
+        pbkdf2_hmac_sha1(password.size(), Bytes(password), iterations, salt.size(), Bytes(salt), out.size(), dst);
     } else {
-        pbkdf2_hmac_sha256(password.size(), Bytes(password), iterations, salt.size(), Bytes(salt),
-                           out.size(), dst);
+        pbkdf2_hmac_sha256(password.size(), Bytes(password), iterations, salt.size(), Bytes(salt), out.size(), dst);
     }
     return out;
 }
@@ -79,8 +80,7 @@ bool Unbase64(std::string_view text, std::string& out) {
     base64_decode_ctx ctx;
     base64_decode_init(&ctx);
     size_t length = out.size();
-    if (!base64_decode_update(&ctx, &length, reinterpret_cast<uint8_t*>(out.data()), text.size(),
-                              text.data()) ||
+    if (!base64_decode_update(&ctx, &length, reinterpret_cast<uint8_t*>(out.data()), text.size(), text.data()) ||
         !base64_decode_final(&ctx)) {
         return false;
     }
@@ -129,11 +129,10 @@ std::string SaslPrep(std::string_view password) {
         uint32_t cp;
         size_t length;
         if (!NextCodePoint(password, i, cp, length)) return std::string(password);
-        bool space = cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200B) || cp == 0x202F ||
-                     cp == 0x205F || cp == 0x3000;
+        bool space = cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200B) || cp == 0x202F || cp == 0x205F ||
+                     cp == 0x3000;
         bool nothing = cp == 0xAD || cp == 0x34F || cp == 0x1806 || (cp >= 0x180B && cp <= 0x180D) ||
-                       (cp >= 0x200B && cp <= 0x200D) || cp == 0x2060 ||
-                       (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF;
+                       (cp >= 0x200B && cp <= 0x200D) || cp == 0x2060 || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF;
         if (space && cp != 0x200B) {
             out.push_back(' ');
         } else if (!nothing) {
@@ -194,13 +193,16 @@ ScramCredentials ScramCredentials::Derive(ScramMechanism mechanism, const std::s
     return c;
 }
 
-ScramConversation::ScramConversation(const ScramCredentials& credentials)
-    : credentials_(credentials) {}
+ScramConversation::ScramConversation(const ScramCredentials& credentials) : credentials_(credentials) {}
 
 bool ScramConversation::ParseMechanism(std::string_view name, ScramMechanism& out) {
-    if (name == "SCRAM-SHA-1") out = ScramMechanism::Sha1;
-    else if (name == "SCRAM-SHA-256") out = ScramMechanism::Sha256;
-    else return false;
+    if (name == "SCRAM-SHA-1") {
+        out = ScramMechanism::Sha1;
+    } else if (name == "SCRAM-SHA-256") {
+        out = ScramMechanism::Sha256;
+    } else {
+        return false;
+    }
     return true;
 }
 
@@ -219,8 +221,7 @@ std::string ScramConversation::Start(std::string_view clientFirst) {
         throw AuthFailed();
     }
     nonce_ = std::string(clientNonce) + Base64(RandomBytes(24));
-    serverFirst_ = "r=" + nonce_ + ",s=" + Base64(credentials_.salt) +
-                   ",i=" + std::to_string(credentials_.iterations);
+    serverFirst_ = "r=" + nonce_ + ",s=" + Base64(credentials_.salt) + ",i=" + std::to_string(credentials_.iterations);
     started_ = true;
     return serverFirst_;
 }
@@ -236,8 +237,7 @@ std::string ScramConversation::Finish(std::string_view clientFinal) {
         throw AuthFailed();
     }
     const ScramMechanism m = credentials_.mechanism;
-    std::string authMessage = clientFirstBare_ + "," + serverFirst_ + "," +
-                              std::string(clientFinal.substr(0, proofAt));
+    std::string authMessage = clientFirstBare_ + "," + serverFirst_ + "," + std::string(clientFinal.substr(0, proofAt));
     std::string signature = Hmac(m, credentials_.storedKey, authMessage);
     if (proof.size() != signature.size()) throw AuthFailed();
     std::string clientKey(proof.size(), '\0');

@@ -20,8 +20,7 @@ struct ScramCredentials {
 
     /// MongoDB's SCRAM-SHA-1 salts the hex MD5 of "user:mongo:password";
     /// SCRAM-SHA-256 salts the SASLprep'd password itself.
-    static ScramCredentials Derive(ScramMechanism mechanism, const std::string& user,
-                                   const std::string& password);
+    static ScramCredentials Derive(ScramMechanism mechanism, const std::string& user, const std::string& password);
 };
 
 /// The server side of one SCRAM exchange (RFC 5802, RFC 7677). Each step

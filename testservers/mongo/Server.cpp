@@ -20,7 +20,9 @@ namespace stilbrook::mongoserver {
 
 Server::Server(ServerOptions options) : options_(std::move(options)), dispatcher_(state_) {}
 
-Server::~Server() { StopWorkers(); }
+Server::~Server() {
+    StopWorkers();
+}
 
 void Server::SetUpAuthentication() {
     if (!options_.user) return;

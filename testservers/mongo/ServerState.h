@@ -15,7 +15,7 @@ namespace stilbrook::mongoserver {
 struct ServerState {
     Storage storage;
     CursorRegistry cursors;
-    std::string user;                      // empty: no authentication required
+    std::string user;                           // empty: no authentication required
     std::vector<ScramCredentials> credentials;  // one per mechanism
 
     bool AuthRequired() const { return !user.empty(); }

@@ -30,9 +30,12 @@ Totals Measure(const Collection& collection) {
 }  // namespace
 
 StatsCommands::StatsCommands(ServerState& state, CommandDispatcher& dispatcher) : state_(state) {
-    dispatcher.Register("serverStatus", [this](const CommandRequest&, ClientSession&, bson_t* reply) { ServerStatus(reply); });
-    dispatcher.Register("dbStats", [this](const CommandRequest& r, ClientSession&, bson_t* reply) { DbStats(r, reply); });
-    dispatcher.Register("collStats", [this](const CommandRequest& r, ClientSession&, bson_t* reply) { CollStats(r, reply); });
+    dispatcher.Register("serverStatus",
+                        [this](const CommandRequest&, ClientSession&, bson_t* reply) { ServerStatus(reply); });
+    dispatcher.Register("dbStats",
+                        [this](const CommandRequest& r, ClientSession&, bson_t* reply) { DbStats(r, reply); });
+    dispatcher.Register("collStats",
+                        [this](const CommandRequest& r, ClientSession&, bson_t* reply) { CollStats(r, reply); });
 }
 
 void StatsCommands::ServerStatus(bson_t* reply) const {
@@ -43,7 +46,8 @@ void StatsCommands::ServerStatus(bson_t* reply) const {
     BSON_APPEND_INT64(reply, "pid", static_cast<int64_t>(::getpid()));
     BSON_APPEND_INT64(reply, "uptime", std::chrono::duration_cast<std::chrono::seconds>(uptime).count());
     BSON_APPEND_INT64(reply, "uptimeMillis", std::chrono::duration_cast<std::chrono::milliseconds>(uptime).count());
-    auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+    auto now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
     BSON_APPEND_DATE_TIME(reply, "localTime", now.count());
 }
 

@@ -6,8 +6,8 @@ namespace stilbrook::mongoserver {
 
 void Storage::CheckName(const std::string& db, const std::string& name) {
     bool badDb = db.empty() || db.find_first_of("/\\. \"$") != std::string::npos;
-    bool badName = name.empty() || name.find('$') != std::string::npos || name[0] == '.' ||
-                   name.find('\0') != std::string::npos;
+    bool badName =
+        name.empty() || name.find('$') != std::string::npos || name[0] == '.' || name.find('\0') != std::string::npos;
     if (badDb || badName) {
         throw CommandError(73, "InvalidNamespace", "Invalid namespace specified '" + db + "." + name + "'");
     }
@@ -54,7 +54,9 @@ bool Storage::Rename(const std::string& fromDb, const std::string& from, const s
     return true;
 }
 
-bool Storage::DropDatabase(const std::string& db) { return databases_.erase(db) > 0; }
+bool Storage::DropDatabase(const std::string& db) {
+    return databases_.erase(db) > 0;
+}
 
 const Storage::Database* Storage::FindDatabase(const std::string& db) const {
     auto d = databases_.find(db);

@@ -17,9 +17,13 @@ int32_t ReadInt32(const uint8_t* p) {
     return v;  // the wire is little-endian, as is every machine we build for
 }
 
-void PutInt32(std::string& out, int32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+void PutInt32(std::string& out, int32_t v) {
+    out.append(reinterpret_cast<const char*>(&v), 4);
+}
 
-void PutInt64(std::string& out, int64_t v) { out.append(reinterpret_cast<const char*>(&v), 8); }
+void PutInt64(std::string& out, int64_t v) {
+    out.append(reinterpret_cast<const char*>(&v), 8);
+}
 
 /// One BSON document starting at pos, bounded by end; advances pos.
 std::string_view ReadDocument(const uint8_t* data, size_t& pos, size_t end) {

@@ -127,13 +127,15 @@ void WriteCommands::UpdateOne(Collection& collection, const bson_t* statement, u
     QueryMatcher matcher(&filter);
     DocumentUpdater updater(&update);
     bool multi = BsonFields::Boolean(statement, "multi");
-    if (multi && updater.IsReplacement()) throw CommandError::FailedToParse("multi update is not supported for replacement-style update");
+    if (multi && updater.IsReplacement())
+        throw CommandError::FailedToParse("multi update is not supported for replacement-style update");
     auto hits = collection.Matching(matcher, multi ? -1 : 1);
     for (uint64_t seq : hits) {
         BsonView old(*collection.At(seq));
         OwnedBson updated = updater.Apply(old.get(), false);
         ++outcome.n;
-        if (updated.Size() == old.get()->len && std::memcmp(updated.Data(), bson_get_data(old.get()), updated.Size()) == 0) {
+        if (updated.Size() == old.get()->len &&
+            std::memcmp(updated.Data(), bson_get_data(old.get()), updated.Size()) == 0) {
             continue;
         }
         collection.Replace(seq, MakeStored(updated.Data(), updated.Size()));
@@ -249,8 +251,9 @@ void WriteCommands::FindAndModify(const CommandRequest& request, bson_t* reply) 
     std::string name = NamespaceOf(request);
     bson_t filterDoc, sortDoc, fieldsDoc, updateDoc;
     const bson_t* filter = BsonFields::Document(body, "query", filterDoc) ? &filterDoc : nullptr;
-    Modification change{QueryMatcher(filter), DocumentSorter(BsonFields::Document(body, "sort", sortDoc) ? &sortDoc : nullptr),
-                        nullptr, false};
+    Modification change{QueryMatcher(filter),
+                        DocumentSorter(BsonFields::Document(body, "sort", sortDoc) ? &sortDoc : nullptr), nullptr,
+                        false};
     DocumentProjection projection(BsonFields::Document(body, "fields", fieldsDoc) ? &fieldsDoc : nullptr);
     bool remove = BsonFields::Boolean(body, "remove");
     bool hasUpdate = BsonFields::Document(body, "update", updateDoc);

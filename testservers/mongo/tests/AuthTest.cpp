@@ -45,7 +45,8 @@ TEST_F(AuthTest, RightPasswordWorksWithEveryMechanism) {
 }
 
 TEST_F(AuthTest, WrongPasswordOrUserFailsWithEveryMechanism) {
-    const std::string wrong[] = {std::string(kUserInUri) + ":not-the-password", std::string("stranger:") + kPasswordInUri};
+    const std::string wrong[] = {std::string(kUserInUri) + ":not-the-password",
+                                 std::string("stranger:") + kPasswordInUri};
     for (const auto& credentials : wrong) {
         for (const char* mechanism : kMechanisms) {
             auto client = server_->Connect(credentials, mechanism);
@@ -71,7 +72,9 @@ TEST_F(AuthTest, WithoutLoginOnlyHandshakeCommandsRun) {
         {R"({"insert": "c", "documents": [{"a": 1}]})", 13},
         {R"({"find": "c"})", 13},
         {R"({"listDatabases": 1})", 13},
-        {R"({"saslStart": 1, "mechanism": "SCRAM-SHA-256", "payload": {"$binary": {"base64": "biwsbj1ub2JvZHkscj1hYmM=", "subType": "00"}}})", 18},
+        {R"({"saslStart": 1, "mechanism": "SCRAM-SHA-256",
+             "payload": {"$binary": {"base64": "biwsbj1ub2JvZHkscj1hYmM=", "subType": "00"}}})",
+         18},
         {R"({"saslStart": 1, "mechanism": "PLAIN", "payload": ""})", 334},
     };
     for (const auto& c : cases) {
@@ -81,13 +84,15 @@ TEST_F(AuthTest, WithoutLoginOnlyHandshakeCommandsRun) {
             EXPECT_EQ(result.error.code, c.expectedCode) << c.command;
         }
     }
-    auto refused = RunCommand(client.get(), "admin", R"({"saslStart": 1, "mechanism": "SCRAM-SHA-1", "payload": "n,,n=nobody,r=abc"})");
+    auto refused = RunCommand(client.get(), "admin",
+                              R"({"saslStart": 1, "mechanism": "SCRAM-SHA-1", "payload": "n,,n=nobody,r=abc"})");
     EXPECT_STREQ(refused.error.message, "Authentication failed.");
 }
 
 TEST_F(AuthTest, HelloNamesMechanismsForTheKnownUserOnly) {
     auto client = server_->Connect();
-    auto known = RunCommand(client.get(), "admin", std::string(R"({"hello": 1, "saslSupportedMechs": "admin.)") + kUser + "\"}");
+    auto known =
+        RunCommand(client.get(), "admin", std::string(R"({"hello": 1, "saslSupportedMechs": "admin.)") + kUser + "\"}");
     bson_iter_t it;
     ASSERT_TRUE(bson_iter_init(&it, known.reply.get()) && bson_iter_find_descendant(&it, "saslSupportedMechs.1", &it));
     EXPECT_STREQ(bson_iter_utf8(&it, nullptr), "SCRAM-SHA-256");

@@ -19,7 +19,9 @@ BsonPtr EveryType() {
     BSON_APPEND_DOUBLE(d, "double", 3.25);
     BSON_APPEND_DOUBLE(d, "negativeZero", -0.0);
     BSON_APPEND_DOUBLE(d, "nan", std::nan(""));
-    BSON_APPEND_UTF8(d, "string", "gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac");
+    BSON_APPEND_UTF8(d, "string",
+                     "gr\xc3\xbc\xc3\x9f"
+                     "e \xe2\x82\xac");
     bson_t sub;
     BSON_APPEND_DOCUMENT_BEGIN(d, "document", &sub);
     BSON_APPEND_INT32(&sub, "z", 1);
@@ -69,7 +71,9 @@ std::string StoredBytes(mongoc_collection_t* collection) {
     return std::string(reinterpret_cast<const char*>(bson_get_data(doc)), doc->len);
 }
 
-std::string Bytes(const bson_t* doc) { return std::string(reinterpret_cast<const char*>(bson_get_data(doc)), doc->len); }
+std::string Bytes(const bson_t* doc) {
+    return std::string(reinterpret_cast<const char*>(bson_get_data(doc)), doc->len);
+}
 
 void InsertOne(mongoc_collection_t* collection, const bson_t* doc) {
     bson_error_t error;
@@ -140,11 +144,14 @@ TEST_F(SnapshotTest, DataAndUniqueIndexesSurviveARestart) {
         InsertOne(coll.get(), doc.get());
         auto many = GetCollection(client.get(), "keep", "many");
         std::vector<std::string> docs;
-        for (int i = 0; i < 3000; ++i) docs.push_back(R"({"_id": )" + std::to_string(i) + R"(, "code": "c)" + std::to_string(i) + "\"}");
+        for (int i = 0; i < 3000; ++i)
+            docs.push_back(R"({"_id": )" + std::to_string(i) + R"(, "code": "c)" + std::to_string(i) + "\"}");
         InsertJson(many.get(), docs);
-        ASSERT_TRUE(RunCommand(client.get(), "keep",
-                               R"({"createIndexes": "many", "indexes": [{"key": {"code": 1}, "name": "code_1", "unique": true}]})")
-                        .ok);
+        ASSERT_TRUE(
+            RunCommand(
+                client.get(), "keep",
+                R"({"createIndexes": "many", "indexes": [{"key": {"code": 1}, "name": "code_1", "unique": true}]})")
+                .ok);
         client.reset();
         EXPECT_EQ(server.Stop(), 0);
     }

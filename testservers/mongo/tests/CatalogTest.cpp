@@ -54,10 +54,12 @@ TEST_F(CatalogTest, CreateDropAndListCollections) {
               std::vector<std::string>{"customers"});
     EXPECT_EQ(DatabaseNames(), (std::vector<std::string>{"other", "shop"}));
 
-    auto nameOnly = RunCommand(client_.get(), "shop", R"({"listCollections": 1, "nameOnly": true, "filter": {"name": "orders"}})");
+    auto nameOnly =
+        RunCommand(client_.get(), "shop", R"({"listCollections": 1, "nameOnly": true, "filter": {"name": "orders"}})");
     ASSERT_TRUE(nameOnly.ok);
     bson_iter_t it;
-    ASSERT_TRUE(bson_iter_init(&it, nameOnly.reply.get()) && bson_iter_find_descendant(&it, "cursor.firstBatch.0", &it));
+    ASSERT_TRUE(bson_iter_init(&it, nameOnly.reply.get()) &&
+                bson_iter_find_descendant(&it, "cursor.firstBatch.0", &it));
     const bson_value_t* v = bson_iter_value(&it);
     bson_t first;
     bson_init_static(&first, v->value.v_doc.data, v->value.v_doc.data_len);
@@ -82,11 +84,13 @@ TEST_F(CatalogTest, CountDistinctAndAggregate) {
     bson_error_t error;
     auto all = Json("{}");
     auto onlyA = Json(R"({"k": "a"})");
-    EXPECT_EQ(mongoc_collection_count_documents(coll.get(), all.get(), nullptr, nullptr, nullptr, &error), 4) << error.message;
+    EXPECT_EQ(mongoc_collection_count_documents(coll.get(), all.get(), nullptr, nullptr, nullptr, &error), 4)
+        << error.message;
     EXPECT_EQ(mongoc_collection_count_documents(coll.get(), onlyA.get(), nullptr, nullptr, nullptr, &error), 2);
     auto limited = Json(R"({"skip": 1, "limit": 2})");
     EXPECT_EQ(mongoc_collection_count_documents(coll.get(), all.get(), limited.get(), nullptr, nullptr, &error), 2);
-    EXPECT_EQ(mongoc_collection_estimated_document_count(coll.get(), nullptr, nullptr, nullptr, &error), 4) << error.message;
+    EXPECT_EQ(mongoc_collection_estimated_document_count(coll.get(), nullptr, nullptr, nullptr, &error), 4)
+        << error.message;
     auto counted = RunCommand(client_.get(), "stats", R"({"count": "items", "query": {"v": {"$gte": 2}}})");
     EXPECT_EQ(counted.Int("n"), 2);
     auto collStats = RunCommand(client_.get(), "stats", R"({"collStats": "items"})");
@@ -106,9 +110,11 @@ TEST_F(CatalogTest, CountDistinctAndAggregate) {
         {R"({"distinct": "items", "key": "tags", "query": {"_id": {"$lt": 4}}})", "values", R"({"v": ["x", "y"]})"},
         {R"({"aggregate": "items", "pipeline": [{"$match": {"k": "a"}}, {"$count": "n"}], "cursor": {}})",
          "cursor.firstBatch", R"({"v": [{"n": 2}]})"},
-        {R"({"aggregate": "items", "pipeline": [{"$group": {"_id": "$k", "count": {"$sum": 1}, "total": {"$sum": "$v"}}},
-                                                {"$sort": {"_id": 1}}, {"$limit": 2}], "cursor": {}})",
-         "cursor.firstBatch", R"({"v": [{"_id": "a", "count": 2, "total": 4}, {"_id": "b", "count": 1, "total": 2.5}]})"},
+        {R"({"aggregate": "items", "pipeline": [
+                {"$group": {"_id": "$k", "count": {"$sum": 1}, "total": {"$sum": "$v"}}},
+                {"$sort": {"_id": 1}}, {"$limit": 2}], "cursor": {}})",
+         "cursor.firstBatch",
+         R"({"v": [{"_id": "a", "count": 2, "total": 4}, {"_id": "b", "count": 1, "total": 2.5}]})"},
         {R"({"aggregate": "items", "pipeline": [{"$match": {"k": "zzz"}}, {"$count": "n"}], "cursor": {}})",
          "cursor.firstBatch", R"({"v": []})"},
     };
@@ -116,7 +122,8 @@ TEST_F(CatalogTest, CountDistinctAndAggregate) {
         auto result = RunCommand(client_.get(), "stats", c.command);
         ASSERT_TRUE(result.ok) << c.command << ": " << result.error.message;
         bson_iter_t it;
-        ASSERT_TRUE(bson_iter_init(&it, result.reply.get()) && bson_iter_find_descendant(&it, c.path, &it)) << c.command;
+        ASSERT_TRUE(bson_iter_init(&it, result.reply.get()) && bson_iter_find_descendant(&it, c.path, &it))
+            << c.command;
         BsonPtr wrapped(bson_new());
         bson_append_iter(wrapped.get(), "v", 1, &it);
         EXPECT_EQ(ToJson(wrapped.get()), Canonical(c.expected)) << c.command;
@@ -126,9 +133,10 @@ TEST_F(CatalogTest, CountDistinctAndAggregate) {
 TEST_F(CatalogTest, RenameMovesACollectionWithItsIndexes) {
     auto source = GetCollection(client_.get(), "shop", "staging");
     InsertJson(source.get(), {R"({"_id": 1, "k": "a"})", R"({"_id": 2, "k": "b"})"});
-    ASSERT_TRUE(RunCommand(client_.get(), "shop",
-                           R"({"createIndexes": "staging", "indexes": [{"key": {"k": 1}, "name": "k_1", "unique": true}]})")
-                    .ok);
+    ASSERT_TRUE(
+        RunCommand(client_.get(), "shop",
+                   R"({"createIndexes": "staging", "indexes": [{"key": {"k": 1}, "name": "k_1", "unique": true}]})")
+            .ok);
     InsertJson(GetCollection(client_.get(), "shop", "live").get(), {R"({"_id": 99})"});
 
     bson_error_t error;

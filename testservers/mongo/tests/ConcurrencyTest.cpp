@@ -56,8 +56,9 @@ TEST(ConcurrencyTest, ParallelWritersAndReadersKeepEveryDocument) {
     auto ids = FindIds(coll.get(), "{}", R"({"sort": {"_id": 1}})");
     ASSERT_EQ(ids.size(), static_cast<size_t>(kWriters * kPerWriter));
     for (int i = 0; i < kWriters * kPerWriter; ++i) ASSERT_EQ(ids[i], i);
-    auto perWriter = RunCommand(client.get(), "busy",
-                                R"({"aggregate": "shared", "pipeline": [{"$group": {"_id": "$writer", "n": {"$sum": 1}}},
+    auto perWriter =
+        RunCommand(client.get(), "busy",
+                   R"({"aggregate": "shared", "pipeline": [{"$group": {"_id": "$writer", "n": {"$sum": 1}}},
                                     {"$match": {"n": 2000}}, {"$count": "writers"}], "cursor": {}})");
     bson_iter_t it;
     ASSERT_TRUE(bson_iter_init(&it, perWriter.reply.get()) &&

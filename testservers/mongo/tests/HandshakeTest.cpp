@@ -36,9 +36,9 @@ TEST(HandshakeCommandLine, FirstLineNamesTheBoundPortAndStopSignalsExitZero) {
 TEST(HandshakeCommandLine, BadCommandLinesAreRefusedWithExitCodeTwo) {
     const std::string server = testing::TestServerProcess::BuiltServer("mongo/mongo-test-server");
     const char* cases[] = {
-        "",                                  // no --port
+        "",  // no --port
         "--port 70000",
-        "--port 0 --host 192.0.2.1",         // not loopback
+        "--port 0 --host 192.0.2.1",  // not loopback
         "--port 0 --auth nocolon",
         "--port 0 --frobnicate 1",
         "--port",

@@ -6,8 +6,8 @@ namespace stilbrook::mongotest {
 
 BsonPtr Json(const std::string& json) {
     bson_error_t error;
-    bson_t* doc = bson_new_from_json(reinterpret_cast<const uint8_t*>(json.data()),
-                                     static_cast<ssize_t>(json.size()), &error);
+    bson_t* doc =
+        bson_new_from_json(reinterpret_cast<const uint8_t*>(json.data()), static_cast<ssize_t>(json.size()), &error);
     EXPECT_NE(doc, nullptr) << json << ": " << error.message;
     return BsonPtr(doc ? doc : bson_new());
 }
@@ -19,7 +19,9 @@ std::string ToJson(const bson_t* doc) {
     return out;
 }
 
-std::string Canonical(const std::string& json) { return ToJson(Json(json).get()); }
+std::string Canonical(const std::string& json) {
+    return ToJson(Json(json).get());
+}
 
 int32_t CommandResult::Int(const char* field) const {
     bson_iter_t it;

@@ -28,9 +28,13 @@ uint32_t Crc32c(const std::string& data) {
     return ~crc;
 }
 
-void PutInt32(std::string& out, int32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+void PutInt32(std::string& out, int32_t v) {
+    out.append(reinterpret_cast<const char*>(&v), 4);
+}
 
-std::string Bytes(const bson_t* doc) { return std::string(reinterpret_cast<const char*>(bson_get_data(doc)), doc->len); }
+std::string Bytes(const bson_t* doc) {
+    return std::string(reinterpret_cast<const char*>(bson_get_data(doc)), doc->len);
+}
 
 /// A plain TCP connection speaking raw wire messages.
 class RawConnection {
@@ -48,7 +52,9 @@ public:
 
     bool Connected() const { return connected_; }
 
-    void Send(const std::string& message) { ASSERT_EQ(::send(fd_, message.data(), message.size(), MSG_NOSIGNAL), static_cast<ssize_t>(message.size())); }
+    void Send(const std::string& message) {
+        ASSERT_EQ(::send(fd_, message.data(), message.size(), MSG_NOSIGNAL), static_cast<ssize_t>(message.size()));
+    }
 
     /// The next whole message, or empty when the server closed the connection.
     std::string Receive() {
@@ -110,7 +116,8 @@ BsonPtr ReplyBody(const std::string& message, int32_t expectedOpCode, int32_t ex
     EXPECT_EQ(opCode, expectedOpCode);
     EXPECT_EQ(responseTo, expectedResponseTo);
     size_t offset = opCode == kOpMsg ? 16 + 4 + 1 : 16 + 4 + 8 + 4 + 4;
-    return BsonPtr(bson_new_from_data(reinterpret_cast<const uint8_t*>(message.data() + offset), message.size() - offset));
+    return BsonPtr(
+        bson_new_from_data(reinterpret_cast<const uint8_t*>(message.data() + offset), message.size() - offset));
 }
 
 int32_t IntField(const bson_t* doc, const char* path) {
@@ -169,7 +176,8 @@ TEST_F(WireProtocolTest, ChecksumIsVerifiedAndSequencesAreRead) {
 }
 
 TEST_F(WireProtocolTest, MoreToComeWritesWithoutAnswering) {
-    auto insert = Json(R"({"insert": "quiet", "documents": [{"_id": 1}, {"_id": 2}], "$db": "wire", "writeConcern": {"w": 0}})");
+    auto insert =
+        Json(R"({"insert": "quiet", "documents": [{"_id": 1}, {"_id": 2}], "$db": "wire", "writeConcern": {"w": 0}})");
     connection_->Send(OpMsg(9, 2, Bytes(insert.get())));
     auto count = Json(R"({"count": "quiet", "$db": "wire"})");
     connection_->Send(OpMsg(10, 0, Bytes(count.get())));
@@ -182,7 +190,8 @@ TEST_F(WireProtocolTest, MalformedMessagesCloseTheConnection) {
         const char* what;
         std::string message;
     } cases[] = {
-        {"length beyond maxMessageSizeBytes", [] {
+        {"length beyond maxMessageSizeBytes",
+         [] {
              std::string m;
              PutInt32(m, 48000001);
              PutInt32(m, 1);
@@ -190,11 +199,13 @@ TEST_F(WireProtocolTest, MalformedMessagesCloseTheConnection) {
              PutInt32(m, kOpMsg);
              return m;
          }()},
-        {"body length past the message end", [] {
+        {"body length past the message end",
+         [] {
              std::string body = "\x40\x00\x00\x00\x00";
              return OpMsg(1, 0, body);
          }()},
-        {"unknown opcode", [] {
+        {"unknown opcode",
+         [] {
              std::string m;
              PutInt32(m, 20);
              PutInt32(m, 1);

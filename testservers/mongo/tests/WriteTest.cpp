@@ -58,8 +58,9 @@ TEST_F(WriteTest, DuplicateIdsStopOrderedInsertsButNotUnorderedOnes) {
     };
     for (const auto& c : cases) {
         std::string name = c.ordered ? "ordered" : "unordered";
-        auto result = Command(R"({"insert": ")" + name + R"(", "ordered": )" + (c.ordered ? "true" : "false") +
-                              R"(, "documents": [{"_id": 1}, {"_id": 2}, {"_id": 1}, {"_id": 3}, {"_id": 2.0}, {"_id": 4}]})");
+        auto result =
+            Command(R"({"insert": ")" + name + R"(", "ordered": )" + (c.ordered ? "true" : "false") +
+                    R"(, "documents": [{"_id": 1}, {"_id": 2}, {"_id": 1}, {"_id": 3}, {"_id": 2.0}, {"_id": 4}]})");
         ASSERT_TRUE(result.ok) << result.error.message;  // write errors do not fail the command
         EXPECT_EQ(result.Int("n"), c.expectedN) << name;
         EXPECT_EQ(WriteErrors(result.reply.get()), c.expectedErrors) << name;
@@ -111,29 +112,46 @@ TEST_F(WriteTest, UpdateStatementsChangeMatchedDocuments) {
         int n, nModified;
         std::vector<std::string> after;
     } cases[] = {
-        {R"({"q": {"_id": 1}, "u": {"$set": {"a": 10}}})", 1, 1,
+        {R"({"q": {"_id": 1}, "u": {"$set": {"a": 10}}})",
+         1,
+         1,
          {R"({"_id":1,"a":10,"s":"x"})", R"({"_id":2,"a":2,"s":"y"})", R"({"_id":3,"a":3,"s":"y"})"}},
-        {R"({"q": {"s": "y"}, "u": {"$inc": {"a": 5}}, "multi": true})", 2, 2,
+        {R"({"q": {"s": "y"}, "u": {"$inc": {"a": 5}}, "multi": true})",
+         2,
+         2,
          {R"({"_id":1,"a":1,"s":"x"})", R"({"_id":2,"a":7,"s":"y"})", R"({"_id":3,"a":8,"s":"y"})"}},
-        {R"({"q": {"s": "y"}, "u": {"$inc": {"a": 1}}})", 1, 1,
+        {R"({"q": {"s": "y"}, "u": {"$inc": {"a": 1}}})",
+         1,
+         1,
          {R"({"_id":1,"a":1,"s":"x"})", R"({"_id":2,"a":3,"s":"y"})", R"({"_id":3,"a":3,"s":"y"})"}},
-        {R"({"q": {"_id": 1}, "u": {"$unset": {"s": ""}, "$set": {"x.y": true}}})", 1, 1,
+        {R"({"q": {"_id": 1}, "u": {"$unset": {"s": ""}, "$set": {"x.y": true}}})",
+         1,
+         1,
          {R"({"_id":1,"a":1,"x":{"y":true}})", R"({"_id":2,"a":2,"s":"y"})", R"({"_id":3,"a":3,"s":"y"})"}},
-        {R"({"q": {"_id": 2}, "u": {"b": "replaced"}})", 1, 1,
+        {R"({"q": {"_id": 2}, "u": {"b": "replaced"}})",
+         1,
+         1,
          {R"({"_id":1,"a":1,"s":"x"})", R"({"_id":2,"b":"replaced"})", R"({"_id":3,"a":3,"s":"y"})"}},
-        {R"({"q": {"_id": 1}, "u": {"$set": {"a": 1}}})", 1, 0,
+        {R"({"q": {"_id": 1}, "u": {"$set": {"a": 1}}})",
+         1,
+         0,
          {R"({"_id":1,"a":1,"s":"x"})", R"({"_id":2,"a":2,"s":"y"})", R"({"_id":3,"a":3,"s":"y"})"}},
-        {R"({"q": {"_id": 9, "s": "z"}, "u": {"$set": {"a": 9}}, "upsert": true})", 1, 0,
+        {R"({"q": {"_id": 9, "s": "z"}, "u": {"$set": {"a": 9}}, "upsert": true})",
+         1,
+         0,
          {R"({"_id":1,"a":1,"s":"x"})", R"({"_id":2,"a":2,"s":"y"})", R"({"_id":3,"a":3,"s":"y"})",
           R"({"_id":9,"s":"z","a":9})"}},
-        {R"({"q": {"s": "nothing"}, "u": {"$set": {"a": 0}}})", 0, 0,
+        {R"({"q": {"s": "nothing"}, "u": {"$set": {"a": 0}}})",
+         0,
+         0,
          {R"({"_id":1,"a":1,"s":"x"})", R"({"_id":2,"a":2,"s":"y"})", R"({"_id":3,"a":3,"s":"y"})"}},
     };
     int round = 0;
     for (const auto& c : cases) {
         std::string name = "update" + std::to_string(round++);
         auto coll = GetCollection(client_.get(), "writes", name.c_str());
-        InsertJson(coll.get(), {R"({"_id":1,"a":1,"s":"x"})", R"({"_id":2,"a":2,"s":"y"})", R"({"_id":3,"a":3,"s":"y"})"});
+        InsertJson(coll.get(),
+                   {R"({"_id":1,"a":1,"s":"x"})", R"({"_id":2,"a":2,"s":"y"})", R"({"_id":3,"a":3,"s":"y"})"});
         auto result = Command(R"({"update": ")" + name + R"(", "updates": [)" + c.statement + "]}");
         ASSERT_TRUE(result.ok) << c.statement;
         EXPECT_EQ(result.Int("n"), c.n) << c.statement;
@@ -145,7 +163,8 @@ TEST_F(WriteTest, UpdateStatementsChangeMatchedDocuments) {
 }
 
 TEST_F(WriteTest, FieldAndArrayOperatorsRewriteTheDocument) {
-    const char* start = R"({"_id": 1, "n": 5, "f": 1.5, "tags": ["a", "b"], "items": [{"q": 0}, {"q": 2}], "old": {"x": 1}})";
+    const char* start =
+        R"({"_id": 1, "n": 5, "f": 1.5, "tags": ["a", "b"], "items": [{"q": 0}, {"q": 2}], "old": {"x": 1}})";
     struct Case {
         const char* update;
         const char* after;
@@ -154,9 +173,11 @@ TEST_F(WriteTest, FieldAndArrayOperatorsRewriteTheDocument) {
          R"({"_id": 1, "n": 15, "f": 3.0, "tags": ["a", "b"], "items": [{"q": 0}, {"q": 2}], "old": {"x": 1},
              "fresh": {"$numberLong": "0"}})"},
         {R"({"$min": {"n": 2, "low": 7}, "$max": {"f": 1.0}})",
-         R"({"_id": 1, "n": 2, "f": 1.5, "tags": ["a", "b"], "items": [{"q": 0}, {"q": 2}], "old": {"x": 1}, "low": 7})"},
+         R"({"_id": 1, "n": 2, "f": 1.5, "tags": ["a", "b"], "items": [{"q": 0}, {"q": 2}], "old": {"x": 1},
+             "low": 7})"},
         {R"({"$rename": {"old": "renamed.inner", "n": "m"}})",
-         R"({"_id": 1, "f": 1.5, "tags": ["a", "b"], "items": [{"q": 0}, {"q": 2}], "renamed": {"inner": {"x": 1}}, "m": 5})"},
+         R"({"_id": 1, "f": 1.5, "tags": ["a", "b"], "items": [{"q": 0}, {"q": 2}], "renamed": {"inner": {"x": 1}},
+             "m": 5})"},
         {R"({"$push": {"tags": "c", "new": {"$each": [1, 2]}}})",
          R"({"_id": 1, "n": 5, "f": 1.5, "tags": ["a", "b", "c"], "items": [{"q": 0}, {"q": 2}], "old": {"x": 1},
              "new": [1, 2]})"},
@@ -172,7 +193,8 @@ TEST_F(WriteTest, FieldAndArrayOperatorsRewriteTheDocument) {
         std::string name = "ops" + std::to_string(round++);
         auto coll = GetCollection(client_.get(), "writes", name.c_str());
         InsertJson(coll.get(), {start});
-        auto result = Command(R"({"update": ")" + name + R"(", "updates": [{"q": {"_id": 1}, "u": )" + c.update + "}]}");
+        auto result =
+            Command(R"({"update": ")" + name + R"(", "updates": [{"q": {"_id": 1}, "u": )" + c.update + "}]}");
         ASSERT_TRUE(result.ok) << c.update;
         EXPECT_TRUE(WriteErrors(result.reply.get()).empty()) << c.update << ": " << ToJson(result.reply.get());
         EXPECT_EQ(FindAll(coll.get(), "{}"), std::vector<std::string>{Canonical(c.after)}) << c.update;
@@ -182,7 +204,8 @@ TEST_F(WriteTest, FieldAndArrayOperatorsRewriteTheDocument) {
     auto dated = GetCollection(client_.get(), "writes", "dated");
     InsertJson(dated.get(), {R"({"_id": 1})"});
     BsonPtr selector(BCON_NEW("_id", BCON_INT32(1)));
-    BsonPtr update(BCON_NEW("$currentDate", "{", "d", BCON_BOOL(true), "t", "{", "$type", BCON_UTF8("timestamp"), "}", "}"));
+    BsonPtr update(
+        BCON_NEW("$currentDate", "{", "d", BCON_BOOL(true), "t", "{", "$type", BCON_UTF8("timestamp"), "}", "}"));
     bson_error_t error;
     ASSERT_TRUE(mongoc_collection_update_one(dated.get(), selector.get(), update.get(), nullptr, nullptr, &error))
         << error.message;
@@ -202,7 +225,8 @@ TEST_F(WriteTest, DriverUpsertReportsTheNewId) {
     auto options = Json(R"({"upsert": true})");
     bson_t reply;
     bson_error_t error;
-    ASSERT_TRUE(mongoc_collection_update_one(collection_.get(), selector.get(), update.get(), options.get(), &reply, &error))
+    ASSERT_TRUE(
+        mongoc_collection_update_one(collection_.get(), selector.get(), update.get(), options.get(), &reply, &error))
         << error.message;
     BsonPtr owned(bson_copy(&reply));
     bson_destroy(&reply);
@@ -212,7 +236,8 @@ TEST_F(WriteTest, DriverUpsertReportsTheNewId) {
     auto docs = FindAll(collection_.get(), "{}", R"({"projection": {"_id": 0}})");
     EXPECT_EQ(docs, std::vector<std::string>{Canonical(R"({"name": "fresh", "v": 1, "created": true})")});
 
-    ASSERT_TRUE(mongoc_collection_update_one(collection_.get(), selector.get(), update.get(), options.get(), &reply, &error));
+    ASSERT_TRUE(
+        mongoc_collection_update_one(collection_.get(), selector.get(), update.get(), options.get(), &reply, &error));
     bson_destroy(&reply);
     EXPECT_EQ(FindAll(collection_.get(), "{}").size(), 1u);  // matched this time, no second insert
 }
@@ -299,7 +324,8 @@ TEST_F(WriteTest, MissingFieldsCountAsNullUnlessTheIndexIsSparse) {
     for (const auto& c : cases) {
         std::string name = c.sparse ? "sparse" : "dense";
         ASSERT_TRUE(Command(R"({"createIndexes": ")" + name + R"(", "indexes": [{"key": {"nick": 1}, "name": "nick_1",
-                             "unique": true, "sparse": )" + (c.sparse ? "true" : "false") + "}]}")
+                             "unique": true, "sparse": )" +
+                            (c.sparse ? "true" : "false") + "}]}")
                         .ok);
         auto result = Command(R"({"insert": ")" + name + R"(", "ordered": false, "documents": [
             {"_id": 1}, {"_id": 2}, {"_id": 3, "nick": "n"}, {"_id": 4, "nick": "n"}]})");
@@ -314,7 +340,8 @@ TEST_F(WriteTest, FindAndModifyReturnsTheDocumentBeforeOrAfter) {
         int remaining;
     } cases[] = {
         {R"("query": {"_id": 2}, "update": {"$inc": {"n": 1}}, "new": true)", R"({"_id": 2, "n": 3, "s": "y"})", 3},
-        {R"("query": {"s": "y"}, "sort": {"n": -1}, "update": {"$set": {"top": true}})", R"({"_id": 3, "n": 3, "s": "y"})", 3},
+        {R"("query": {"s": "y"}, "sort": {"n": -1}, "update": {"$set": {"top": true}})",
+         R"({"_id": 3, "n": 3, "s": "y"})", 3},
         {R"("query": {"s": "y"}, "sort": {"n": 1}, "remove": true)", R"({"_id": 2, "n": 2, "s": "y"})", 2},
         {R"("query": {"_id": 7}, "update": {"$set": {"n": 7}}, "upsert": true, "new": true, "fields": {"_id": 0})",
          R"({"n": 7})", 4},
@@ -323,8 +350,9 @@ TEST_F(WriteTest, FindAndModifyReturnsTheDocumentBeforeOrAfter) {
     int round = 0;
     for (const auto& c : cases) {
         std::string name = "fam" + std::to_string(round++);
-        InsertJson(GetCollection(client_.get(), "writes", name.c_str()).get(),
-                   {R"({"_id": 1, "n": 1, "s": "x"})", R"({"_id": 2, "n": 2, "s": "y"})", R"({"_id": 3, "n": 3, "s": "y"})"});
+        InsertJson(
+            GetCollection(client_.get(), "writes", name.c_str()).get(),
+            {R"({"_id": 1, "n": 1, "s": "x"})", R"({"_id": 2, "n": 2, "s": "y"})", R"({"_id": 3, "n": 3, "s": "y"})"});
         auto result = Command(R"({"findAndModify": ")" + name + "\", " + c.options + "}");
         ASSERT_TRUE(result.ok) << c.options << ": " << result.error.message;
         bson_iter_t it;
@@ -345,7 +373,8 @@ TEST_F(WriteTest, FindAndModifyReturnsTheDocumentBeforeOrAfter) {
                                                   false, true, &reply, &error))
         << error.message;
     bson_iter_t it;
-    EXPECT_TRUE(bson_iter_init(&it, &reply) && bson_iter_find_descendant(&it, "value.n", &it) && bson_iter_as_int64(&it) == 5)
+    EXPECT_TRUE(bson_iter_init(&it, &reply) && bson_iter_find_descendant(&it, "value.n", &it) &&
+                bson_iter_as_int64(&it) == 5)
         << ToJson(&reply);
     bson_destroy(&reply);
 }
