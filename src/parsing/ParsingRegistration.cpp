@@ -1,0 +1,10 @@
+#include "parsing/ParsingRegistration.h"
+
+#include "app/RttiUtil.h"
+#include "parsing/MsSqlDateFormatParser.h"
+
+namespace stilbrook {
+
+void RegisterParsingClasses() { TRttiUtil::RegisterClass<TMsSqlDateFormatParser>(); }
+
+}  // namespace stilbrook
