@@ -6,11 +6,12 @@
 namespace stilbrook::mongotest {
 namespace {
 
-// Characters SCRAM and URIs must escape, in both the name and the password.
+// Characters SCRAM and URIs must escape, in both the name and the password,
+// and non-ASCII ones that go through SASLprep unchanged.
 const char* kUser = "app=user,1";
-const char* kPassword = "p@ss:w,rd";
+const char* kPassword = "p@ss:w,rd \xc3\xbc\xe2\x82\xac";
 const char* kUserInUri = "app%3Duser%2C1";
-const char* kPasswordInUri = "p%40ss%3Aw%2Crd";
+const char* kPasswordInUri = "p%40ss%3Aw%2Crd%20%C3%BC%E2%82%AC";
 
 class AuthTest : public ::testing::Test {
 protected:

@@ -51,8 +51,8 @@ TEST_F(NodeDriverTest, CrudCursorsDuplicateKeysAndTypes) {
 }
 
 TEST_F(NodeDriverTest, ScramLoginsSucceedAndFailAsExpected) {
-    MongoServer server({"--auth", "node user:pa:ss,w=rd"});
-    auto run = RunDriverCheck(server.Port(), "auth", "'node user' 'pa:ss,w=rd'");
+    MongoServer server({"--auth", "node user:pa:ss,w=rd \xc3\xa4\xe2\x82\xac"});
+    auto run = RunDriverCheck(server.Port(), "auth", "'node user' 'pa:ss,w=rd \xc3\xa4\xe2\x82\xac'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("auth: all checks passed"), std::string::npos) << run.output;
 }
