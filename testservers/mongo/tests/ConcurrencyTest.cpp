@@ -13,14 +13,23 @@ namespace {
 
 TEST(ConcurrencyTest, ParallelWritersAndReadersKeepEveryDocument) {
     MongoServer server;
+    // Writers share a pool, as a multi-threaded conversion would; its
+    // background monitor keeps its own connection to the server.
+    bson_error_t uriError;
+    mongoc_uri_t* uri = mongoc_uri_new_with_error(server.Uri().c_str(), &uriError);
+    ASSERT_NE(uri, nullptr) << uriError.message;
+    std::unique_ptr<mongoc_client_pool_t, decltype(&mongoc_client_pool_destroy)> pool(mongoc_client_pool_new(uri),
+                                                                                       mongoc_client_pool_destroy);
+    mongoc_uri_destroy(uri);
+    mongoc_client_pool_set_error_api(pool.get(), MONGOC_ERROR_API_VERSION_2);
     constexpr int kWriters = 4;
     constexpr int kPerWriter = 2000;
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     for (int w = 0; w < kWriters; ++w) {
         threads.emplace_back([&, w] {
-            auto client = server.Connect();
-            auto coll = GetCollection(client.get(), "busy", "shared");
+            mongoc_client_t* client = mongoc_client_pool_pop(pool.get());
+            auto coll = GetCollection(client, "busy", "shared");
             for (int start = 0; start < kPerWriter; start += 250) {
                 std::vector<BsonPtr> owned;
                 std::vector<const bson_t*> docs;
@@ -33,6 +42,8 @@ TEST(ConcurrencyTest, ParallelWritersAndReadersKeepEveryDocument) {
                     ++failures;
                 }
             }
+            coll.reset();
+            mongoc_client_pool_push(pool.get(), client);
         });
     }
     // Readers page through whatever is there while the writers run; a
