@@ -29,6 +29,7 @@ TConfigSettings TConfigSettings::ReadFrom(const std::string& path) {
     settings.ReadBuffer = static_cast<int>(readBuffer);
     settings.DefaultFieldType = ini.ReadString("DBImport", "DefaultFieldType", "");
     settings.NotCreateEmptyExportFile = ini.ReadBool("DBExport", "NotCreateEmptyExportFile", false);
+    settings.PasswordKey = ini.ReadString("Security", "PasswordKey", kBuiltInPasswordKey);
     return settings;
 }
 

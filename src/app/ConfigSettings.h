@@ -17,6 +17,10 @@ public:
     std::string DefaultFieldType;
     /// "DBExport"/"NotCreateEmptyExportFile": skip items whose source has no rows.
     bool NotCreateEmptyExportFile = false;
+    /// "Security"/"PasswordKey": the key text of the stored-password cipher.
+    std::string PasswordKey = kBuiltInPasswordKey;
+
+    static constexpr const char* kBuiltInPasswordKey = "Veltrane Stilbrook";
 
     /// Reads the file at `path` (defaults when it does not exist).
     static TConfigSettings ReadFrom(const std::string& path);
