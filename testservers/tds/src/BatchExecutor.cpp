@@ -2,6 +2,7 @@
 
 #include "DdlTranslator.h"
 #include "ResultSetWriter.h"
+#include "RpcRequest.h"
 #include "SqlError.h"
 #include "SqlTokenizer.h"
 #include "StatementSplitter.h"
@@ -183,6 +184,26 @@ OwnedValue BatchExecutor::Evaluate(const SqlTokens& s, size_t begin, size_t end,
     if (rc == SQLITE_DONE) return OwnedValue(nullptr);
     if (rc != SQLITE_ROW) throw SqlError::FromSqlite(sqlite3_errmsg(db_.Handle()));
     return OwnedValue(sqlite3_value_dup(sqlite3_column_value(stmt.get(), 0)));
+}
+
+void BatchExecutor::Preset(const std::string& name, const std::string& declared, const RpcValue& value) {
+    // SQLite makes the value: bind it to "SELECT ?" and keep a copy of the result.
+    Statement stmt = db_.Prepare("SELECT ?1");
+    sqlite3_stmt* s = stmt.get();
+    switch (value.kind) {
+        case RpcValue::Kind::Integer: sqlite3_bind_int64(s, 1, value.integer); break;
+        case RpcValue::Kind::Real: sqlite3_bind_double(s, 1, value.real); break;
+        case RpcValue::Kind::Text:
+            sqlite3_bind_text(s, 1, value.bytes.data(), static_cast<int>(value.bytes.size()), SQLITE_TRANSIENT);
+            break;
+        case RpcValue::Kind::Blob:
+            sqlite3_bind_blob(s, 1, value.bytes.data(), static_cast<int>(value.bytes.size()), SQLITE_TRANSIENT);
+            break;
+        case RpcValue::Kind::Null: break;
+    }
+    sqlite3_step(s);
+    variables_[SqlToken::Lower(name)] =
+        Variable{SqlType::Parse(declared), declared, OwnedValue(sqlite3_value_dup(sqlite3_column_value(s, 0)))};
 }
 
 BatchExecutor::Variable& BatchExecutor::Lookup(const std::string& name) {

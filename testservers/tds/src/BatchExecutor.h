@@ -15,6 +15,8 @@
 
 namespace stilbrook::tds {
 
+struct RpcValue;
+
 /// Runs one SQL batch: splits it into statements, handles those SQLite
 /// cannot (USE, DECLARE/SET of variables, CREATE DATABASE/SCHEMA, IF,
 /// PRINT, transactions), hands the rest to SQLite after translation, and
@@ -25,6 +27,8 @@ public:
         : db_(db), catalog_(catalog), response_(response), spid_(spid) {}
 
     void Run(std::string_view sql);
+    /// Declares a variable with a value before Run (RPC parameters).
+    void Preset(const std::string& name, const std::string& declared, const RpcValue& value);
 
 private:
     struct Variable {

@@ -7,6 +7,8 @@
 #include "Catalog.h"
 #include "Database.h"
 #include "LoginRequest.h"
+#include "ProcedureCall.h"
+#include "RpcRequest.h"
 #include "SqlError.h"
 #include "TdsResponse.h"
 #include "TextEncoding.h"
@@ -59,7 +61,8 @@ void Session::Run() {
                     break;
                 }
                 case kRpc:
-                    RejectRequest("RPC requests are not supported by tds-test-server; send SQL batches.");
+                    if (!loggedIn) return;
+                    RunProcedure(message->payload);
                     break;
                 case kTransactionManager:
                     RejectRequest("Transaction manager requests are not supported by tds-test-server; use BEGIN TRAN.");
@@ -153,6 +156,18 @@ void Session::RunBatch(const std::string& payload) {
     std::string sql = TextEncoding::Utf16ToUtf8(SkipAllHeaders(payload));
     TdsResponse response(connection_);
     BatchExecutor(*db_, *catalog_, response, spid_).Run(sql);
+    response.Finish();
+}
+
+void Session::RunProcedure(const std::string& payload) {
+    TdsResponse response(connection_, true);
+    BatchExecutor executor(*db_, *catalog_, response, spid_);
+    try {
+        ProcedureCall::Run(RpcRequest::Parse(payload), executor);
+    } catch (const SqlError& e) {
+        response.Writer().Error(e, 1);
+        response.Done(kDoneError, kCmdNone, 0);
+    }
     response.Finish();
 }
 

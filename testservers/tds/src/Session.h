@@ -30,6 +30,7 @@ private:
     bool Login(const std::string& payload);
     void RefuseLogin(int number, const std::string& message);
     void RunBatch(const std::string& payload);
+    void RunProcedure(const std::string& payload);
     void RejectRequest(const std::string& message);
 
     TdsConnection connection_;

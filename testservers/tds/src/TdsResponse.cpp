@@ -4,13 +4,15 @@ namespace stilbrook::tds {
 
 namespace {
 constexpr size_t kFlushThreshold = 64 * 1024;
+constexpr uint8_t kTokenDone = 0xFD, kTokenDoneProc = 0xFE, kTokenDoneInProc = 0xFF, kTokenReturnStatus = 0x79;
 }
 
 void TdsResponse::Release(bool more) {
     if (!held_) return;
     HeldDone d = *held_;
     held_.reset();
-    TokenWriter(buffer_).Done(static_cast<uint16_t>(d.status | (more ? kDoneMore : 0)), d.command, d.rows);
+    TokenWriter(buffer_).Done(static_cast<uint16_t>(d.status | (more ? kDoneMore : 0)), d.command, d.rows,
+                              procedure_ ? kTokenDoneInProc : kTokenDone);
 }
 
 TdsBuffer& TdsResponse::Tokens() {
@@ -33,6 +35,14 @@ bool TdsResponse::FlushAndCheckCancel() {
 
 void TdsResponse::Finish() {
     if (!cancelled_) cancelled_ = connection_.AttentionArrived();
+    if (procedure_) {
+        Release(true);
+        buffer_.U8(kTokenReturnStatus);
+        buffer_.I32(0);
+        TokenWriter(buffer_).Done(cancelled_ ? kDoneAttention : kDoneFinal, kCmdNone, 0, kTokenDoneProc);
+        connection_.Send(buffer_, true);
+        return;
+    }
     if (cancelled_) {
         Release(true);
         TokenWriter(buffer_).Done(kDoneAttention, kCmdNone, 0);

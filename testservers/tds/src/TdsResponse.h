@@ -13,7 +13,10 @@ namespace stilbrook::tds {
 /// the reply has ended.
 class TdsResponse {
 public:
-    explicit TdsResponse(TdsConnection& connection) : connection_(connection) {}
+    /// procedure: the reply to an RPC, whose statements end in DONEINPROC and
+    /// which closes with RETURNSTATUS and DONEPROC.
+    explicit TdsResponse(TdsConnection& connection, bool procedure = false)
+        : connection_(connection), procedure_(procedure) {}
 
     /// Buffer for the next tokens; releases a held DONE (with "more") first.
     TdsBuffer& Tokens();
@@ -41,6 +44,7 @@ private:
     TdsConnection& connection_;
     TdsBuffer buffer_;
     std::optional<HeldDone> held_;
+    bool procedure_;
     bool cancelled_ = false;
 };
 

@@ -207,13 +207,21 @@ TEST_F(OdbcBatch, StatementsTheServerHandlesItselfWork) {
     }
 }
 
-TEST_F(OdbcBatch, ParameterisedCallsAreRefusedWithAClearError) {
-    // FreeTDS sends bound parameters as an RPC (sp_executesql), which this server does not take.
+TEST_F(OdbcBatch, BoundParametersRunThroughSpExecuteSql) {
+    // FreeTDS sends bound parameters as an RPC call of sp_executesql.
+    OdbcResult r = client_->QueryWithParameters(
+        "SELECT Customer, Total FROM Orders WHERE Id >= ? AND Customer <> ? ORDER BY Id", 2, "Cy");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0], (std::vector<std::optional<std::string>>{"Bob", "20.00"}));
+    EXPECT_EQ(r.sqlTypes[1], SQL_NUMERIC);
+}
+
+TEST_F(OdbcBatch, OtherProceduresAreRefusedWithAClearError) {
     try {
-        client_->RunWithIntParameter("SELECT Customer FROM Orders WHERE Id = ?", 2);
-        ADD_FAILURE() << "RPC accepted";
+        client_->Columns("dbo", "Orders");  // the driver calls sp_columns
+        ADD_FAILURE() << "sp_columns accepted";
     } catch (const OdbcError& e) {
-        EXPECT_NE(std::string(e.what()).find("RPC requests are not supported"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("The procedure 'sp_columns' is not supported"), std::string::npos) << e.what();
     }
     EXPECT_EQ(Column(client_->Query("SELECT Customer FROM Orders WHERE Id = 2"), 0), (std::vector<std::string>{"Bob"}));
 }

@@ -79,6 +79,18 @@ TEST_F(OdbcCatalog, TablesSchemasAndDatabasesAreListed) {
               (std::vector<std::string>{"sales|Customer|U |USER_TABLE", "dbo|Note|U |USER_TABLE", "dbo|NoteIds|V |VIEW"}));
 }
 
+TEST_F(OdbcCatalog, DriverTableListSeparatesTablesAndViews) {
+    // SQLTables: the driver asks the server's sp_tables.
+    auto names = [](const OdbcResult& r) {
+        std::vector<std::string> out;
+        for (const auto& row : r.rows) out.push_back(row[1].value_or("") + "." + row[2].value_or("") + ":" + row[3].value_or(""));
+        return out;
+    };
+    EXPECT_EQ(names(client_->Tables("dbo", "TABLE")), (std::vector<std::string>{"dbo.Note:TABLE"}));
+    EXPECT_EQ(names(client_->Tables("dbo", "VIEW")), (std::vector<std::string>{"dbo.NoteIds:VIEW"}));
+    EXPECT_EQ(names(client_->Tables("%", "TABLE")), (std::vector<std::string>{"dbo.Note:TABLE", "sales.Customer:TABLE"}));
+}
+
 TEST_F(OdbcCatalog, SysColumnsReportsTypesSizesAndIdentity) {
     OdbcResult r = client_->Query(
         "SELECT c.name, t.name, c.max_length, c.precision, c.scale, c.is_nullable, c.is_identity "

@@ -183,18 +183,37 @@ OdbcResult OdbcClient::QueryWithGetData(const std::string& sql) {
     return r;
 }
 
-std::vector<OdbcResult> OdbcClient::RunWithIntParameter(const std::string& sql, SQLINTEGER value) {
+OdbcResult OdbcClient::QueryWithParameters(const std::string& sql, SQLINTEGER number, const std::string& text) {
     StatementHandle stmt;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt.h);
-    SQLLEN ind = 0;
-    SQLBindParameter(stmt.h, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0, &ind);
-    SQLRETURN rc = SQLExecDirect(stmt.h, (SQLCHAR*)sql.c_str(), SQL_NTS);
-    if (!Ok(rc)) Fail(SQL_HANDLE_STMT, stmt.h, "execute failed");
-    std::vector<OdbcResult> results;
+    SQLLEN numberInd = 0, textInd = static_cast<SQLLEN>(text.size());
+    SQLBindParameter(stmt.h, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &number, 0, &numberInd);
+    SQLBindParameter(stmt.h, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_WVARCHAR, 40, 0, (SQLPOINTER)text.data(),
+                     static_cast<SQLLEN>(text.size()), &textInd);
+    if (!Ok(SQLExecDirect(stmt.h, (SQLCHAR*)sql.c_str(), SQL_NTS))) Fail(SQL_HANDLE_STMT, stmt.h, "execute failed");
     SQLSMALLINT columns = 0;
     SQLNumResultCols(stmt.h, &columns);
-    if (columns > 0) results.push_back(ReadResultSet(stmt.h, columns, 1));
-    return results;
+    return ReadResultSet(stmt.h, columns, 4);
+}
+
+OdbcResult OdbcClient::Tables(const std::string& schema, const std::string& kind) {
+    StatementHandle stmt;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt.h);
+    if (!Ok(SQLTables(stmt.h, nullptr, 0, (SQLCHAR*)schema.c_str(), SQL_NTS, nullptr, 0, (SQLCHAR*)kind.c_str(), SQL_NTS)))
+        Fail(SQL_HANDLE_STMT, stmt.h, "SQLTables failed");
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(stmt.h, &columns);
+    return ReadResultSet(stmt.h, columns, 8);
+}
+
+OdbcResult OdbcClient::Columns(const std::string& schema, const std::string& table) {
+    StatementHandle stmt;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt.h);
+    if (!Ok(SQLColumns(stmt.h, nullptr, 0, (SQLCHAR*)schema.c_str(), SQL_NTS, (SQLCHAR*)table.c_str(), SQL_NTS, nullptr, 0)))
+        Fail(SQL_HANDLE_STMT, stmt.h, "SQLColumns failed");
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(stmt.h, &columns);
+    return ReadResultSet(stmt.h, columns, 8);
 }
 
 size_t OdbcClient::FetchSomeThenClose(const std::string& sql, size_t fetchRows) {

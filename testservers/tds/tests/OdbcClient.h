@@ -55,8 +55,12 @@ public:
     /// early (which makes the driver cancel the rest).
     size_t FetchSomeThenClose(const std::string& sql, size_t fetchRows);
 
-    /// Runs a statement with one bound integer parameter.
-    std::vector<OdbcResult> RunWithIntParameter(const std::string& sql, SQLINTEGER value);
+    /// Runs a statement with bound parameters: an integer and a text.
+    OdbcResult QueryWithParameters(const std::string& sql, SQLINTEGER number, const std::string& text);
+    /// SQLTables: name, schema, type of each table of the kind ("TABLE", "VIEW").
+    OdbcResult Tables(const std::string& schema, const std::string& kind);
+    /// SQLColumns on one table.
+    OdbcResult Columns(const std::string& schema, const std::string& table);
 
     SQLHDBC Handle() const { return dbc_; }
 
