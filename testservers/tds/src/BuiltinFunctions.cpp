@@ -165,8 +165,8 @@ void BuiltinFunctions::Register() {
     static const Fn kFunctions[] = {
         {"getdate", 0, Now, false}, {"current_timestamp", 0, Now, false}, {"getutcdate", 0, UtcNow, false},
         {"sysdatetime", 0, PreciseNow, false}, {"sysutcdatetime", 0, UtcNow, false}, {"newid", 0, NewId, false},
-        {"len", 1, Len, true}, {"datalength", 1, DataLength, true}, {"left", 2, Left, true},
-        {"right", 2, Right, true}, {"charindex", 2, CharIndex, true}, {"charindex", 3, CharIndex, true},
+        {"len", 1, Len, true}, {"datalength", 1, DataLength, true}, {"tds_left", 2, Left, true},
+        {"tds_right", 2, Right, true}, {"charindex", 2, CharIndex, true}, {"charindex", 3, CharIndex, true},
         {"concat", -1, Concat, true}, {"object_id", 1, ObjectId, false}, {"object_id", 2, ObjectId, false},
         {"object_name", 1, ObjectName, false}, {"schema_name", 0, SchemaName, false},
         {"schema_name", 1, SchemaName, false}, {"schema_id", 0, SchemaId, false}, {"schema_id", 1, SchemaId, false},

@@ -20,45 +20,47 @@ using Row = std::vector<Value>;
 
 // Column lists use SQL Server type names so results carry the right TDS types.
 const char* const kTables[][2] = {
-    {"sys.schemas", "name sysname, schema_id int, principal_id int"},
+    {"sys.schemas", "name sysname, schema_id int, principal_id int, PRIMARY KEY (schema_id)"},
     {"sys.objects",
      "name sysname, object_id int, principal_id int, schema_id int, parent_object_id int, type char(2), "
      "type_desc nvarchar(60), create_date datetime, modify_date datetime, is_ms_shipped bit, is_published bit, "
-     "is_schema_published bit"},
+     "is_schema_published bit, PRIMARY KEY (object_id)"},
     {"sys.tables",
      "name sysname, object_id int, principal_id int, schema_id int, parent_object_id int, type char(2), "
      "type_desc nvarchar(60), create_date datetime, modify_date datetime, is_ms_shipped bit, is_published bit, "
-     "is_schema_published bit, temporal_type tinyint, is_memory_optimized bit"},
+     "is_schema_published bit, temporal_type tinyint, is_memory_optimized bit, PRIMARY KEY (object_id)"},
     {"sys.views",
      "name sysname, object_id int, principal_id int, schema_id int, parent_object_id int, type char(2), "
      "type_desc nvarchar(60), create_date datetime, modify_date datetime, is_ms_shipped bit, is_published bit, "
-     "is_schema_published bit"},
+     "is_schema_published bit, PRIMARY KEY (object_id)"},
     {"sys.columns",
      "object_id int, name sysname, column_id int, system_type_id tinyint, user_type_id int, max_length smallint, "
      "precision tinyint, scale tinyint, collation_name sysname, is_nullable bit, is_ansi_padded bit, "
-     "is_rowguidcol bit, is_identity bit, is_computed bit, default_object_id int"},
+     "is_rowguidcol bit, is_identity bit, is_computed bit, default_object_id int, PRIMARY KEY (object_id, column_id)"},
     {"sys.identity_columns",
      "object_id int, name sysname, column_id int, system_type_id tinyint, user_type_id int, seed_value sql_variant, "
-     "increment_value sql_variant, last_value sql_variant"},
+     "increment_value sql_variant, last_value sql_variant, PRIMARY KEY (object_id, column_id)"},
     {"sys.types",
      "name sysname, system_type_id tinyint, user_type_id int, schema_id int, principal_id int, max_length smallint, "
      "precision tinyint, scale tinyint, collation_name sysname, is_nullable bit, is_user_defined bit, "
-     "is_assembly_type bit, default_object_id int, rule_object_id int, is_table_type bit"},
+     "is_assembly_type bit, default_object_id int, rule_object_id int, is_table_type bit, PRIMARY KEY (user_type_id)"},
     {"sys.indexes",
      "object_id int, name sysname, index_id int, type tinyint, type_desc nvarchar(60), is_unique bit, "
      "data_space_id int, ignore_dup_key bit, is_primary_key bit, is_unique_constraint bit, fill_factor tinyint, "
      "is_padded bit, is_disabled bit, is_hypothetical bit, allow_row_locks bit, allow_page_locks bit, "
-     "has_filter bit, filter_definition nvarchar max"},
+     "has_filter bit, filter_definition nvarchar max, PRIMARY KEY (object_id, index_id)"},
     {"sys.index_columns",
      "object_id int, index_id int, index_column_id int, column_id int, key_ordinal tinyint, "
-     "partition_ordinal tinyint, is_descending_key bit, is_included_column bit"},
+     "partition_ordinal tinyint, is_descending_key bit, is_included_column bit, "
+     "PRIMARY KEY (object_id, index_id, index_column_id)"},
     {"sys.key_constraints",
      "name sysname, object_id int, principal_id int, schema_id int, parent_object_id int, type char(2), "
-     "type_desc nvarchar(60), unique_index_id int, is_system_named bit"},
+     "type_desc nvarchar(60), unique_index_id int, is_system_named bit, PRIMARY KEY (object_id)"},
     {"sys.databases",
      "name sysname, database_id int, create_date datetime, compatibility_level tinyint, collation_name sysname, "
-     "state tinyint, state_desc nvarchar(60)"},
-    {"sys.sysdatabases", "name sysname, dbid smallint, mode smallint, status int, crdate datetime, filename nvarchar(260)"},
+     "state tinyint, state_desc nvarchar(60), PRIMARY KEY (database_id)"},
+    {"sys.sysdatabases",
+     "name sysname, dbid smallint, mode smallint, status int, crdate datetime, filename nvarchar(260), PRIMARY KEY (dbid)"},
     {"INFORMATION_SCHEMA.SCHEMATA",
      "CATALOG_NAME nvarchar(128), SCHEMA_NAME nvarchar(128), SCHEMA_OWNER nvarchar(128), "
      "DEFAULT_CHARACTER_SET_CATALOG varchar(6), DEFAULT_CHARACTER_SET_SCHEMA varchar(3), "
@@ -261,8 +263,14 @@ std::optional<std::string> Catalog::ObjectName(int64_t id) const {
 }
 
 void Catalog::CreateTables() {
-    for (const auto& t : kTables)
-        db_.Exec("CREATE TABLE IF NOT EXISTS main." + SqlToken::Quote(t[0]) + "(" + t[1] + ")");
+    // Keyed sys tables keep their rows in key order, so joins without ORDER BY
+    // list index columns in key order, as SQL Server's catalog does.
+    for (const auto& t : kTables) {
+        std::string columns = t[1];
+        bool keyed = columns.find("PRIMARY KEY") != std::string::npos;
+        db_.Exec("CREATE TABLE IF NOT EXISTS main." + SqlToken::Quote(t[0]) + "(" + columns + ")" +
+                 (keyed ? " WITHOUT ROWID" : ""));
+    }
     created_ = true;
 }
 

@@ -178,6 +178,8 @@ SqlTokens SqlTranslator::Rewrite(const SqlTokens& source) const {
             bool call = i + 1 < in.size() && in[i + 1].IsSymbol("(");
             if (call && t.Is("isnull")) t.text = "ifnull";
             if (call && t.Is("count_big")) t.text = "count";
+            // LEFT and RIGHT are join words to SQLite; as calls they are string functions.
+            if (call && (t.Is("left") || t.Is("right"))) t.text = "tds_" + SqlToken::Lower(t.text);
             out.push_back(std::move(t));
         }
         in = std::move(out);

@@ -153,5 +153,34 @@ TEST_F(OdbcCatalog, NameFunctionsResolveObjectsAndSchemas) {
     EXPECT_EQ(Flat(r), (std::vector<std::string>{"Shop|dbo|Customer|none|sales"}));
 }
 
+// The statements the product's SQL Server dictionary and reader send, word for word.
+TEST_F(OdbcCatalog, DictionaryQueriesOfTheProductAnswer) {
+    client_->Run("INSERT INTO sales.Customer (Email, Code) VALUES (N'a@x', 'A1'), (N'b@x', 'B2')");
+    EXPECT_EQ(Flat(client_->Query("SELECT name AS DATABASENAME FROM master.dbo.sysdatabases")),
+              (std::vector<std::string>{"master", "Shop"}));
+    EXPECT_EQ(Flat(client_->Query("select SCHEMA_NAME from INFORMATION_SCHEMA.SCHEMATA where left(schema_name,3)<>'db_'")),
+              (std::vector<std::string>{"dbo", "sales"}));
+    EXPECT_EQ(Flat(client_->Query(
+                  "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE, NUMERIC_PRECISION, NUMERIC_SCALE, "
+                  "CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA='sales' and TABLE_NAME ='Customer'")),
+              (std::vector<std::string>{"CustomerId|int|NULL|NO|10|0|NULL", "Email|nvarchar|NULL|NO|NULL|NULL|200",
+                                        "Name|nvarchar|NULL|YES|NULL|NULL|-1", "Balance|decimal|((0))|YES|12|3|NULL",
+                                        "Created|datetime2|(getdate())|NO|NULL|NULL|NULL", "Code|char|NULL|YES|NULL|NULL|4"}));
+    EXPECT_EQ(Flat(client_->Query(
+                  "select i.is_unique,i.is_primary_key, i.name as IndexName, o.name as TableName,  co.[name] as ColumnName "
+                  "from sys.indexes i  join sys.objects o on i.object_id = o.object_id join sys.schemas s on s.schema_id = "
+                  "o.schema_id join sys.index_columns ic on ic.object_id = i.object_id  and ic.index_id = i.index_id join "
+                  "sys.columns co on co.object_id = i.object_id  and co.column_id = ic.column_id where ic.is_included_column = 0 "
+                  "and s.name='sales' and o.name='Customer'")),
+              (std::vector<std::string>{"1|1|PK_Customer|Customer|CustomerId", "1|0|UQ_Customer_Email|Customer|Email",
+                                        "0|0|IX_Customer_Name_Code|Customer|Code", "0|0|IX_Customer_Name_Code|Customer|Created"}));
+    EXPECT_EQ(Flat(client_->Query(
+                  "select c.name as column_name from sys.objects o inner join sys.columns c on o.object_id = c.object_id "
+                  "join sys.schemas s on s.schema_id = o.schema_id where c.is_identity = 1 and s.name='sales' and o.name='Customer'")),
+              (std::vector<std::string>{"CustomerId"}));
+    EXPECT_EQ(Flat(client_->Query("select count(1) from (select * from [sales].[Customer]) a")), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(Flat(client_->Query("select top 1 [CustomerId], [Code] from [sales].[Customer]")), (std::vector<std::string>{"100|A1  "}));
+}
+
 }  // namespace
 }  // namespace stilbrook::tds::testing

@@ -32,6 +32,7 @@ TEST(SqlTranslator, RewritesOnlyWhatSqliteLacks) {
         {"select a from t order by a offset 10 rows fetch next 5 rows only", "select a from t order by a LIMIT 5 OFFSET 10"},
         {"select 'a' + b + 'c'", "select 'a' || b || 'c'"},
         {"select 1 + 2", "select 1 + 2"},
+        {"select left(name, 3) from a left join b on 1=1", "select tds_left(name, 3) from a left join b on 1=1"},
         {"select 12345678901234567890.1234567890, 1.5",
          "select '12345678901234567890.1234567890', 1.5"},
         {"select -99999999999999999999.5", "select '-99999999999999999999.5'"},
