@@ -16,21 +16,12 @@ std::string ErrorText(const SqlTokens& s, size_t i) {
     return "Incorrect syntax near '" + (i < s.size() ? s[i].text : std::string("the end of the batch")) + "'.";
 }
 
-// The SQLite conversion that gives a variable the storage of its declared type.
+// The SQLite conversion that gives a variable the storage of its declared type;
+// exact numbers keep what they were given, as SQLite would round them.
 std::string CastFor(const std::string& declared) {
     auto t = SqlType::Parse(declared);
-    if (!t) return "";
-    switch (t->kind) {
-        case SqlTypeKind::Bit: case SqlTypeKind::TinyInt: case SqlTypeKind::SmallInt: case SqlTypeKind::Int:
-        case SqlTypeKind::BigInt:
-            return "INTEGER";
-        case SqlTypeKind::Float: case SqlTypeKind::Real: return "REAL";
-        case SqlTypeKind::Binary: case SqlTypeKind::VarBinary: case SqlTypeKind::Image: return "BLOB";
-        case SqlTypeKind::Decimal: case SqlTypeKind::Numeric: case SqlTypeKind::Money: case SqlTypeKind::SmallMoney:
-        case SqlTypeKind::SqlVariant:
-            return "";
-        default: return "TEXT";
-    }
+    if (!t || t->IsExactNumeric() || t->kind == SqlTypeKind::SqlVariant) return "";
+    return t->StorageClass();
 }
 
 uint16_t CommandOf(const SqlTokens& s) {

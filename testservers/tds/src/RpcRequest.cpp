@@ -6,6 +6,7 @@
 #include "ExactNumber.h"
 #include "SqlError.h"
 #include "SqlToken.h"
+#include "TemporalValue.h"
 #include "TextEncoding.h"
 
 namespace stilbrook::tds {
@@ -128,6 +129,77 @@ RpcValue ReadLegacyLob(Reader& r, uint8_t type) {
     return {RpcValue::Kind::Blob, 0, 0, std::string(data)};
 }
 
+int64_t LittleEndian(std::string_view raw) {
+    uint64_t v = 0;
+    for (size_t i = raw.size(); i-- > 0;) v = (v << 8) | static_cast<unsigned char>(raw[i]);
+    return static_cast<int64_t>(v);
+}
+
+// Time on the wire counts 10^-scale seconds; canonical text wants 100 ns ticks.
+int64_t Ticks(std::string_view raw, int scale) {
+    int64_t t = LittleEndian(raw);
+    for (int s = scale; s < 7; ++s) t *= 10;
+    return t;
+}
+
+RpcValue ReadTemporal(Reader& r, uint8_t type) {
+    int scale = type == 0x28 ? 0 : r.U8();  // DATEN has no scale; DATETIMN's byte is its size
+    uint8_t len = r.U8();
+    if (len == 0) return {};
+    std::string_view raw = r.Take(len);
+    if (type == 0x6F) {  // datetime: days since 1900 and 1/300 s; smalldatetime: days and minutes
+        int64_t base = 693595;  // 1900-01-01 counted from 0001-01-01
+        if (len == 4)
+            return Text(TemporalValue::Format(base + LittleEndian(raw.substr(0, 2)), LittleEndian(raw.substr(2, 2)) * 600000000, {}, 0));
+        int32_t days;
+        std::memcpy(&days, raw.data(), 4);
+        int64_t milliseconds = (LittleEndian(raw.substr(4, 4)) * 10 + 1) / 3;  // 1/300 s, rounded as SQL Server shows it
+        int64_t ticks = milliseconds * 10000;
+        return Text(TemporalValue::Format(base + days, ticks, {}, 3));
+    }
+    if (type == 0x28) return Text(TemporalValue::Format(LittleEndian(raw), {}, {}, 0));
+    size_t timeBytes = scale <= 2 ? 3 : scale <= 4 ? 4 : 5;
+    int64_t ticks = Ticks(raw.substr(0, timeBytes), scale);
+    if (type == 0x29) return Text(TemporalValue::Format({}, ticks, {}, scale));
+    int64_t days = LittleEndian(raw.substr(timeBytes, 3));
+    if (type == 0x2A) return Text(TemporalValue::Format(days, ticks, {}, scale));
+    // datetimeoffset travels as UTC; the stored form is local time with its offset.
+    auto offset = static_cast<int16_t>(LittleEndian(raw.substr(timeBytes + 3, 2)));
+    int64_t local = days * 864000000000LL + ticks + offset * 600000000LL;
+    return Text(TemporalValue::Format(local / 864000000000LL, local % 864000000000LL, offset, scale));
+}
+
+RpcValue ReadGuid(Reader& r) {
+    r.U8();
+    uint8_t len = r.U8();
+    if (len == 0) return {};
+    std::string_view raw = r.Take(len);
+    static const int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    std::string text;
+    char hex[3];
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(raw[kOrder[i]]));
+        text += hex;
+    }
+    return Text(text);
+}
+
+RpcValue ReadMoney(Reader& r) {
+    r.U8();
+    uint8_t len = r.U8();
+    if (len == 0) return {};
+    std::string_view raw = r.Take(len);
+    int64_t v = len == 4 ? static_cast<int32_t>(LittleEndian(raw))
+                         : static_cast<int64_t>((static_cast<uint64_t>(LittleEndian(raw.substr(0, 4))) << 32) |
+                                                static_cast<uint64_t>(LittleEndian(raw.substr(4, 4))));
+    uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s%llu.%04llu", v < 0 ? "-" : "", static_cast<unsigned long long>(magnitude / 10000),
+                  static_cast<unsigned long long>(magnitude % 10000));
+    return Text(buf);
+}
+
 RpcValue ReadValue(Reader& r) {
     uint8_t type = r.U8();
     switch (type) {
@@ -156,6 +228,10 @@ RpcValue ReadValue(Reader& r) {
             return ReadCharacters(r, type);
         case 0x63: case 0x23: case 0x22:
             return ReadLegacyLob(r, type);
+        case 0x28: case 0x29: case 0x2A: case 0x2B: case 0x6F:
+            return ReadTemporal(r, type);
+        case 0x24: return ReadGuid(r);
+        case 0x6E: return ReadMoney(r);
         default: {
             char hex[8];
             std::snprintf(hex, sizeof hex, "0x%02X", type);

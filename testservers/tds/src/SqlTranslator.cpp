@@ -1,6 +1,10 @@
 #include "SqlTranslator.h"
 
 #include <cctype>
+#include <map>
+#include <optional>
+
+#include "SqlType.h"
 #include <vector>
 
 namespace stilbrook::tds {
@@ -286,6 +290,23 @@ bool StartsTop(const Tokens& t, size_t i) {
     return t[i].Is("top") && i > 0 && (t[i - 1].Is("select") || t[i - 1].Is("distinct") || t[i - 1].Is("all"));
 }
 
+// For CAST(expr AS type) at t[i]: the range of the type tokens and the
+// SQLite type replacing them (SQLite's own CAST to "datetime2" would
+// parse '2024-01-01' as the number 2024).
+std::optional<std::pair<size_t, size_t>> CastTypeRange(const Tokens& t, size_t i) {
+    if (!t[i].Is("cast") || i + 1 >= t.size() || !t[i + 1].IsSymbol("(")) return std::nullopt;
+    size_t close = MatchingParen(t, i + 1);
+    int depth = 0;
+    size_t as = t.size();
+    for (size_t k = i + 1; k < close; ++k) {
+        if (t[k].IsSymbol("(")) ++depth;
+        if (t[k].IsSymbol(")")) --depth;
+        if (depth == 1 && t[k].Is("as")) as = k;
+    }
+    if (as >= close) return std::nullopt;
+    return std::make_pair(as + 1, close);
+}
+
 }  // namespace
 
 // Emits one token that needs no lookahead beyond its neighbours.
@@ -323,8 +344,19 @@ std::string SqlTranslator::Translate(const SqlTokens& source) const {
             limits.pop_back();
         }
     };
+    std::map<size_t, std::pair<size_t, std::string>> castTypes;  // first type token -> end, SQLite type
     for (size_t i = 0; i < t.size(); ++i) {
         const SqlToken& tok = t[i];
+        if (auto range = CastTypeRange(t, i)) {
+            std::string written;
+            for (size_t k = range->first; k < range->second; ++k) written += t[k].text;
+            if (auto type = SqlType::Parse(written)) castTypes[range->first] = {range->second, type->StorageClass()};
+        }
+        if (auto cast = castTypes.find(i); cast != castTypes.end()) {
+            AppendSql(out, tok, cast->second.second);
+            i = cast->second.first - 1;
+            continue;
+        }
         if (tok.IsSymbol("(")) ++depth;
         if (tok.IsSymbol(")")) closeLimits(depth--);
         if (StartsTop(t, i)) {

@@ -177,6 +177,17 @@ bool SqlType::IsExactNumeric() const {
            kind == SqlTypeKind::SmallMoney;
 }
 
+const char* SqlType::StorageClass() const {
+    using K = SqlTypeKind;
+    switch (kind) {
+        case K::Bit: case K::TinyInt: case K::SmallInt: case K::Int: case K::BigInt: return "INTEGER";
+        case K::Float: case K::Real: return "REAL";
+        case K::Decimal: case K::Numeric: case K::Money: case K::SmallMoney: case K::SqlVariant: return "NUMERIC";
+        case K::Binary: case K::VarBinary: case K::Image: return "BLOB";
+        default: return "TEXT";  // strings, dates and times, uniqueidentifier, xml
+    }
+}
+
 int SqlType::SystemTypeId() const { return Find(kind)->systemTypeId; }
 
 namespace {

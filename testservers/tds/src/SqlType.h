@@ -35,6 +35,10 @@ struct SqlType {
     bool IsBinary() const;
     bool IsExactNumeric() const;      // decimal, numeric, money, smallmoney
 
+    /// The SQLite type to CAST to for this type's canonical stored form:
+    /// INTEGER, REAL, TEXT, BLOB or NUMERIC.
+    const char* StorageClass() const;
+
     int SystemTypeId() const;
     int MaxLength() const;       // sys.columns.max_length (bytes, -1 for max)
     int CatalogPrecision() const;

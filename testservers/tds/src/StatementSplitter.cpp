@@ -26,15 +26,22 @@ bool ContinuesAfter(const SqlToken& previous, const SqlToken& keyword) {
 // What the statement under construction has seen at its top level.
 struct Shape {
     const SqlToken* first = nullptr;
+    const SqlToken* current = nullptr;  // the statement an IF or ELSE took in, else first
     bool sawValues = false;
     bool sawSet = false;
     bool sawMain = false;      // WITH: the statement after the CTE list
     bool ifBodyOpen = false;   // IF: the next statement keyword is the body
+    int openCases = 0;         // CASE ... END nesting, whose ELSE is not IF's
 
     void Reset(const SqlToken* start) {
         *this = Shape{};
-        first = start;
+        first = current = start;
         ifBodyOpen = start && start->Is("if");
+    }
+    // IF cond <statement>: the rules now follow the inner statement.
+    void EnterBody(const SqlToken* start) {
+        sawValues = sawSet = sawMain = false;
+        current = start;
     }
 };
 
@@ -48,10 +55,11 @@ bool IsBoundary(const SqlTokens& tokens, size_t i, Shape& shape) {
     if (!shape.first) return true;
     if (shape.ifBodyOpen) {
         shape.ifBodyOpen = false;
+        shape.EnterBody(&t);
         return false;
     }
     if (i > 0 && ContinuesAfter(tokens[i - 1], t)) return false;
-    const SqlToken& f = *shape.first;
+    const SqlToken& f = *shape.current;
     if (t.Is("with")) return IsCteStart(tokens, i);
     if (t.Is("select")) {
         if (f.Is("insert")) return shape.sawValues;
@@ -76,7 +84,10 @@ void Observe(const SqlToken& t, Shape& shape) {
     if (t.Is("values")) shape.sawValues = true;
     if (t.Is("set")) shape.sawSet = true;
     if (t.Is("select") || t.Is("insert") || t.Is("update") || t.Is("delete") || t.Is("merge")) shape.sawMain = true;
-    if (t.Is("else") && shape.first->Is("if")) shape.ifBodyOpen = true;
+    if (t.Is("case")) ++shape.openCases;
+    if (t.Is("end") && shape.openCases > 0) --shape.openCases;
+    // ELSE of an IF (not of a CASE) takes in the next statement.
+    if (t.Is("else") && shape.first->Is("if") && shape.openCases == 0) shape.ifBodyOpen = true;
 }
 
 }  // namespace

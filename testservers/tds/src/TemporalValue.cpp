@@ -134,6 +134,35 @@ TemporalValue TemporalValue::ShiftedByMinutes(int64_t minutes) const {
     return out;
 }
 
+std::string TemporalValue::Format(std::optional<int64_t> days, std::optional<int64_t> ticks,
+                                  std::optional<int> offset, int fractionDigits) {
+    std::string out;
+    char buf[48];
+    if (days) {
+        int y, m, d;
+        CivilFromDays(*days + DaysFromCivil(1, 1, 1), y, m, d);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+        out += buf;
+    }
+    if (ticks) {
+        int64_t seconds = *ticks / 10000000, fraction = *ticks % 10000000;
+        std::snprintf(buf, sizeof buf, "%s%02lld:%02lld:%02lld", out.empty() ? "" : " ",
+                      static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                      static_cast<long long>(seconds % 60));
+        out += buf;
+        if (fractionDigits > 0) {
+            std::snprintf(buf, sizeof buf, ".%07lld", static_cast<long long>(fraction));
+            out.append(buf, static_cast<size_t>(1 + fractionDigits));
+        }
+    }
+    if (offset) {
+        int o = *offset < 0 ? -*offset : *offset;
+        std::snprintf(buf, sizeof buf, " %c%02d:%02d", *offset < 0 ? '-' : '+', o / 60, o % 60);
+        out += buf;
+    }
+    return out;
+}
+
 std::string TemporalValue::NowText(bool utc, int fractionDigits) {
     auto now = std::chrono::system_clock::now();
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();

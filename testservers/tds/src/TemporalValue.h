@@ -15,6 +15,11 @@ public:
     /// The current local time as "YYYY-MM-DD HH:MM:SS.fff" (getdate()).
     static std::string NowText(bool utc, int fractionDigits);
 
+    /// Canonical text for a wire value: any of date (days since 0001-01-01),
+    /// time (100 ns ticks, printed with fractionDigits) and UTC offset.
+    static std::string Format(std::optional<int64_t> daysSinceYearOne, std::optional<int64_t> ticks,
+                              std::optional<int> offsetMinutes, int fractionDigits);
+
     /// Days since 0001-01-01 (the wire form of date and datetime2).
     int64_t DaysSinceYearOne() const;
     /// Days since 1900-01-01 (datetime and smalldatetime).

@@ -216,6 +216,26 @@ TEST_F(OdbcBatch, BoundParametersRunThroughSpExecuteSql) {
     EXPECT_EQ(r.sqlTypes[1], SQL_NUMERIC);
 }
 
+TEST_F(OdbcBatch, InsertOrUpdateWithBoundParametersAsDatabaseWritersSendIt) {
+    client_->Run("CREATE TABLE dbo.Events (Id bigint PRIMARY KEY, Name nvarchar(40), At datetime2(3), Score float, Tag nvarchar(10))");
+    const std::string upsert =
+        "if not exists (select 1 from [dbo].[Events] where [Id]=?) "
+        "insert into [dbo].[Events] ([Id],[Name],[At],[Score],[Tag]) values (?,?,convert(datetime2,?),?,?) "
+        "else update [dbo].[Events] set [Name]=?,[At]=convert(datetime2,?),[Score]=?,[Tag]=? where [Id]=?";
+    SQL_TIMESTAMP_STRUCT first{2024, 2, 29, 13, 14, 15, 123000000};
+    SQL_TIMESTAMP_STRUCT second{1999, 12, 31, 23, 59, 59, 0};
+    auto bind = [&](long long id, const std::string& name, const SQL_TIMESTAMP_STRUCT& at, double score) {
+        return std::vector<OdbcParameter>{id, id, name, at, score, std::monostate{}, name, at, score, std::monostate{}, id};
+    };
+    client_->RunWithParameters(upsert, bind(7, "caf\xC3\xA9", first, 1.5));   // inserts
+    client_->RunWithParameters(upsert, bind(8, "other", first, 2.0));            // inserts
+    client_->RunWithParameters(upsert, bind(7, "renamed", second, -0.25));       // updates
+    OdbcResult r = client_->Query("SELECT Id, Name, At, Score, Tag FROM dbo.Events ORDER BY Id");
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0], (std::vector<std::optional<std::string>>{"7", "renamed", "1999-12-31 23:59:59.000", "-0.25", std::nullopt}));
+    EXPECT_EQ(r.rows[1], (std::vector<std::optional<std::string>>{"8", "other", "2024-02-29 13:14:15.123", "2", std::nullopt}));
+}
+
 TEST_F(OdbcBatch, OtherProceduresAreRefusedWithAClearError) {
     try {
         client_->Columns("dbo", "Orders");  // the driver calls sp_columns

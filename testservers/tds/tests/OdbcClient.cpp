@@ -196,6 +196,44 @@ OdbcResult OdbcClient::QueryWithParameters(const std::string& sql, SQLINTEGER nu
     return ReadResultSet(stmt.h, columns, 4);
 }
 
+std::vector<OdbcResult> OdbcClient::RunWithParameters(const std::string& sql, const std::vector<OdbcParameter>& parameters) {
+    StatementHandle stmt;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt.h);
+    std::vector<OdbcParameter> values = parameters;  // bound by address until execution ends
+    std::vector<SQLLEN> indicators(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        auto n = static_cast<SQLUSMALLINT>(i + 1);
+        SQLLEN& ind = indicators[i];
+        if (std::holds_alternative<std::monostate>(values[i])) {
+            ind = SQL_NULL_DATA;
+            SQLBindParameter(stmt.h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0, &ind);
+        } else if (auto* v = std::get_if<long long>(&values[i])) {
+            SQLBindParameter(stmt.h, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, v, 0, &ind);
+        } else if (auto* d = std::get_if<double>(&values[i])) {
+            SQLBindParameter(stmt.h, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, d, 0, &ind);
+        } else if (auto* t = std::get_if<std::string>(&values[i])) {
+            ind = static_cast<SQLLEN>(t->size());
+            SQLBindParameter(stmt.h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_WVARCHAR, t->size() + 1, 0, t->data(), ind, &ind);
+        } else if (auto* ts = std::get_if<SQL_TIMESTAMP_STRUCT>(&values[i])) {
+            SQLBindParameter(stmt.h, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 27, 7, ts, 0, &ind);
+        }
+    }
+    SQLRETURN rc = SQLExecDirect(stmt.h, (SQLCHAR*)sql.c_str(), SQL_NTS);
+    std::vector<OdbcResult> results;
+    if (rc == SQL_NO_DATA) rc = SQLMoreResults(stmt.h);
+    while (rc != SQL_NO_DATA) {
+        if (!Ok(rc)) Fail(SQL_HANDLE_STMT, stmt.h, "execute failed");
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(stmt.h, &columns);
+        OdbcResult r;
+        if (columns > 0) r = ReadResultSet(stmt.h, columns, 8);
+        else SQLRowCount(stmt.h, &r.rowCount);
+        results.push_back(std::move(r));
+        rc = SQLMoreResults(stmt.h);
+    }
+    return results;
+}
+
 OdbcResult OdbcClient::Tables(const std::string& schema, const std::string& kind) {
     StatementHandle stmt;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt.h);

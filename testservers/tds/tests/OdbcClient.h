@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <variant>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ private:
     long native_;
     std::string state_;
 };
+
+/// A value to bind as a parameter: NULL, an integer, a double, text
+/// (sent as nvarchar) or a timestamp.
+using OdbcParameter = std::variant<std::monostate, long long, double, std::string, SQL_TIMESTAMP_STRUCT>;
 
 /// One result of a batch: a result set (columns and rows as UTF-8 text), or
 /// a row count for statements without rows.
@@ -57,6 +62,8 @@ public:
 
     /// Runs a statement with bound parameters: an integer and a text.
     OdbcResult QueryWithParameters(const std::string& sql, SQLINTEGER number, const std::string& text);
+    /// Runs a statement with any bound parameters; returns every result.
+    std::vector<OdbcResult> RunWithParameters(const std::string& sql, const std::vector<OdbcParameter>& parameters);
     /// SQLTables: name, schema, type of each table of the kind ("TABLE", "VIEW").
     OdbcResult Tables(const std::string& schema, const std::string& kind);
     /// SQLColumns on one table.
