@@ -274,15 +274,30 @@ void Catalog::CreateTables() {
     created_ = true;
 }
 
+std::string Catalog::Signature() const {
+    // Any DDL in any session bumps the file's schema version.
+    std::string signature = db_.Name();
+    for (const auto& schema : db_.Schemas()) {
+        Statement s = db_.Prepare("PRAGMA " + SqlToken::Quote(schema) + ".schema_version");
+        sqlite3_step(s.get());
+        signature += "|" + schema + ":" + std::to_string(sqlite3_column_int64(s.get(), 0));
+    }
+    for (const auto& name : db_.Databases()) signature += "|" + name;
+    return signature;
+}
+
 void Catalog::Refresh() {
     if (!created_) CreateTables();
     db_.SyncSchemas();
+    std::string signature = Signature();
+    if (signature == signature_) return;
     db_.Exec("SAVEPOINT catalog");
     try {
         for (const auto& t : kTables) db_.Exec("DELETE FROM main." + SqlToken::Quote(t[0]));
         FillStatic();
         for (const auto& schema : db_.Schemas()) FillSchema(schema);
         db_.Exec("RELEASE catalog");
+        signature_ = signature;
     } catch (...) {
         db_.Exec("ROLLBACK TO catalog");
         db_.Exec("RELEASE catalog");

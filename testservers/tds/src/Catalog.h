@@ -27,6 +27,7 @@ public:
     std::optional<std::string> ObjectName(int64_t id) const;
 
 private:
+    std::string Signature() const;
     void CreateTables();
     void FillStatic();
     void FillSchema(const std::string& schema);
@@ -36,6 +37,7 @@ private:
 
     Database& db_;
     bool created_ = false;
+    std::string signature_;  // of the schemas the tables were last built from
 };
 
 }  // namespace stilbrook::tds

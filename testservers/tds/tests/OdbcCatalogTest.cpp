@@ -153,6 +153,19 @@ TEST_F(OdbcCatalog, NameFunctionsResolveObjectsAndSchemas) {
     EXPECT_EQ(Flat(r), (std::vector<std::string>{"Shop|dbo|Customer|none|sales"}));
 }
 
+TEST_F(OdbcCatalog, FollowsChangesMadeByOtherSessions) {
+    const std::string tables = "SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = 'dbo' ORDER BY 1";
+    const std::string indexes = "SELECT name FROM sys.indexes WHERE object_id = OBJECT_ID('dbo.Late') AND index_id > 1";
+    EXPECT_EQ(Flat(client_->Query(tables)), (std::vector<std::string>{"Note", "NoteIds"}));
+    OdbcClient other(OdbcClient::ConnectionString(server_.Port(), TdsTestServer::kUser, TdsTestServer::kPassword, "Shop"));
+    other.Run("CREATE TABLE dbo.Late (Id int)");
+    EXPECT_EQ(Flat(client_->Query(tables)), (std::vector<std::string>{"Late", "Note", "NoteIds"}));
+    other.Run("CREATE INDEX IX_Late ON dbo.Late (Id)");
+    EXPECT_EQ(Flat(client_->Query(indexes)), (std::vector<std::string>{"IX_Late"}));
+    other.Run("DROP TABLE dbo.Late");
+    EXPECT_EQ(Flat(client_->Query(tables)), (std::vector<std::string>{"Note", "NoteIds"}));
+}
+
 // The statements the product's SQL Server dictionary and reader send, word for word.
 TEST_F(OdbcCatalog, DictionaryQueriesOfTheProductAnswer) {
     client_->Run("INSERT INTO sales.Customer (Email, Code) VALUES (N'a@x', 'A1'), (N'b@x', 'B2')");

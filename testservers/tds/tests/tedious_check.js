@@ -13,13 +13,13 @@ function check(what, actual, expected) {
   if (!same) failures.push(`${what}: got ${JSON.stringify(actual)}, expected ${typeof expected === 'function' ? expected.toString() : JSON.stringify(expected)}`);
 }
 
-function connect(pw) {
+function connect(pw, packetSize = 4096) {
   return new Promise((resolve, reject) => {
     const c = new Connection({
       server: '127.0.0.1',
       authentication: { type: 'default', options: { userName, password: pw } },
       options: { port: Number(port), encrypt: false, trustServerCertificate: true, tdsVersion: '7_4',
-                 database: 'master', useUTC: true, connectTimeout: 10000, requestTimeout: 20000 },
+                 database: 'master', useUTC: true, connectTimeout: 10000, requestTimeout: 20000, packetSize },
     });
     c.connect((err) => (err ? reject(err) : resolve(c)));
   });
@@ -111,6 +111,9 @@ async function checkBatch(conn) {
   await run(conn, "INSERT INTO dbo.Orders (Customer) VALUES (N'Ann'); INSERT INTO dbo.Orders (Customer) VALUES (N'Bob')");
   const [ids] = await run(conn, 'SELECT TOP 1 Id, Customer FROM dbo.Orders ORDER BY Id DESC');
   check('top 1', JSON.stringify(ids.rows), '[[2,"Bob"]]');
+  const long = 'y'.repeat(3000);
+  const [echo] = await run(conn, `SELECT N'${long}' AS a, LEN(N'${long}') AS n`);
+  check('long value over small packets', echo.rows[0][0] === long && echo.rows[0][1] === 3000, true);
   await expectError(conn, 'SELECT * FROM dbo.Missing', 208);
   await expectError(conn, 'SELECT Nope FROM dbo.Orders', 207);
   await expectError(conn, 'SELECT FROM WHERE', 102);
@@ -139,7 +142,9 @@ async function main() {
   if (mode === 'badlogin') {
     await checkBadLogin();
   } else {
-    const conn = await connect(password);
+    // The batch checks run with the smallest packet size, so long requests and
+    // replies are cut into many packets.
+    const conn = await connect(password, mode === 'batch' ? 512 : 4096);
     try {
       await (mode === 'types' ? checkTypes(conn) : checkBatch(conn));
     } finally {
