@@ -1,7 +1,6 @@
 #include "parsing/DateLayoutBuilder.h"
 
 #include <array>
-#include <optional>
 
 #include "platform/Exceptions.h"
 
