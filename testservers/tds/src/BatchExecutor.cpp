@@ -97,7 +97,7 @@ bool BatchExecutor::ExecuteSpecial(const SqlTokens& s) {
         throw SqlError(2812, "Could not find stored procedure '" + name + "'.");
     }
     if (f.Is("create") && (second("database") || second("schema"))) {
-        if (s.size() < 3 || !s[2].IsName()) throw SqlError(102, ErrorText(s, 2), 15, true);
+        if (s.size() < 3 || !s[2].IsName()) throw SqlError(102, ErrorText(s, 2), 16, true);
         if (second("database")) db_.CreateDatabase(s[2].text);
         else db_.CreateSchema(s[2].text);
         response_.Done(kDoneFinal, kCmdNone, 0);
@@ -121,7 +121,7 @@ void BatchExecutor::Bind(sqlite3_stmt* stmt) const {
         const char* name = sqlite3_bind_parameter_name(stmt, i);
         auto it = name ? variables_.find(SqlToken::Lower(name)) : variables_.end();
         if (it == variables_.end())
-            throw SqlError(137, std::string("Must declare the scalar variable \"") + (name ? name : "?") + "\".", 15, true);
+            throw SqlError(137, std::string("Must declare the scalar variable \"") + (name ? name : "?") + "\".", 16, true);
         if (it->second.value) sqlite3_bind_value(stmt, i, it->second.value.get());
         else sqlite3_bind_null(stmt, i);
     }
@@ -165,7 +165,7 @@ void BatchExecutor::RunDdl(const std::vector<std::string>& statements) {
 
 OwnedValue BatchExecutor::Evaluate(const SqlTokens& s, size_t begin, size_t end, const std::string& declared) {
     SqlTokens expr(s.begin() + static_cast<long>(begin), s.begin() + static_cast<long>(end));
-    if (expr.empty()) throw SqlError(102, ErrorText(s, begin), 15, true);
+    if (expr.empty()) throw SqlError(102, ErrorText(s, begin), 16, true);
     if (SqlTranslator::ReadsCatalog(expr)) catalog_.Refresh();
     std::string sql = Translator().Translate(expr);
     std::string cast = CastFor(declared);
@@ -199,14 +199,14 @@ void BatchExecutor::Preset(const std::string& name, const std::string& declared,
 
 BatchExecutor::Variable& BatchExecutor::Lookup(const std::string& name) {
     auto it = variables_.find(SqlToken::Lower(name));
-    if (it == variables_.end()) throw SqlError(137, "Must declare the scalar variable \"" + name + "\".", 15, true);
+    if (it == variables_.end()) throw SqlError(137, "Must declare the scalar variable \"" + name + "\".", 16, true);
     return it->second;
 }
 
 void BatchExecutor::Declare(const SqlTokens& s) {
     size_t i = 1;
     while (i < s.size()) {
-        if (s[i].kind != SqlTokenKind::Variable) throw SqlError(102, ErrorText(s, i), 15, true);
+        if (s[i].kind != SqlTokenKind::Variable) throw SqlError(102, ErrorText(s, i), 16, true);
         std::string name = s[i++].text;
         if (i < s.size() && s[i].Is("as")) ++i;
         size_t typeEnd = i;
@@ -220,7 +220,7 @@ void BatchExecutor::Declare(const SqlTokens& s) {
         for (size_t k = i; k < typeEnd; ++k) declared += s[k].text;
         if (i < s.size() && s[i].Is("table")) throw SqlError(50000, "Table variables are not supported by this server.");
         if (variables_.count(SqlToken::Lower(name)))
-            throw SqlError(134, "The variable name '" + name + "' has already been declared. Variable names must be unique within a query batch or stored procedure.", 15, true);
+            throw SqlError(134, "The variable name '" + name + "' has already been declared. Variable names must be unique within a query batch or stored procedure.", 16, true);
         Variable v{SqlType::Parse(declared), declared, OwnedValue(nullptr)};
         i = typeEnd;
         if (i < s.size() && s[i].IsSymbol("=")) {
@@ -235,7 +235,7 @@ void BatchExecutor::Declare(const SqlTokens& s) {
 
 void BatchExecutor::Assign(const SqlTokens& s) {
     Variable& v = Lookup(s[1].text);
-    if (s.size() < 4 || !s[2].IsSymbol("=")) throw SqlError(102, ErrorText(s, 2), 15, true);
+    if (s.size() < 4 || !s[2].IsSymbol("=")) throw SqlError(102, ErrorText(s, 2), 16, true);
     v.value = Evaluate(s, 3, s.size(), v.declared);
 }
 
@@ -271,7 +271,7 @@ void BatchExecutor::AssignFromSelect(const SqlTokens& s) {
 }
 
 void BatchExecutor::Use(const SqlTokens& s) {
-    if (s.size() < 2 || !s[1].IsName()) throw SqlError(102, ErrorText(s, 1), 15, true);
+    if (s.size() < 2 || !s[1].IsName()) throw SqlError(102, ErrorText(s, 1), 16, true);
     std::string old = db_.Name();
     db_.Use(s[1].text, false);
     TokenWriter w = response_.Writer();
@@ -282,7 +282,7 @@ void BatchExecutor::Use(const SqlTokens& s) {
 
 void BatchExecutor::If(const SqlTokens& s) {
     size_t body = StatementSplitter::NextStatementStart(s, 1);
-    if (body >= s.size()) throw SqlError(102, ErrorText(s, s.size()), 15, true);
+    if (body >= s.size()) throw SqlError(102, ErrorText(s, s.size()), 16, true);
     size_t elseAt = s.size();
     int depth = 0, cases = 0;
     for (size_t i = body; i < s.size(); ++i) {

@@ -115,7 +115,7 @@ public:
             else if (auto t = std::get_if<std::string>(&row[i])) sqlite3_bind_text(s, p, t->c_str(), -1, SQLITE_TRANSIENT);
             else sqlite3_bind_null(s, p);
         }
-        sqlite3_step(s);
+        if (sqlite3_step(s) != SQLITE_DONE) throw SqlError::FromSqlite(sqlite3_errmsg(sqlite3_db_handle(s)));
     }
 
 private:

@@ -26,7 +26,7 @@ Database::Database(fs::path root) : root_(std::move(root)) {
 void Database::CheckName(const std::string& name) {
     bool bad = name.empty() || name.size() > 128 || name == "." || name == ".." ||
                name.find_first_of("/\\\0", 0, 3) != std::string::npos;
-    if (bad) throw SqlError(102, "Incorrect syntax near '" + name + "'.", 15);
+    if (bad) throw SqlError(102, "Incorrect syntax near '" + name + "'.", 16);
 }
 
 fs::path Database::FolderOf(const std::string& name) const {

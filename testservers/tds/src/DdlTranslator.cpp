@@ -17,7 +17,7 @@ size_t MatchingParen(const Tokens& t, size_t open) {
         if (t[i].IsSymbol("(")) ++depth;
         if (t[i].IsSymbol(")") && --depth == 0) return i;
     }
-    throw SqlError(102, "Incorrect syntax near '" + (open < t.size() ? t[open].text : std::string("(")) + "'.", 15, true);
+    throw SqlError(102, "Incorrect syntax near '" + (open < t.size() ? t[open].text : std::string("(")) + "'.", 16, true);
 }
 
 // Comma-separated items between t[open] == '(' and its matching ')'.
@@ -113,7 +113,7 @@ DdlTranslator::QualifiedName DdlTranslator::ReadName(const Tokens& t, size_t i, 
         }
     }
     if (parts.empty() || parts.size() > 3)
-        throw SqlError(102, "Incorrect syntax near '" + (i < t.size() ? t[i].text : std::string("")) + "'.", 15, true);
+        throw SqlError(102, "Incorrect syntax near '" + (i < t.size() ? t[i].text : std::string("")) + "'.", 16, true);
     QualifiedName q;
     q.name = parts.back();
     q.end = i;
@@ -152,7 +152,7 @@ std::optional<std::vector<std::string>> DdlTranslator::Translate(const Tokens& t
 std::vector<std::string> DdlTranslator::CreateTable(const Tokens& t) const {
     QualifiedName q = ReadName(t, 2);
     if (q.end >= t.size() || !t[q.end].IsSymbol("("))
-        throw SqlError(102, "Incorrect syntax near '" + q.name + "'.", 15, true);
+        throw SqlError(102, "Incorrect syntax near '" + q.name + "'.", 16, true);
     size_t close = MatchingParen(t, q.end);
     TableState state{q.schema, q.name, q.temporary, {}, false};
     std::string body;
@@ -189,7 +189,7 @@ std::string DdlTranslator::TableConstraint(const Tokens& e, size_t i, const std:
         i += pk ? 2 : 1;
         bool clustered = pk && !state.hasClustered;
         if (i < e.size() && (e[i].Is("clustered") || e[i].Is("nonclustered"))) clustered = e[i++].Is("clustered");
-        if (i >= e.size() || !e[i].IsSymbol("(")) throw SqlError(102, "Incorrect syntax near ')'.", 15, true);
+        if (i >= e.size() || !e[i].IsSymbol("(")) throw SqlError(102, "Incorrect syntax near ')'.", 16, true);
         size_t close = MatchingParen(e, i);
         std::string name = constraintName.empty() ? std::string(pk ? "PK__" : "UQ__") + state.table + "__" +
                                                         Hex8(state.schema + "." + state.table + Join(e, i, close))
@@ -364,12 +364,12 @@ std::vector<std::string> DdlTranslator::CreateIndex(const Tokens& t) const {
         clustered |= t[i].Is("clustered");
     }
     ++i;
-    if (i >= t.size()) throw SqlError(102, "Incorrect syntax near 'INDEX'.", 15, true);
+    if (i >= t.size()) throw SqlError(102, "Incorrect syntax near 'INDEX'.", 16, true);
     std::string index = t[i++].text;
-    if (i >= t.size() || !t[i].Is("on")) throw SqlError(102, "Incorrect syntax near '" + index + "'.", 15, true);
+    if (i >= t.size() || !t[i].Is("on")) throw SqlError(102, "Incorrect syntax near '" + index + "'.", 16, true);
     QualifiedName q = ReadName(t, i + 1);
     size_t open = q.end;
-    if (open >= t.size() || !t[open].IsSymbol("(")) throw SqlError(102, "Incorrect syntax near '" + q.name + "'.", 15, true);
+    if (open >= t.size() || !t[open].IsSymbol("(")) throw SqlError(102, "Incorrect syntax near '" + q.name + "'.", 16, true);
     size_t close = MatchingParen(t, open);
     std::string included, where;
     for (size_t k = close + 1; k < t.size(); ++k) {
@@ -430,7 +430,7 @@ std::vector<std::string> DdlTranslator::DropIndex(const Tokens& t) const {
         std::vector<std::string> parts;
         for (; i < t.size(); ++i)
             if (t[i].IsName()) parts.push_back(t[i].text);
-        if (parts.size() < 2) throw SqlError(102, "Incorrect syntax near 'INDEX'.", 15, true);
+        if (parts.size() < 2) throw SqlError(102, "Incorrect syntax near 'INDEX'.", 16, true);
         index = parts.back();
         table.name = parts[parts.size() - 2];
         table.schema = db_.FindSchema(parts.size() >= 3 ? parts[parts.size() - 3] : "dbo");

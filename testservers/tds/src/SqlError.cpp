@@ -28,9 +28,9 @@ SqlError SqlError::FromSqlite(const std::string& m) {
     if (StartsWith(m, "near \"")) {
         auto end = m.find("\": syntax error");
         if (end != std::string::npos)
-            return SqlError(102, "Incorrect syntax near '" + m.substr(6, end - 6) + "'.", 15, true);
+            return SqlError(102, "Incorrect syntax near '" + m.substr(6, end - 6) + "'.", 16, true);
     }
-    if (m == "incomplete input") return SqlError(102, "Incorrect syntax near the end of the batch.", 15, true);
+    if (m == "incomplete input") return SqlError(102, "Incorrect syntax near the end of the batch.", 16, true);
     for (std::string_view kind : {"table ", "index ", "view ", "trigger "}) {
         auto tail = m.find(" already exists");
         if (StartsWith(m, kind) && tail != std::string::npos)

@@ -61,7 +61,7 @@ private:
         for (;;) {
             if (i_ >= s_.size())
                 throw SqlError(105, "Unclosed quotation mark after the character string '" +
-                                        std::string(s_.substr(start + 1, 40)) + "'.", 15, true);
+                                        std::string(s_.substr(start + 1, 40)) + "'.", 16, true);
             char c = s_[i_++];
             if (c == '\n') ++line_;
             if (c == close) {
