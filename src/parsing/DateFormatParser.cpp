@@ -135,10 +135,15 @@ std::string TDateFormatParser::DetectDisplayFormat(std::string_view value) {
 
 TDateParseResult TDateFormatParser::ParseWithFormat(std::string_view value,
                                                     std::string_view layout) {
+    return TryParseWithFormat(value, layout).value_or(Unmatched());
+}
+
+std::optional<TDateParseResult> TDateFormatParser::TryParseWithFormat(std::string_view value,
+                                                                     std::string_view layout) {
     const TDateLayoutCatalogue& catalogue = TDateLayoutCatalogue::Instance();
     const std::size_t index = catalogue.IndexOf(layout);
     if (index == TDateLayoutCatalogue::npos || !catalogue.Regex(index).Match(value, match_)) {
-        return Unmatched();
+        return std::nullopt;
     }
     return ReadGroups(catalogue.Layout(index), value);
 }

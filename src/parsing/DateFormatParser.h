@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,6 +51,10 @@ public:
     /// match, or an unknown layout, gives 1900-01-01 00:00:00 without offset;
     /// an impossible date or time raises EConvertError.
     TDateParseResult ParseWithFormat(std::string_view value, std::string_view layout);
+    /// As ParseWithFormat, but nothing when the value does not match the
+    /// layout, so a caller can keep such a value as it is.
+    std::optional<TDateParseResult> TryParseWithFormat(std::string_view value,
+                                                       std::string_view layout);
     /// "Auto Detect", then the display name of every layout in catalogue order.
     const std::vector<std::string>& FormatNames();
     /// The layout shown under a display name; empty when there is none.

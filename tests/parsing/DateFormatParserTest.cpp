@@ -120,7 +120,12 @@ TEST_F(DateFormatParserTest, TextsThatDoNotMatchGiveTheFirstOfJanuary1900) {
         const TDateParseResult result = parser_.ParseWithFormat(row.Value, row.Layout);
         EXPECT_EQ(result.Value, TDateTimeValue::Encode(1900, 1, 1)) << row.Layout << " <- " << row.Value;
         EXPECT_FALSE(result.HasOffset) << row.Layout << " <- " << row.Value;
+        EXPECT_FALSE(parser_.TryParseWithFormat(row.Value, row.Layout).has_value())
+            << row.Layout << " <- " << row.Value;
     }
+    auto matched = parser_.TryParseWithFormat("1900-01-01T00:00:00", "yyyy-mm-ddThh24:mi:ss");
+    ASSERT_TRUE(matched.has_value()) << "a real first of January 1900 is told apart from a mismatch";
+    EXPECT_EQ(matched->Value, TDateTimeValue::Encode(1900, 1, 1));
 }
 
 struct TErrorCase {
