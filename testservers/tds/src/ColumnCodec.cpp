@@ -41,7 +41,6 @@ std::string_view BlobOf(sqlite3_value* v) {
 }
 
 [[noreturn]] void ConversionFailed(const SqlType& t, std::string_view text) {
-    using namespace std::string_literals;
     if (t.kind == K::Date || t.kind == K::Time || t.kind == K::DateTime || t.kind == K::DateTime2 ||
         t.kind == K::SmallDateTime || t.kind == K::DateTimeOffset)
         throw SqlError(241, "Conversion failed when converting date and/or time from character string.");

@@ -130,7 +130,7 @@ bool Session::Login(const std::string& payload) {
     std::string database = request->database.empty() ? "master" : request->database;
     try {
         db_->Use(database, true);
-    } catch (const SqlError& e) {
+    } catch (const SqlError&) {
         RefuseLogin(4060, "Cannot open database \"" + database + "\" requested by the login. The login failed.");
         return false;
     }

@@ -54,7 +54,7 @@ private:
     }
 
     // Reads a run delimited by `close`, where a doubled `close` stands for itself.
-    std::string Delimited(char close, std::string_view what) {
+    std::string Delimited(char close) {
         std::string value;
         size_t start = i_;
         ++i_;
@@ -74,7 +74,6 @@ private:
             }
             value.push_back(c);
         }
-        (void)what;
     }
 
     void Next(SqlToken& t) {
@@ -83,16 +82,16 @@ private:
             ++i_;
             t.kind = SqlTokenKind::String;
             t.national = true;
-            t.text = Delimited('\'', "string");
+            t.text = Delimited('\'');
         } else if (c == '\'') {
             t.kind = SqlTokenKind::String;
-            t.text = Delimited('\'', "string");
+            t.text = Delimited('\'');
         } else if (c == '[') {
             t.kind = SqlTokenKind::QuotedName;
-            t.text = Delimited(']', "name");
+            t.text = Delimited(']');
         } else if (c == '"') {
             t.kind = SqlTokenKind::QuotedName;
-            t.text = Delimited('"', "name");
+            t.text = Delimited('"');
         } else if (c == '0' && (At(i_ + 1) == 'x' || At(i_ + 1) == 'X')) {
             size_t b = i_;
             i_ += 2;
