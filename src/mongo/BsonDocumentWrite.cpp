@@ -146,7 +146,9 @@ void TBsonDocument::AppendArray(std::string_view key, const TBsonDocument& value
 }
 
 void TBsonDocument::SetUtf8(std::string_view key, std::string_view value) {
-    SetWith(*this, key, [&](bson_t* b) { return bson_append_utf8(b, key.data(), KeyLength(key), value.data(), Length(value)); });
+    SetWith(*this, key, [&](bson_t* b) {
+        return bson_append_utf8(b, key.data(), KeyLength(key), value.data(), Length(value));
+    });
 }
 
 void TBsonDocument::SetInt32(std::string_view key, std::int32_t value) {
@@ -166,7 +168,9 @@ void TBsonDocument::SetBool(std::string_view key, bool value) {
 }
 
 void TBsonDocument::SetDateTime(std::string_view key, std::int64_t unixMilliseconds) {
-    SetWith(*this, key, [&](bson_t* b) { return bson_append_date_time(b, key.data(), KeyLength(key), unixMilliseconds); });
+    SetWith(*this, key, [&](bson_t* b) {
+        return bson_append_date_time(b, key.data(), KeyLength(key), unixMilliseconds);
+    });
 }
 
 void TBsonDocument::SetNull(std::string_view key) {

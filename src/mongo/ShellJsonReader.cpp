@@ -22,7 +22,9 @@ constexpr int kMaxDepth = 100;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsWordStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool IsWordStart(char c) { return IsLetter(c) || c == '_' || c == '$'; }
 
 bool IsWordChar(char c) { return IsWordStart(c) || IsDigit(c); }
 
@@ -215,7 +217,7 @@ void TShellJsonReader::ReadRegex(bson_t* target, std::string_view key) {
         FailAt(at, pattern.empty() ? "empty regular expression" : "a regular expression cannot hold a NUL character");
     }
     std::string flags;
-    while (pos_ < text_.size() && ((text_[pos_] >= 'a' && text_[pos_] <= 'z') || (text_[pos_] >= 'A' && text_[pos_] <= 'Z'))) {
+    while (pos_ < text_.size() && IsLetter(text_[pos_])) {
         flags += text_[pos_++];
     }
     // BSON keeps the flags in alphabetical order.
@@ -338,7 +340,8 @@ void TShellJsonReader::ReadEscape(std::string& text) {
 
 unsigned TShellJsonReader::ReadHex4() {
     unsigned value = 0;
-    const auto result = std::from_chars(text_.data() + pos_, text_.data() + std::min(pos_ + 4, text_.size()), value, 16);
+    const char* end = text_.data() + std::min(pos_ + 4, text_.size());
+    const auto result = std::from_chars(text_.data() + pos_, end, value, 16);
     if (result.ec != std::errc() || result.ptr != text_.data() + pos_ + 4) {
         Fail("expected four hexadecimal digits after \\u");
     }

@@ -148,7 +148,8 @@ void BuildDate(bson_t* target, std::string_view key, const TArguments& args) {
     } else if (AreNumbers(args, 1)) {
         AppendDate(target, key, IntegerIn(args[0].Text, INT64_MIN, INT64_MAX, "a number of milliseconds"));
     } else if (AreNumbers(args, 3)) {
-        AppendDate(target, key, ParseDateTriple(args[0].Text + "," + args[1].Text + "," + args[2].Text).ToUnixMilliseconds());
+        const std::string triple = args[0].Text + "," + args[1].Text + "," + args[2].Text;
+        AppendDate(target, key, ParseDateTriple(triple).ToUnixMilliseconds());
     } else {
         Refuse("takes a date text, milliseconds, or year, month (1 to 12) and day");
     }
