@@ -6,6 +6,7 @@
 #include "SqlError.h"
 #include "SqlToken.h"
 #include "SqlTokenizer.h"
+#include "TokenWriter.h"
 
 namespace stilbrook::tds {
 
@@ -42,28 +43,70 @@ RpcValue TextValue(std::string s) { return {RpcValue::Kind::Text, 0, 0, std::mov
 
 }  // namespace
 
-void ProcedureCall::Run(const RpcRequest& request, BatchExecutor& executor) {
-    if (request.procedureId == RpcRequest::kExecuteSqlId) return ExecuteSql(request, executor);
+namespace {
+enum ProcedureId : uint16_t { kPrepare = 11, kExecute = 12, kPrepExec = 13, kUnprepare = 15 };
+}
+
+void ProcedureCall::Run(const RpcRequest& request, BatchExecutor& executor, TdsResponse& response) {
+    switch (request.procedureId) {
+        case RpcRequest::kExecuteSqlId: {
+            const RpcValue* statement = request.Find("@stmt", 0);
+            if (!statement || statement->kind != RpcValue::Kind::Text)
+                throw SqlError(214, "Procedure expects parameter '@statement' of type 'ntext/nchar/nvarchar'.");
+            return Execute(statement->bytes, TextOf(request.Find("@params", 1)), request, 2, executor);
+        }
+        case kPrepare:
+            Prepare(request, response);
+            return;
+        case kPrepExec: {
+            const Prepared& p = prepared_.at(Prepare(request, response));
+            return Execute(p.statement, p.declarations, request, 3, executor);
+        }
+        case kExecute: {
+            const Prepared& p = Lookup(request);
+            return Execute(p.statement, p.declarations, request, 1, executor);
+        }
+        case kUnprepare:
+            Lookup(request);  // an unknown handle is an error, as in SQL Server
+            prepared_.erase(static_cast<int32_t>(request.parameters[0].value.integer));
+            return;
+        default:
+            break;
+    }
     if (request.procedure == "sp_tables") return Tables(request, executor);
     std::string name = request.procedure.empty() ? "#" + std::to_string(request.procedureId) : request.procedure;
     throw SqlError(50000, "The procedure '" + name + "' is not supported by tds-test-server; send SQL batches.");
 }
 
-void ProcedureCall::ExecuteSql(const RpcRequest& request, BatchExecutor& executor) {
-    const RpcValue* statement = request.Find("@stmt", 0);
-    if (!statement || statement->kind != RpcValue::Kind::Text)
-        throw SqlError(214, "Procedure expects parameter '@statement' of type 'ntext/nchar/nvarchar'.");
-    auto declared = Declarations(TextOf(request.Find("@params", 1)));
+int32_t ProcedureCall::Prepare(const RpcRequest& request, TdsResponse& response) {
+    // @handle OUTPUT, @params, @stmt: the new handle goes back as a return value.
+    if (request.parameters.size() < 3 || request.parameters[2].value.kind != RpcValue::Kind::Text)
+        throw SqlError(8144, "Procedure or function has too few arguments specified.");
+    int32_t handle = nextHandle_++;
+    prepared_[handle] = Prepared{request.parameters[2].value.bytes, TextOf(&request.parameters[1].value)};
+    TokenWriter(response.ReturnValues()).ReturnValueInt(0, request.parameters[0].name, handle);
+    return handle;
+}
+
+const ProcedureCall::Prepared& ProcedureCall::Lookup(const RpcRequest& request) const {
+    auto it = request.parameters.empty() ? prepared_.end() : prepared_.find(static_cast<int32_t>(request.parameters[0].value.integer));
+    if (it == prepared_.end()) throw SqlError(8179, "Could not find prepared statement with handle.");
+    return it->second;
+}
+
+void ProcedureCall::Execute(const std::string& statement, const std::string& declarations, const RpcRequest& request,
+                            size_t firstValue, BatchExecutor& executor) {
+    auto declared = Declarations(declarations);
     // Values come by name or, as FreeTDS sends them, in the order declared.
-    for (size_t i = 2; i < request.parameters.size(); ++i) {
+    for (size_t i = firstValue; i < request.parameters.size(); ++i) {
         const auto& p = request.parameters[i];
-        size_t position = i - 2;
+        size_t position = i - firstValue;
         for (size_t k = 0; k < declared.size() && !p.name.empty(); ++k)
             if (SqlToken::EqualsIgnoreCase(declared[k].first, p.name)) position = k;
         if (position >= declared.size()) throw SqlError(8144, "Procedure or function has too many arguments specified.");
         executor.Preset(declared[position].first, declared[position].second, p.value);
     }
-    executor.Run(statement->bytes);
+    executor.Run(statement);
 }
 
 void ProcedureCall::Tables(const RpcRequest& request, BatchExecutor& executor) {

@@ -271,7 +271,11 @@ RpcRequest RpcRequest::Parse(std::string_view payload) {
         p.value = ReadValue(r);
         req.parameters.push_back(std::move(p));
     }
-    if (req.procedure == "sp_executesql") req.procedureId = kExecuteSqlId;
+    // Called by name, the system procedures still mean their well-known ids.
+    const std::pair<const char*, uint16_t> known[] = {{"sp_executesql", kExecuteSqlId}, {"sp_prepare", 11},
+                                                      {"sp_execute", 12}, {"sp_prepexec", 13}, {"sp_unprepare", 15}};
+    for (const auto& [name, id] : known)
+        if (req.procedure == name) req.procedureId = id;
     return req;
 }
 

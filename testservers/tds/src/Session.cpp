@@ -127,6 +127,7 @@ bool Session::Login(const std::string& payload) {
     catalog_ = std::make_unique<Catalog>(*db_);
     functions_ = std::make_unique<BuiltinFunctions>(*db_, *catalog_, login_);
     functions_->Register();
+    procedures_ = std::make_unique<ProcedureCall>();
     std::string database = request->database.empty() ? "master" : request->database;
     try {
         db_->Use(database, true);
@@ -163,7 +164,7 @@ void Session::RunProcedure(const std::string& payload) {
     TdsResponse response(connection_, true);
     BatchExecutor executor(*db_, *catalog_, response, spid_);
     try {
-        ProcedureCall::Run(RpcRequest::Parse(payload), executor);
+        procedures_->Run(RpcRequest::Parse(payload), executor, response);
     } catch (const SqlError& e) {
         response.Writer().Error(e, 1);
         response.Done(kDoneError, kCmdNone, 0);

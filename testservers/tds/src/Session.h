@@ -13,6 +13,7 @@ namespace stilbrook::tds {
 class Database;
 class Catalog;
 class BuiltinFunctions;
+class ProcedureCall;
 
 /// One client connection from PRELOGIN to close: login, then batches until
 /// the client leaves. Runs on its own thread.
@@ -41,6 +42,7 @@ private:
     std::unique_ptr<Database> db_;
     std::unique_ptr<Catalog> catalog_;
     std::unique_ptr<BuiltinFunctions> functions_;
+    std::unique_ptr<ProcedureCall> procedures_;
 };
 
 }  // namespace stilbrook::tds

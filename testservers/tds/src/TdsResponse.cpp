@@ -39,6 +39,7 @@ void TdsResponse::Finish() {
         Release(true);
         buffer_.U8(kTokenReturnStatus);
         buffer_.I32(0);
+        buffer_.Bytes(returnValues_.Raw());
         TokenWriter(buffer_).Done(cancelled_ ? kDoneAttention : kDoneFinal, kCmdNone, 0, kTokenDoneProc);
         connection_.Send(buffer_, true);
         return;

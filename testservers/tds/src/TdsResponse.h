@@ -28,6 +28,8 @@ public:
     bool Cancelled() const { return cancelled_; }
     /// Ends the reply: the held DONE becomes final (acknowledging an attention if one came).
     void Finish();
+    /// Queues RETURNVALUE tokens, sent after RETURNSTATUS when a procedure reply ends.
+    TdsBuffer& ReturnValues() { return returnValues_; }
     /// Answers an attention that arrived while nothing was running.
     void AcknowledgeAttention() {
         cancelled_ = true;
@@ -44,6 +46,7 @@ private:
     TdsConnection& connection_;
     TdsBuffer buffer_;
     std::optional<HeldDone> held_;
+    TdsBuffer returnValues_;
     bool procedure_;
     bool cancelled_ = false;
 };

@@ -8,7 +8,7 @@ namespace stilbrook::tds {
 
 namespace {
 constexpr uint8_t kTokenError = 0xAA, kTokenInfo = 0xAB, kTokenLoginAck = 0xAD, kTokenEnvChange = 0xE3,
-                  kTokenFeatureExtAck = 0xAE;
+                  kTokenFeatureExtAck = 0xAE, kTokenReturnValue = 0xAC;
 }
 
 void TokenWriter::BVarChar(std::string_view utf8) {
@@ -82,6 +82,19 @@ void TokenWriter::LoginAck(uint32_t tdsVersion) {
     out_.U8(2000 >> 8);
     out_.U8(2000 & 0xFF);
     out_.PatchU16(lenPos, static_cast<uint16_t>(out_.Size() - lenPos - 2));
+}
+
+void TokenWriter::ReturnValueInt(uint16_t ordinal, std::string_view name, int32_t value) {
+    out_.U8(kTokenReturnValue);
+    out_.U16(ordinal);
+    BVarChar(name);
+    out_.U8(0x01);    // an output parameter
+    out_.U32(0);      // user type
+    out_.U16(0x0001); // nullable
+    out_.U8(0x26);    // INTN(4)
+    out_.U8(4);
+    out_.U8(4);
+    out_.I32(value);
 }
 
 void TokenWriter::FeatureExtAck() {

@@ -37,6 +37,8 @@ public:
     void CollationChange();
     void LoginAck(uint32_t tdsVersion);
     void FeatureExtAck();
+    /// RETURNVALUE of an int output parameter (the handle of a prepared statement).
+    void ReturnValueInt(uint16_t ordinal, std::string_view name, int32_t value);
 
     /// B_VARCHAR: a one-byte character count, then UTF-16LE.
     void BVarChar(std::string_view utf8);

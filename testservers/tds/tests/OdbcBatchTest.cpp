@@ -236,6 +236,17 @@ TEST_F(OdbcBatch, InsertOrUpdateWithBoundParametersAsDatabaseWritersSendIt) {
     EXPECT_EQ(r.rows[1], (std::vector<std::optional<std::string>>{"8", "other", "2024-02-29 13:14:15.123", "2", std::nullopt}));
 }
 
+TEST_F(OdbcBatch, PreparedStatementsRunOncePerExecute) {
+    // The driver prepares with sp_prepexec and runs again with sp_execute and the handle.
+    client_->ExecutePrepared("INSERT INTO Orders (Id, Customer, Total) VALUES (?, ?, 1)",
+                             {{10, "Ten"}, {11, "Eleven"}, {12, "Tw\xC3\xA9lve"}});
+    auto found = client_->ExecutePrepared("SELECT Customer FROM Orders WHERE Id >= ? AND Customer <> ? ORDER BY Id",
+                                          {{11, "x"}, {2, "Ten"}});
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(Column(found[0], 0), (std::vector<std::string>{"Eleven", "Tw\xC3\xA9lve"}));
+    EXPECT_EQ(Column(found[1], 0), (std::vector<std::string>{"Bob", "Cy", "Eleven", "Tw\xC3\xA9lve"}));
+}
+
 TEST_F(OdbcBatch, OtherProceduresAreRefusedWithAClearError) {
     try {
         client_->Columns("dbo", "Orders");  // the driver calls sp_columns

@@ -1,5 +1,6 @@
 #include "OdbcClient.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -230,6 +231,29 @@ std::vector<OdbcResult> OdbcClient::RunWithParameters(const std::string& sql, co
         else SQLRowCount(stmt.h, &r.rowCount);
         results.push_back(std::move(r));
         rc = SQLMoreResults(stmt.h);
+    }
+    return results;
+}
+
+std::vector<OdbcResult> OdbcClient::ExecutePrepared(const std::string& sql,
+                                                    const std::vector<std::pair<long long, std::string>>& rows) {
+    StatementHandle stmt;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt.h);
+    if (!Ok(SQLPrepare(stmt.h, (SQLCHAR*)sql.c_str(), SQL_NTS))) Fail(SQL_HANDLE_STMT, stmt.h, "prepare failed");
+    long long number = 0;
+    char text[256] = {0};
+    SQLLEN numberInd = 0, textInd = SQL_NTS;
+    SQLBindParameter(stmt.h, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &number, 0, &numberInd);
+    SQLBindParameter(stmt.h, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_WVARCHAR, 100, 0, text, sizeof text, &textInd);
+    std::vector<OdbcResult> results;
+    for (const auto& [n, t] : rows) {
+        number = n;
+        std::snprintf(text, sizeof text, "%s", t.c_str());
+        if (!Ok(SQLExecute(stmt.h))) Fail(SQL_HANDLE_STMT, stmt.h, "execute failed");
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(stmt.h, &columns);
+        results.push_back(columns > 0 ? ReadResultSet(stmt.h, columns, 4) : OdbcResult{});
+        SQLFreeStmt(stmt.h, SQL_CLOSE);
     }
     return results;
 }

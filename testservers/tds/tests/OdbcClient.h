@@ -64,6 +64,9 @@ public:
     OdbcResult QueryWithParameters(const std::string& sql, SQLINTEGER number, const std::string& text);
     /// Runs a statement with any bound parameters; returns every result.
     std::vector<OdbcResult> RunWithParameters(const std::string& sql, const std::vector<OdbcParameter>& parameters);
+    /// SQLPrepare once, then SQLExecute for each row of values (an integer
+    /// and a text); returns the result set of each execution (empty for DML).
+    std::vector<OdbcResult> ExecutePrepared(const std::string& sql, const std::vector<std::pair<long long, std::string>>& rows);
     /// SQLTables: name, schema, type of each table of the kind ("TABLE", "VIEW").
     OdbcResult Tables(const std::string& schema, const std::string& kind);
     /// SQLColumns on one table.
