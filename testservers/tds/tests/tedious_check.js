@@ -3,7 +3,7 @@
 // Prints "<mode> ok" and exits 0 when every check passed; otherwise prints
 // what differed and exits 1.
 'use strict';
-const { Connection, Request } = require('tedious');
+const { Connection, Request, TYPES } = require('tedious');
 
 const [port, userName, password, mode] = process.argv.slice(2);
 const failures = [];
@@ -93,6 +93,17 @@ async function checkTypes(conn) {
   });
 }
 
+// execSql sends an RPC (sp_executesql) with named, typed parameters.
+function runWithParameters(conn, sql, parameters) {
+  return new Promise((resolve, reject) => {
+    const rows = [];
+    const req = new Request(sql, (err) => (err ? reject(err) : resolve(rows)));
+    for (const [name, type, value] of parameters) req.addParameter(name, type, value);
+    req.on('row', (cols) => rows.push(cols.map((c) => c.value)));
+    conn.execSql(req);
+  });
+}
+
 async function expectError(conn, sql, number) {
   try {
     await run(conn, sql);
@@ -114,6 +125,12 @@ async function checkBatch(conn) {
   const long = 'y'.repeat(3000);
   const [echo] = await run(conn, `SELECT N'${long}' AS a, LEN(N'${long}') AS n`);
   check('long value over small packets', echo.rows[0][0] === long && echo.rows[0][1] === 3000, true);
+  const found = await runWithParameters(conn, 'SELECT Id, Customer FROM dbo.Orders WHERE Id >= @min AND Customer <> @skip',
+    [['min', TYPES.Int, 1], ['skip', TYPES.NVarChar, 'Ann']]);
+  check('parameterised query', JSON.stringify(found), '[[2,"Bob"]]');
+  await runWithParameters(conn, 'INSERT INTO dbo.Orders (Customer) VALUES (@name)', [['name', TYPES.NVarChar, 'Z\u00fcrich']]);
+  const [added] = await run(conn, 'SELECT Customer FROM dbo.Orders WHERE Id = 3');
+  check('parameterised insert', JSON.stringify(added.rows), '[["Z\u00fcrich"]]');
   await expectError(conn, 'SELECT * FROM dbo.Missing', 208);
   await expectError(conn, 'SELECT Nope FROM dbo.Orders', 207);
   await expectError(conn, 'SELECT FROM WHERE', 102);
