@@ -30,6 +30,8 @@ TConfigSettings TConfigSettings::ReadFrom(const std::string& path) {
     settings.DefaultFieldType = ini.ReadString("DBImport", "DefaultFieldType", "");
     settings.NotCreateEmptyExportFile = ini.ReadBool("DBExport", "NotCreateEmptyExportFile", false);
     settings.PasswordKey = ini.ReadString("Security", "PasswordKey", kBuiltInPasswordKey);
+    settings.OdbcDriver = ini.ReadString("MsSql", "OdbcDriver", kDefaultOdbcDriver);
+    settings.OdbcAttributes = ini.ReadString("MsSql", "OdbcAttributes", kDefaultOdbcAttributes);
     return settings;
 }
 

@@ -19,8 +19,16 @@ public:
     bool NotCreateEmptyExportFile = false;
     /// "Security"/"PasswordKey": the key text of the stored-password cipher.
     std::string PasswordKey = kBuiltInPasswordKey;
+    /// "MsSql"/"OdbcDriver": the ODBC driver of the SQL Server source, a
+    /// driver library path or a name registered with the driver manager.
+    std::string OdbcDriver = kDefaultOdbcDriver;
+    /// "MsSql"/"OdbcAttributes": further connection-string attributes
+    /// ("key=value;..."), for the driver's own options.
+    std::string OdbcAttributes = kDefaultOdbcAttributes;
 
     static constexpr const char* kBuiltInPasswordKey = "Veltrane Stilbrook";
+    static constexpr const char* kDefaultOdbcDriver = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
+    static constexpr const char* kDefaultOdbcAttributes = "TDS_Version=7.4;ClientCharset=UTF-8";
 
     /// Reads the file at `path` (defaults when it does not exist).
     static TConfigSettings ReadFrom(const std::string& path);

@@ -2,10 +2,12 @@
 
 #include "app/ConfigSettings.h"
 #include "app/RttiUtil.h"
+#include "parsing/DateFormatParser.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
 #include "sqlserver/DBConnection.h"
 #include "sqlserver/DBReader.h"
+#include "sqlserver/UniDBReader.h"
 
 namespace stilbrook {
 
@@ -33,6 +35,8 @@ int TDBConvertObjectFactory::FetchRows(int readBuffer) {
     return readBuffer <= 0 || readBuffer > kMaxFetchRows ? kDefaultFetchRows : readBuffer;
 }
 
+std::unique_ptr<TDBReader> TDBConvertObjectFactory::NewGenericReader() { return std::make_unique<TUniDBReader>(); }
+
 std::unique_ptr<TDBReader> TDBConvertObjectFactory::CreateDataReader() {
     if (connection_ == nullptr) throw EStilbrook("The source database is not connected.");
     std::string kind = ShortDatabaseName(connection_->ProviderName());
@@ -43,6 +47,13 @@ std::unique_ptr<TDBReader> TDBConvertObjectFactory::CreateDataReader() {
     reader->SetConnection(*connection_);
     reader->SetFetchRows(FetchRows(TConfigSettings::Current().ReadBuffer));
     return reader;
+}
+
+std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(
+    const std::string& databaseName) {
+    std::string kind = ShortDatabaseName(databaseName);
+    return TRttiUtil::CreateAs<TDateFormatParser>(
+        "U" + kind + "DateFormatParser" + ".T" + kind + "DateFormatParser", "TDateFormatParser");
 }
 
 }  // namespace stilbrook

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,13 +9,20 @@
 namespace stilbrook {
 
 class TDBHelper;
+class TTableInfo;
 
 /// The catalogue of the source database: schemas, tables, views and the
-/// columns of a table. Every list returned belongs to the caller.
-/// `CurrentSchema` and `CurrentTable` are set by the source tree and read by
-/// the pages that offer a first choice; the dictionary never uses them itself.
+/// columns, keys and indexes of a table. Every list returned belongs to the
+/// caller. `CurrentSchema` and `CurrentTable` are set by the source tree and
+/// read by the pages that offer a first choice; the dictionary never uses
+/// them itself.
 class TDBDictionary : public TObject {
 public:
+    /// Adds the indexes of the table to `info` (`IndexColumns`, `IndexKinds`).
+    virtual void GetIndexes(const std::string& schema, const std::string& table, TTableInfo& info) {}
+    /// Called after a table has been described; a dialect may add to it.
+    virtual void AfterTableInfo(TTableInfo& info) {}
+    virtual std::string NormalizeName(const std::string& name) const { return name; }
     virtual std::string GetConnectionName() const = 0;
     virtual std::vector<std::string> GetSchemas() = 0;
     virtual std::string GetDefaultSchema() const = 0;
@@ -23,9 +31,16 @@ public:
     /// "name=type" entries in column order.
     virtual std::vector<std::string> GetFieldTypes(const std::string& schema,
                                                    const std::string& table) = 0;
+    /// Columns, types, nullability, keys, identity, defaults and indexes.
+    virtual std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table);
+    /// Columns that alone form a unique index.
+    virtual std::vector<std::string> GetUniqueColumns(const std::string& schema, const std::string& table);
+    /// "drop table " + the qualified name.
+    virtual std::string GetDropTableSql(const std::string& schema, const std::string& table) const;
 
     /// The dialect of the connection's provider.
     virtual const TDBHelper& Helper() const = 0;
+    std::string GetQualifiedName(const std::string& schema, const std::string& table) const;
     /// "select * from " + the qualified name.
     std::string GetSelectAllSql(const std::string& schema, const std::string& table) const;
 

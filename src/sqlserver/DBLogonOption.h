@@ -7,10 +7,17 @@
 
 namespace stilbrook {
 
+class TUniConnection;
+
 /// The logon of a source database: the base logon plus the Unicode switch
 /// and an optional SSH tunnel.
 class TDBLogonOption : public TLogonOption {
 public:
+    /// Copies the live connection's properties into the options.
+    virtual void ReadFromConnection(const TUniConnection& connection) = 0;
+    /// Sets the connection's properties from the options.
+    virtual void ApplyToConnection(TUniConnection& connection) const = 0;
+
     bool UseUnicode = false;
     bool UseSSH = false;
     TSSHConnectionOption SSHOption;
@@ -20,6 +27,8 @@ public:
     /// "DBType: <provider>, UseSSH: -1|0, UseUnicode: <text>".
     std::string GetDescription() const override;
     virtual std::string GetProviderName() const = 0;
+    /// The display name of a live connection (user@server:port:database).
+    virtual std::string GetDisplayName(const TUniConnection& connection) const = 0;
 
 protected:
     /// "UseUnicode", "UseSSH" and, with the tunnel on, the SSH values.

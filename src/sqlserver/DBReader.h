@@ -16,6 +16,13 @@ class TDBReader : public TDataReader {
 public:
     std::int64_t GetTotalRows() const override { return totalRows_; }
     int GetColumnCount() const override { return static_cast<int>(columnNames_.size()); }
+    /// "From Query: " + the statement (a long one shortened around
+    /// "   ......   "), or "From Table: " + [schema + "."] + table.
+    std::string GetDescription() const override;
+    /// The rejected-rows file of this source in the user's documents folder:
+    /// the lower-cased table name, made safe as a file name, + "_bad.csv".
+    /// The folder is created when missing.
+    std::string GetBadFileName() const override;
 
     const std::string& SourceKind() const { return sourceKind_; }
     void SetSourceKind(const std::string& kind) { sourceKind_ = kind; }

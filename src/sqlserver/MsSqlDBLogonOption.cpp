@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextUtil.h"
+#include "sqlserver/UniConnection.h"
 
 namespace stilbrook {
 
@@ -47,6 +48,33 @@ std::string TMsSqlDBLogonOption::GetDisplayName() const {
     name += Database;
     if (!name.empty() && name.back() == ':') name.pop_back();
     return name;
+}
+
+std::string TMsSqlDBLogonOption::GetDisplayName(const TUniConnection& connection) const {
+    TMsSqlDBLogonOption live;
+    live.ReadFromConnection(connection);
+    return live.GetDisplayName();
+}
+
+void TMsSqlDBLogonOption::ApplyToConnection(TUniConnection& connection) const {
+    connection.Server = Server;
+    connection.Port = PortNumber();
+    connection.Database = Database;
+    bool server = UsesServerAuthentication();
+    connection.Authentication = server ? TUniConnection::kServerAuthentication : TUniConnection::kWindowsAuthentication;
+    connection.Username = server ? Username : "";
+    connection.Password = server ? Password : "";
+}
+
+void TMsSqlDBLogonOption::ReadFromConnection(const TUniConnection& connection) {
+    Username = connection.Username;
+    Password = connection.Password;
+    Server = connection.Server;
+    Port = connection.Port == 0 ? kDefaultPort : std::to_string(connection.Port);
+    Database = connection.Database;
+    Authentication = SameText(connection.Authentication, TUniConnection::kServerAuthentication)
+                         ? kServerAuthentication
+                         : kWindowsAuthentication;
 }
 
 void TMsSqlDBLogonOption::LoadFromParams(const TParamList& params) {

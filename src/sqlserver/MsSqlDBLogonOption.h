@@ -33,6 +33,14 @@ public:
     int PortNumber() const;
     /// user@server:port:database, leaving out what is empty.
     std::string GetDisplayName() const;
+    std::string GetDisplayName(const TUniConnection& connection) const override;
+    /// Server, port (1433 when the text is not a number), database and, for
+    /// SQL Server authentication, user name and password; Windows
+    /// authentication leaves both empty.
+    void ApplyToConnection(TUniConnection& connection) const override;
+    /// The port as text ("1433" for port 0); the authentication name from
+    /// the connection's authentication kind.
+    void ReadFromConnection(const TUniConnection& connection) override;
 
 protected:
     bool SavesPasswordToRegistry() const override;

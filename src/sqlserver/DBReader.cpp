@@ -1,0 +1,58 @@
+#include "sqlserver/DBReader.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Exceptions.h"
+#include "platform/TextUtil.h"
+#include "platform/UserFolders.h"
+
+namespace stilbrook {
+
+namespace {
+
+constexpr std::size_t kLongStatement = 256;
+constexpr std::size_t kHeadLength = 40;
+constexpr std::size_t kTailLength = 20;
+
+/// The last `count` code points of UTF-8 text.
+std::string Utf8Right(const std::string& text, std::size_t count) {
+    std::size_t at = text.size();
+    while (at > 0 && count > 0) {
+        --at;
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) --count;
+    }
+    return text.substr(at);
+}
+
+/// A table name as a file name that stays inside its folder: path
+/// separators and characters unsafe in file names become "_".
+std::string SafeFileName(const std::string& name) {
+    std::string result = name;
+    for (char& c : result) {
+        bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        if (control || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string TDBReader::GetDescription() const {
+    if (sourceKind_ == "Query") {
+        if (Utf8Length(sqlText_) <= kLongStatement) return "From Query: " + sqlText_;
+        return "From Query: " + Utf8Left(sqlText_, kHeadLength) + "   ......   " + Utf8Right(sqlText_, kTailLength);
+    }
+    if (schemaName_.empty()) return "From Table: " + tableName_;
+    return "From Table: " + schemaName_ + "." + tableName_;
+}
+
+std::string TDBReader::GetBadFileName() const {
+    std::string folder = DocumentsFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw EStilbrook("Cannot create \"" + folder + "\"");
+    return folder + SafeFileName(LowerCase(tableName_)) + "_bad.csv";
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,137 @@
+#include "sqlserver/UniConnection.h"
+
+#include <algorithm>
+
+#include "app/ConfigSettings.h"
+#include "platform/Exceptions.h"
+#include "platform/TextUtil.h"
+#include "sqlserver/UniConnectionImpl.h"
+#include "sqlserver/UniQuery.h"
+
+namespace stilbrook {
+
+namespace {
+
+/// An attribute value as ODBC reads it back: braced, with "}" doubled, when
+/// it holds a character that would end the value or begin a braced one.
+std::string OdbcValue(const std::string& value) {
+    bool plain = value.find_first_of(";{}") == std::string::npos &&
+                 (value.empty() || (value.front() != ' ' && value.back() != ' '));
+    if (plain) return value;
+    return "{" + ReplaceAll(value, "}", "}}") + "}";
+}
+
+std::string Attribute(const std::string& key, const std::string& value) {
+    return key + "=" + OdbcValue(value) + ";";
+}
+
+bool IsFreeTdsDriver(const std::string& driver) {
+    return LowerCase(driver).find("tds") != std::string::npos;
+}
+
+}  // namespace
+
+TUniConnection::TUniConnection()
+    : Driver(TConfigSettings::Current().OdbcDriver),
+      DriverAttributes(TConfigSettings::Current().OdbcAttributes),
+      impl_(std::make_unique<TImpl>()) {}
+
+TUniConnection::~TUniConnection() {
+    for (TUniQuery* query : std::vector<TUniQuery*>(impl_->Queries)) query->ConnectionGone();
+    impl_->Queries.clear();
+    Disconnect();
+}
+
+std::string TUniConnection::ConnectionString() const {
+    std::string text = Attribute("DRIVER", Driver);
+    // FreeTDS takes the port as its own attribute; Microsoft's driver wants "host,port".
+    if (IsFreeTdsDriver(Driver)) {
+        text += Attribute("SERVER", Server) + Attribute("PORT", std::to_string(Port));
+    } else {
+        text += Attribute("SERVER", Server + "," + std::to_string(Port));
+    }
+    if (!Database.empty()) text += Attribute("DATABASE", Database);
+    if (SameText(Authentication, kServerAuthentication)) {
+        text += Attribute("UID", Username) + Attribute("PWD", Password);
+    } else {
+        text += "Trusted_Connection=Yes;";
+    }
+    std::string extra = Trim(DriverAttributes);
+    if (!extra.empty()) text += extra;
+    return text;
+}
+
+void TUniConnection::Connect() {
+    Disconnect();
+    TImpl& impl = *impl_;
+    impl.Environment = TOdbcHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE);
+    impl.Environment.Check(SQLSetEnvAttr(impl.Environment.Get(), SQL_ATTR_ODBC_VERSION,
+                                         reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+                           "SQLSetEnvAttr");
+    impl.ConnectionString = ConnectionString();
+    impl.Sessions.push_back(std::make_unique<TImpl::TSession>(impl.OpenSession()));
+}
+
+void TUniConnection::Disconnect() {
+    impl_->CloseQueries();
+    impl_->Sessions.clear();
+    impl_->Environment.Free();
+    impl_->ConnectionString.clear();
+}
+
+bool TUniConnection::Connected() const { return !impl_->Sessions.empty(); }
+
+std::vector<TFieldDef> TUniConnection::FetchFieldDefs(const std::string& sql) {
+    TUniQuery query(*this);
+    query.SQL = sql;
+    query.SetFetchRows(1);
+    query.Open();
+    std::vector<TFieldDef> fields;
+    for (int i = 0; i < query.FieldCount(); ++i) {
+        fields.push_back({query.FieldName(i), query.FieldTypeName(i)});
+    }
+    return fields;
+}
+
+TUniConnection::TImpl::TSession TUniConnection::TImpl::OpenSession() const {
+    TSession session;
+    session.Handle = TOdbcHandle(SQL_HANDLE_DBC, Environment.Get());
+    SQLCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    SQLRETURN rc = SQLDriverConnect(session.Handle.Get(), nullptr,
+                                    reinterpret_cast<SQLCHAR*>(const_cast<char*>(ConnectionString.c_str())),
+                                    SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+    session.Handle.Check(rc, "SQLDriverConnect");
+    return session;
+}
+
+TUniConnection::TImpl::TSession& TUniConnection::TImpl::Lease(const TUniQuery& query) {
+    if (Sessions.empty()) throw EStilbrook("Connection is not active.");
+    for (auto& session : Sessions) {
+        if (session->Holder == nullptr || session->Holder == &query) {
+            session->Holder = &query;
+            return *session;
+        }
+    }
+    Sessions.push_back(std::make_unique<TSession>(OpenSession()));
+    Sessions.back()->Holder = &query;
+    return *Sessions.back();
+}
+
+void TUniConnection::TImpl::Release(const TUniQuery& query) {
+    for (auto& session : Sessions) {
+        if (session->Holder == &query) session->Holder = nullptr;
+    }
+}
+
+void TUniConnection::TImpl::Register(TUniQuery& query) { Queries.push_back(&query); }
+
+void TUniConnection::TImpl::Unregister(TUniQuery& query) {
+    Queries.erase(std::remove(Queries.begin(), Queries.end(), &query), Queries.end());
+}
+
+void TUniConnection::TImpl::CloseQueries() {
+    for (TUniQuery* query : std::vector<TUniQuery*>(Queries)) query->Close();
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,240 @@
+// Values of every SQL Server type as the reader hands them to the writer,
+// read from tds-test-server through unixODBC and FreeTDS.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TdsServerFixture.h"
+#include "sqlserver/UniError.h"
+#include "sqlserver/UniQuery.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+namespace stilbrook {
+namespace {
+
+struct TypeCase {
+    const char* column;
+    const char* type;
+    const char* literal;
+    const char* text;
+    bool large;  // read with SQLGetData in pieces
+};
+
+const std::vector<TypeCase> kTypes = {
+    {"c_bit", "bit", "1", "true", false},
+    {"c_bit0", "bit", "0", "false", false},
+    {"c_tinyint", "tinyint", "255", "255", false},
+    {"c_smallint", "smallint", "-32768", "-32768", false},
+    {"c_int", "int", "2147483647", "2147483647", false},
+    {"c_bigint", "bigint", "-9223372036854775808", "-9223372036854775808", false},
+    {"c_decimal", "decimal(38,10)", "-1234567890123456789012345678.0000000001",
+     "-1234567890123456789012345678.0000000001", false},
+    {"c_numeric", "numeric(10,3)", "-0.001", "-0.001", false},
+    {"c_decimal0", "decimal(12,0)", "123456789012", "123456789012", false},
+    {"c_money", "money", "922337203685477.5807", "922337203685477.5807", false},
+    {"c_smallmoney", "smallmoney", "-214748.3648", "-214748.3648", false},
+    {"c_float", "float", "0.1", "0.1", false},
+    {"c_float_large", "float", "-1.25E+10", "-1.25e+10", false},
+    {"c_real", "real", "0.1", "0.1", false},
+    {"c_date", "date", "'2024-02-29'", "2024-02-29T00:00:00", false},
+    {"c_time", "time(7)", "'13:14:15.1234567'", "13:14:15.1234567", false},
+    {"c_datetime", "datetime", "'2024-02-29 13:14:15.123'", "2024-02-29T13:14:15.123", false},
+    {"c_datetime2", "datetime2(7)", "'0001-01-01 13:14:15.9876543'", "0001-01-01T13:14:15.987", false},
+    {"c_smalldatetime", "smalldatetime", "'2024-02-29 13:14:00'", "2024-02-29T13:14:00.000", false},
+    {"c_dto", "datetimeoffset(7)", "'2024-02-29 13:14:15.1234567 +05:30'", "2024-02-29T13:14:15.123+05:30", false},
+    {"c_dto_west", "datetimeoffset(3)", "'1999-12-31 23:59:59.5 -08:00'", "1999-12-31T23:59:59.500-08:00", false},
+    {"c_guid", "uniqueidentifier", "'6f9619ff-8b86-d011-b42d-00c04fc964ff'",
+     "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", false},
+    {"c_binary", "binary(4)", "0x010203", "01020300", false},
+    {"c_varbinary", "varbinary(10)", "0xdeadbeef", "DEADBEEF", false},
+    {"c_char", "char(5)", "'ab'", "ab   ", false},
+    {"c_nchar", "nchar(5)", "N'Zo\xC3\xAB'", "Zo\xC3\xAB  ", false},
+    {"c_varchar", "varchar(20)", "'Caf\xC3\xA9'", "Caf\xC3\xA9", false},
+    {"c_nvarchar", "nvarchar(20)", "N'\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80'",
+     "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80", false},
+    {"c_varcharmax", "varchar(max)", "'plain text'", "plain text", true},
+    {"c_nvarcharmax", "nvarchar(max)", "N'\xC3\x9Cn\xC3\xAF'", "\xC3\x9Cn\xC3\xAF", true},
+    {"c_text", "text", "'some text'", "some text", true},
+    {"c_ntext", "ntext", "N'\xC3\xB1text'", "\xC3\xB1text", true},
+    {"c_varbinarymax", "varbinary(max)", "0x00ff", "00FF", true},
+    {"c_image", "image", "0x0a0b", "0A0B", true},
+    {"c_xml", "xml", "N'<a b=\"1\">x</a>'", "<a b=\"1\">x</a>", true},
+    {"c_variant_int", "sql_variant", "42", "42", true},
+    {"c_variant_text", "sql_variant", "N'text'", "text", true},
+};
+
+class UniQueryTest : public test::TdsServerFixture {
+protected:
+    /// Table AllTypes: id 1 holds the literals, id 2 only NULLs.
+    void CreateAllTypes() {
+        std::string create = "create table AllTypes (id int";
+        std::string names = "id";
+        std::string values = "1";
+        for (const auto& c : kTypes) {
+            create += std::string(", ") + c.column + " " + c.type;
+            names += std::string(", ") + c.column;
+            values += std::string(", ") + c.literal;
+        }
+        Run(create + ")\nGO\ninsert into AllTypes (" + names + ") values (" + values +
+            ")\ninsert into AllTypes (id) values (2)");
+    }
+
+    /// Reads `columns` of AllTypes ordered by id and checks both rows.
+    void ExpectRowsOfColumns(const std::vector<const TypeCase*>& columns, int fetchRows) {
+        std::string list;
+        for (const auto* c : columns) list += std::string(list.empty() ? "" : ", ") + c->column;
+        TUniQuery query(Db());
+        query.SetFetchRows(fetchRows);
+        query.SQL = "select " + list + " from AllTypes order by id";
+        query.Open();
+        ASSERT_FALSE(query.Eof());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            EXPECT_EQ(query.AsText(static_cast<int>(i)), columns[i]->text) << columns[i]->column;
+        }
+        query.Next();
+        ASSERT_FALSE(query.Eof());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            EXPECT_TRUE(query.IsNull(static_cast<int>(i))) << columns[i]->column;
+            EXPECT_EQ(query.AsText(static_cast<int>(i)), "") << columns[i]->column;
+        }
+        query.Next();
+        EXPECT_TRUE(query.Eof());
+    }
+};
+
+TEST_F(UniQueryTest, EveryTypeReadsAsItsTextAndNullAsEmptyText) {
+    CreateAllTypes();
+    std::vector<const TypeCase*> all;
+    for (const auto& c : kTypes) all.push_back(&c);
+    // With large columns present the rows are read one at a time.
+    ExpectRowsOfColumns(all, 50);
+}
+
+TEST_F(UniQueryTest, RowArrayFetchRendersTheSameTexts) {
+    CreateAllTypes();
+    std::vector<const TypeCase*> bound;
+    for (const auto& c : kTypes) {
+        if (!c.large) bound.push_back(&c);
+    }
+    ExpectRowsOfColumns(bound, 2);
+}
+
+TEST_F(UniQueryTest, EmptyStringAndNullBothReadAsEmptyText) {
+    Run("create table Words (id int, w nvarchar(10), v varchar(max))\nGO\n"
+        "insert into Words values (1, N'', '')\ninsert into Words values (2, null, null)");
+    TUniQuery query(Db());
+    query.SQL = "select w, v from Words order by id";
+    query.Open();
+    EXPECT_EQ(query.AsText(0), "");
+    EXPECT_FALSE(query.IsNull(0));
+    EXPECT_EQ(query.AsText(1), "");
+    query.Next();
+    EXPECT_EQ(query.AsText(0), "");
+    EXPECT_TRUE(query.IsNull(0));
+    EXPECT_EQ(query.AsText(1), "");
+}
+
+TEST_F(UniQueryTest, RowsCrossFetchBlocksInOrder) {
+    Run("create table Numbers (n int, label nvarchar(20))");
+    std::string inserts;
+    for (int i = 1; i <= 103; ++i) {
+        inserts += "insert into Numbers values (" + std::to_string(i) + ", N'row " + std::to_string(i) + "')\n";
+    }
+    Run(inserts);
+    for (int fetchRows : {1, 7, 50, 500}) {
+        SCOPED_TRACE(fetchRows);
+        TUniQuery query(Db());
+        query.SetFetchRows(fetchRows);
+        query.SQL = "select n, label from Numbers order by n";
+        query.Open();
+        std::int64_t expected = 0;
+        for (; !query.Eof(); query.Next()) {
+            ++expected;
+            ASSERT_EQ(query.RecNo(), expected);
+            ASSERT_EQ(query.AsText(0), std::to_string(expected));
+            ASSERT_EQ(query.AsText(1), "row " + std::to_string(expected));
+        }
+        EXPECT_EQ(expected, 103);
+    }
+}
+
+TEST_F(UniQueryTest, LargeValuesArriveWholeInPieces) {
+    std::string unicode;
+    for (int i = 0; i < 40000; ++i) unicode += i % 7 == 0 ? "\xC3\xA9" : i % 11 == 0 ? "\xE2\x82\xAC" : "k";
+    std::string hex;
+    for (int i = 0; i < 20000; ++i) hex += "0123456789ABCDEF"[i % 16];
+    Run("create table Big (n nvarchar(max), b varbinary(max))\nGO\ninsert into Big values (N'" + unicode +
+        "', 0x" + hex + ")");
+    TUniQuery query(Db());
+    query.SQL = "select n, b from Big";
+    query.Open();
+    EXPECT_TRUE(query.AsText(0) == unicode) << "length " << query.AsText(0).size() << " of " << unicode.size();
+    EXPECT_EQ(query.AsText(1), hex);
+}
+
+TEST_F(UniQueryTest, DecimalSeparatorComesFromTheUserLocale) {
+    // Only the C locales are installed here; a German one is compiled for the test.
+    test::TempDir locales;
+    std::string command = "localedef -i de_DE -f UTF-8 " + locales.File("de_DE.UTF-8") + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    test::ScopedEnv path("LOCPATH", locales.Path());
+    test::ScopedEnv all("LC_ALL", "de_DE.UTF-8");
+    Run("create table Prices (d decimal(9,2), m money, f float, r real, n int)\nGO\n"
+        "insert into Prices values (-0.5, 1234.5, 2.25, 0.75, 1000000)");
+    TUniQuery query(Db());
+    query.SQL = "select d, m, f, r, n from Prices";
+    query.Open();
+    EXPECT_EQ(query.AsText(0), "-0,50");
+    EXPECT_EQ(query.AsText(1), "1234,5000");
+    EXPECT_EQ(query.AsText(2), "2,25");
+    EXPECT_EQ(query.AsText(3), "0,75");
+    EXPECT_EQ(query.AsText(4), "1000000");
+}
+
+TEST_F(UniQueryTest, ServerErrorsCarryTheServerMessageWithoutDriverPrefixes) {
+    TUniQuery query(Db());
+    query.SQL = "select * from NoSuchTable";
+    try {
+        query.Open();
+        FAIL() << "no error";
+    } catch (const EUniError& error) {
+        EXPECT_EQ(std::string(error.what()), "Invalid object name 'NoSuchTable'.");
+        EXPECT_EQ(error.NativeError(), 208);
+    }
+    EXPECT_FALSE(query.Active());
+}
+
+TEST_F(UniQueryTest, AStatementRunsWhileAnotherResultIsStillOpen) {
+    Run("create table Letters (c char(1))\nGO\ninsert into Letters values ('a')\ninsert into Letters values ('b')");
+    TUniQuery reader(Db());
+    reader.SetFetchRows(1);
+    reader.SQL = "select c from Letters order by c";
+    reader.Open();
+    ASSERT_EQ(reader.AsText(0), "a");
+    TUniQuery counter(Db());
+    counter.SQL = "select count(1) from Letters";
+    counter.Open();
+    EXPECT_EQ(counter.AsInteger(0), 2);
+    reader.Next();
+    EXPECT_EQ(reader.AsText(0), "b");
+}
+
+TEST_F(UniQueryTest, RecordCountIsTakenWhenTheResultOpens) {
+    Run("create table Three (n int)\nGO\ninsert into Three values (1)\ninsert into Three values (2)\n"
+        "insert into Three values (3)");
+    TUniQuery query(Db());
+    query.SetRecordCountEnabled(true);
+    query.SQL = "select n from Three where n > 1";
+    query.Open();
+    EXPECT_EQ(query.RecordCount(), 2);
+    query.SQL = "select n from Three order by n;";  // a statement end cannot stand in a derived table
+    query.Open();
+    EXPECT_THROW(query.RecordCount(), EUniError);
+    EXPECT_EQ(query.AsText(0), "1");
+}
+
+}  // namespace
+}  // namespace stilbrook
