@@ -50,10 +50,11 @@ enum ProcedureId : uint16_t { kPrepare = 11, kExecute = 12, kPrepExec = 13, kUnp
 void ProcedureCall::Run(const RpcRequest& request, BatchExecutor& executor, TdsResponse& response) {
     switch (request.procedureId) {
         case RpcRequest::kExecuteSqlId: {
-            const RpcValue* statement = request.Find("@stmt", 0);
-            if (!statement || statement->kind != RpcValue::Kind::Text)
+            // The statement and the declarations come first, whatever a driver names them.
+            const auto& p = request.parameters;
+            if (p.empty() || p[0].value.kind != RpcValue::Kind::Text)
                 throw SqlError(214, "Procedure expects parameter '@statement' of type 'ntext/nchar/nvarchar'.");
-            return Execute(statement->bytes, TextOf(request.Find("@params", 1)), request, 2, executor);
+            return Execute(p[0].value.bytes, p.size() > 1 ? TextOf(&p[1].value) : "", request, 2, executor);
         }
         case kPrepare:
             Prepare(request, response);
