@@ -77,6 +77,9 @@ TEST_F(OdbcCatalog, TablesSchemasAndDatabasesAreListed) {
     EXPECT_EQ(Flat(client_->Query("SELECT s.name, o.name, o.type, o.type_desc FROM sys.objects o "
                                   "JOIN sys.schemas s ON s.schema_id = o.schema_id ORDER BY o.name")),
               (std::vector<std::string>{"sales|Customer|U |USER_TABLE", "dbo|Note|U |USER_TABLE", "dbo|NoteIds|V |VIEW"}));
+    EXPECT_EQ(Flat(client_->Query("SELECT v.name, SCHEMA_NAME(v.schema_id) FROM sys.views v")),
+              (std::vector<std::string>{"NoteIds|dbo"}));
+    EXPECT_EQ(Flat(client_->Query("SELECT name FROM sys.tables ORDER BY name")), (std::vector<std::string>{"Customer", "Note"}));
 }
 
 TEST_F(OdbcCatalog, DriverTableListSeparatesTablesAndViews) {
