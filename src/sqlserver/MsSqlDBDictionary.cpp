@@ -81,7 +81,7 @@ void TMsSqlDBDictionary::ReadKeysAndIndexes(TTableInfo& info) {
                "join sys.schemas s on s.schema_id = o.schema_id join sys.index_columns ic on ic.object_id = "
                "i.object_id  and ic.index_id = i.index_id join sys.columns co on co.object_id = i.object_id  "
                "and co.column_id = ic.column_id where ic.is_included_column = 0" +
-                   ObjectWhere(info.SchemaName, info.TableName),
+                   ObjectWhere(info.SchemaName, info.TableName) + " order by i.index_id, ic.key_ordinal",
                [&](const TUniQuery& row) {
                    std::string column = Field(row, "ColumnName");
                    if (Field(row, "is_primary_key") == "true") {

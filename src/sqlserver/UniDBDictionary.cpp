@@ -120,8 +120,10 @@ void TUniDBDictionary::GetIndexes(const std::string& schema, const std::string& 
 int TUniDBDictionary::GetServerVersion() {
     std::vector<std::string> answer;
     ForEachRow("select @@version", [&](const TUniQuery& row) { answer.emplace_back(row.AsText(0)); });
-    if (answer.empty()) return 0;
-    const std::string& text = answer.front();
+    return answer.empty() ? 0 : ParseServerVersion(answer.front());
+}
+
+int TUniDBDictionary::ParseServerVersion(const std::string& text) {
     const std::string product = "Microsoft SQL Server";
     std::size_t start = text.find(product);
     if (start == std::string::npos) return 0;

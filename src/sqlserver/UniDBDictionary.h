@@ -38,6 +38,8 @@ public:
     /// The number between "Microsoft SQL Server" and the next "-" of
     /// "select @@version" (2000, 2005); 0 when no whole number stands there.
     int GetServerVersion();
+    /// The version number in an answer of "select @@version".
+    static int ParseServerVersion(const std::string& versionText);
     /// Every database of the server, system databases included.
     std::vector<std::string> GetDatabases();
 

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TdsServerFixture.h"
+#include "app/ConfigSettings.h"
+#include "app/Log.h"
+#include "app/Logger.h"
+#include "app/MemoryLogAppender.h"
+#include "engine/DBConvertObjectFactory.h"
+#include "platform/Exceptions.h"
+#include "platform/UserFolders.h"
+#include "sqlserver/UniDBReader.h"
+#include "support/IsolatedUserDirs.h"
+
+namespace stilbrook {
+namespace {
+
+using Names = std::vector<std::string>;
+
+/// Collects the lines of one logger while it lives.
+class LogCapture {
+public:
+    explicit LogCapture(std::string_view logger) : logger_(TLog::GetLogger(logger)) {
+        logger_.AddAppender(&appender_);
+    }
+    ~LogCapture() { logger_.RemoveAppender(&appender_); }
+    bool Holds(const std::string& text) const { return appender_.GetText().find(text) != std::string::npos; }
+    std::string Text() const { return appender_.GetText(); }
+
+private:
+    TLogger& logger_;
+    TMemoryLogAppender appender_;
+};
+
+/// The message of the error `action` raises, or "<no error>".
+template <class Action>
+std::string MessageOf(Action action) {
+    try {
+        action();
+    } catch (const EStilbrook& error) {
+        return error.what();
+    }
+    return "<no error>";
+}
+
+class UniDBReaderTest : public test::TdsServerFixture {
+protected:
+    void SetUp() override {
+        std::string script = "create table dbo.Orders (id int, customer nvarchar(20))\nGO\n";
+        for (int i = 1; i <= 25; ++i) {
+            script += "insert into dbo.Orders values (" + std::to_string(i) + ", N'c" + std::to_string(i) + "')\n";
+        }
+        Run(script);
+        factory_.SetConnection(&Db());
+    }
+
+    std::unique_ptr<TDBReader> TableReader() {
+        auto reader = factory_.CreateDataReader();
+        reader->SetSourceKind("Table");
+        reader->SetSchemaName("dbo");
+        reader->SetTableName("Orders");
+        reader->SetSqlText("select * from [dbo].[Orders]");
+        return reader;
+    }
+
+    std::unique_ptr<TDBReader> QueryReader(const std::string& sql) {
+        auto reader = factory_.CreateDataReader();
+        reader->SetSourceKind("Query");
+        reader->SetTableName("Query1");
+        reader->SetSqlText(sql);
+        return reader;
+    }
+
+    static std::vector<std::string> FirstColumn(TDBReader& reader) {
+        std::vector<std::string> values;
+        for (; reader.HasNext(); reader.Next()) values.emplace_back(reader.GetValue(0));
+        return values;
+    }
+
+    static Names Numbers(int from, int to) {
+        Names numbers;
+        for (int i = from; i <= to; ++i) numbers.push_back(std::to_string(i));
+        return numbers;
+    }
+
+    TDBConvertObjectFactory factory_;
+};
+
+TEST_F(UniDBReaderTest, TheConvertFactoryGivesAReaderThatReadsATableRowByRow) {
+    auto reader = TableReader();
+    ASSERT_NE(dynamic_cast<TUniDBReader*>(reader.get()), nullptr);
+    reader->Open();
+    EXPECT_EQ(reader->GetRecordIndex(), 1);
+    EXPECT_EQ(reader->GetTotalRows(), 25);
+    EXPECT_EQ(reader->GetColumnCount(), 2);
+    EXPECT_EQ(reader->GetColumnName(1), "customer");
+    EXPECT_EQ(reader->GetValue(1), "c1");
+    EXPECT_EQ(FirstColumn(*reader), Numbers(1, 25));
+    EXPECT_EQ(reader->GetRecordIndex(), 26);
+    reader->Close();
+    EXPECT_EQ(reader->GetTotalRows(), 0);
+    EXPECT_EQ(reader->GetColumnCount(), 0);
+}
+
+TEST_F(UniDBReaderTest, ADeclareBatchBeforeItsSelectIsReadAndAFailingCountLeavesMinusOne) {
+    LogCapture global(TLog::kGlobal);
+    std::string sql = "declare @min int = 20\nselect id from dbo.Orders where id > @min";
+    auto reader = QueryReader(sql);
+    reader->Open();
+    EXPECT_EQ(reader->GetTotalRows(), -1);
+    EXPECT_TRUE(global.Holds("count query error: select count(1) from (" + sql + ") a\r\n")) << global.Text();
+    EXPECT_EQ(FirstColumn(*reader), Numbers(21, 25));
+}
+
+TEST_F(UniDBReaderTest, BatchesSeparatedByGoRunBeforeTheRowsAreRead) {
+    auto reader = QueryReader("create table #recent (id int)\nGO\ninsert into #recent select id from dbo.Orders "
+                              "where id <= 3\nGO\nselect id from #recent order by id");
+    reader->Open();
+    EXPECT_EQ(FirstColumn(*reader), Numbers(1, 3));
+}
+
+TEST_F(UniDBReaderTest, GotoIndexMovesForwardAndRefusesToRestartAtTheEnd) {
+    auto reader = TableReader();
+    EXPECT_EQ(MessageOf([&] { reader->GotoIndex(1); }), "Query is nil");
+    reader->Open();
+    reader->GotoIndex(1);
+    EXPECT_EQ(reader->GetValue(0), "1");
+    reader->GotoIndex(4);
+    EXPECT_EQ(reader->GetRecordIndex(), 4);
+    EXPECT_EQ(reader->GetValue(0), "4");
+    FirstColumn(*reader);
+    EXPECT_EQ(MessageOf([&] { reader->GotoIndex(1); }), "Query is end");
+    reader->Close();
+    EXPECT_EQ(MessageOf([&] { reader->GotoIndex(1); }), "Query is not active");
+}
+
+TEST_F(UniDBReaderTest, OpenFirstOnATableRunsTheTopStatement) {
+    LogCapture global(TLog::kGlobal);
+    auto reader = TableReader();
+    reader->OpenFirst(10);
+    EXPECT_TRUE(global.Holds("TUniDBReader.OpenFirst\r\n")) << global.Text();
+    EXPECT_TRUE(global.Holds("select top 10 * from [dbo].[Orders]\r\n")) << global.Text();
+    EXPECT_EQ(reader->GetTotalRows(), 10);
+    EXPECT_EQ(reader->GetColumnCount(), 2);
+    EXPECT_EQ(FirstColumn(*reader), Numbers(1, 10));
+}
+
+TEST_F(UniDBReaderTest, OpenFirstOnAQueryRunsTheWholeQuery) {
+    auto reader = QueryReader("select id from dbo.Orders where id > 5");
+    reader->OpenFirst(10);
+    EXPECT_EQ(reader->GetTotalRows(), 20);
+    EXPECT_EQ(FirstColumn(*reader), Numbers(6, 25));
+}
+
+TEST_F(UniDBReaderTest, OpenFirstOfAMissingTableLeavesAnEmptyReader) {
+    auto reader = TableReader();
+    reader->SetSqlText("select * from [dbo].[Missing]");
+    reader->OpenFirst(10);
+    EXPECT_FALSE(reader->HasNext());
+    EXPECT_EQ(reader->GetColumnCount(), 0);
+    EXPECT_EQ(reader->GetTotalRows(), -1);
+}
+
+TEST_F(UniDBReaderTest, OpenFailuresAreLoggedAndRaisedWithTheServerMessage) {
+    LogCapture global(TLog::kGlobal);
+    LogCapture commandLine(TLog::kCommandLine);
+    auto reader = QueryReader("select * from dbo.Missing");
+    EXPECT_EQ(MessageOf([&] { reader->Open(); }), "Invalid object name 'dbo.Missing'.");
+    EXPECT_TRUE(global.Holds("Script Error: select * from dbo.Missing\r\nInvalid object name 'dbo.Missing'."));
+    EXPECT_TRUE(commandLine.Holds("Run sql error: select * from dbo.Missing\r\nInvalid object name 'dbo.Missing'."));
+}
+
+TEST_F(UniDBReaderTest, TheReadBufferSetsTheRowsPerFetch) {
+    TConfigSettings settings = TConfigSettings::Current();
+    TConfigSettings saved = settings;
+    settings.ReadBuffer = 3;
+    TConfigSettings::SetCurrent(settings);
+    auto reader = TableReader();
+    TConfigSettings::SetCurrent(saved);
+    EXPECT_EQ(reader->GetFetchRows(), 3);
+    reader->Open();
+    EXPECT_EQ(FirstColumn(*reader), Numbers(1, 25));
+}
+
+TEST(UniDBReaderTextTest, DescriptionsOfTablesAndQueries) {
+    TUniDBReader reader;
+    reader.SetSourceKind("Table");
+    reader.SetSchemaName("dbo");
+    reader.SetTableName("Orders");
+    EXPECT_EQ(reader.GetDescription(), "From Table: dbo.Orders");
+    reader.SetSchemaName("");
+    EXPECT_EQ(reader.GetDescription(), "From Table: Orders");
+    reader.SetSourceKind("Query");
+    reader.SetSqlText("select 1");
+    EXPECT_EQ(reader.GetDescription(), "From Query: select 1");
+    std::string longSql = "select a" + std::string(280, ' ') + "from t where x = 1";
+    ASSERT_GT(longSql.size(), 256u);
+    reader.SetSqlText(longSql);
+    EXPECT_EQ(reader.GetDescription(),
+              "From Query: " + longSql.substr(0, 40) + "   ......   " + longSql.substr(longSql.size() - 20));
+}
+
+TEST(UniDBReaderTextTest, BadFileNamesAreLowerCaseAndStayInTheDocumentsFolder) {
+    test::IsolatedUserDirs dirs;
+    const std::pair<const char*, const char*> cases[] = {
+        {"Orders", "orders_bad.csv"},
+        {"Order Details", "order details_bad.csv"},
+        {"../../etc/Passwd", ".._.._etc_passwd_bad.csv"},
+        {"a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i_bad.csv"},
+    };
+    TUniDBReader reader;
+    for (const auto& [table, file] : cases) {
+        reader.SetTableName(table);
+        std::string path = reader.GetBadFileName();
+        EXPECT_EQ(path, DocumentsFolder() + file);
+        EXPECT_EQ(std::filesystem::path(path).parent_path().string() + "/", DocumentsFolder());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(DocumentsFolder()));
+}
+
+}  // namespace
+}  // namespace stilbrook
