@@ -78,7 +78,7 @@ int TApp::Run() {
     InitSettings();
     if (IsCommandLineRun()) {
         try {
-            return RunCommandLine() ? 0 : 1;
+            return RunCommandLine();
         } catch (const std::exception& error) {
             TLog::GetLogger().Debug(error.what());
             return 1;

@@ -25,7 +25,8 @@ public:
     virtual void InitSettings() {}
     /// Runs the application and returns the process exit code.
     virtual int Run();
-    virtual bool RunCommandLine() { return false; }
+    /// Runs the command line; answers the exit status.
+    virtual int RunCommandLine() { return 1; }
     /// Runs the graphical interface until its main window closes.
     virtual int RunGui() = 0;
     /// Operating system, language and decimal separator, for error reports.

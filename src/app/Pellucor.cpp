@@ -28,11 +28,21 @@ TPellucor& TPellucor::Pellucor() {
     return *app;
 }
 
-bool TPellucor::RunCommandLine() {
-    std::fputs("stilbrook: running saved sessions from the command line is not built yet.\n",
-               stderr);
-    return false;
+int TPellucor::RunCommandLine() {
+    TServerLogon target;
+    if (TMongoObjectFactory* mongo = mongoObjectFactory_.get()) {
+        target.FromIni = [mongo](const std::string& file, const std::string& section) {
+            return mongo->Logon().LogonFromIni(file, section);
+        };
+        target.FromParams = [mongo](const TParamList& params) {
+            return mongo->Logon().LogonFromParams(params);
+        };
+    }
+    TPellucorCmdLineProcessor processor(&SessionObjectFactory(), SourceLogon(), target);
+    return static_cast<int>(processor.Execute(Parameters()));
 }
+
+TServerLogon TPellucor::SourceLogon() { return {}; }
 
 int TPellucor::RunGui() {
     std::fputs("stilbrook: the graphical interface is not built yet.\n", stderr);
@@ -42,8 +52,9 @@ int TPellucor::RunGui() {
 std::string TPellucor::GetSystemInfo() const { return TConvertApp::GetSystemInfo(); }
 
 void TPellucor::CreateObjectFactories() {
-    // The source and target sides publish their factories here as they are
-    // built; until then the stores stay empty and asking them raises.
+    mongoObjectFactory_ = std::make_unique<TMongoObjectFactory>();
+    mongoConvertObjectFactory_ = std::make_unique<TMongoConvertObjectFactory>();
+    mongoConvertObjectFactory_->SetConnection(&mongoObjectFactory_->Connection());
     TDBGlobalStore::DBObjectFactory().Set(dbObjectFactory_.get());
     TMongoGlobalStore::MongoObjectFactory().Set(mongoObjectFactory_.get());
     TDBConvertGlobalStore::DBConvertObjectFactory().Set(dbConvertObjectFactory_.get());

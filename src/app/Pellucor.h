@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/ConvertApp.h"
+#include "app/PellucorCmdLineProcessor.h"
 
 namespace stilbrook {
 
@@ -20,7 +21,8 @@ public:
     /// The singleton as a TPellucor; raises "TPellucor not create." when there is none.
     static TPellucor& Pellucor();
 
-    bool RunCommandLine() override;
+    /// Runs the session the parameters name; answers the exit status.
+    int RunCommandLine() override;
     int RunGui() override;
     std::string GetSystemInfo() const override;
     void CreateObjectFactories() override;
@@ -29,6 +31,8 @@ public:
 
 protected:
     TPellucor();
+    /// How the command-line run logs on to the source database.
+    TServerLogon SourceLogon();
 
 private:
     std::unique_ptr<TDBObjectFactory> dbObjectFactory_;

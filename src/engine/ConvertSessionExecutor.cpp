@@ -93,6 +93,7 @@ void TConvertSessionExecutor::Convert() {
     totalRecords_ = 0;
     failed_.clear();
     succeeded_.clear();
+    itemsFailed_ = 0;
     Report("Start Convert");
     int reached = 0;
     for (int i = 0; i < itemCount_ && !stopped_; ++i) {
@@ -118,6 +119,7 @@ bool TConvertSessionExecutor::ConfigItem(int index, std::string& itemName) {
         ReportFailure(error, "ConvertSession.ConfigOne(" + std::to_string(index) + ")");
         if (itemName.empty()) itemName = "Item on index: " + std::to_string(index);
         failed_.push_back(itemName);
+        ++itemsFailed_;
         return false;
     }
 }
@@ -134,6 +136,7 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
             TLog::GetLogger().Debug(trace);
             ReportFailure(error, "GridDataConverter.Execute");
             failed_.push_back(itemName);
+            ++itemsFailed_;
             return;
         }
     }

@@ -38,6 +38,10 @@ public:
     TGridDataConverter& Converter() { return converter_; }
     /// Names of the items that succeeded in the last run.
     const std::vector<std::string>& SucceededItems() const { return succeeded_; }
+    /// Names of the items that failed or converted only partly, in that order.
+    const std::vector<std::string>& FailedItems() const { return failed_; }
+    /// How many items of the last run failed outright (not just partly).
+    int ItemsFailed() const { return itemsFailed_; }
 
     /// The noun for the items of a session kind ("tables", "files", "collections").
     static std::string ItemNoun(const std::string& convertType);
@@ -59,6 +63,7 @@ private:
     TBatchOutputer* batchOutputer_ = nullptr;
     std::vector<std::string> failed_;
     std::vector<std::string> succeeded_;
+    int itemsFailed_ = 0;
 };
 
 }  // namespace stilbrook

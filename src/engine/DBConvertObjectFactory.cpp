@@ -2,6 +2,7 @@
 
 #include "app/ConfigSettings.h"
 #include "app/RttiUtil.h"
+#include "parsing/DateFormatParser.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
 #include "sqlserver/DBConnection.h"
@@ -46,6 +47,13 @@ std::unique_ptr<TDBReader> TDBConvertObjectFactory::CreateDataReader() {
     reader->SetConnection(*connection_);
     reader->SetFetchRows(FetchRows(TConfigSettings::Current().ReadBuffer));
     return reader;
+}
+
+std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(
+    const std::string& databaseName) {
+    std::string kind = ShortDatabaseName(databaseName);
+    return TRttiUtil::CreateAs<TDateFormatParser>(
+        "U" + kind + "DateFormatParser" + ".T" + kind + "DateFormatParser", "TDateFormatParser");
 }
 
 }  // namespace stilbrook

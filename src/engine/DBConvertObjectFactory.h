@@ -5,6 +5,7 @@
 
 namespace stilbrook {
 
+class TDateFormatParser;
 class TDBConnection;
 class TDBReader;
 
@@ -21,6 +22,10 @@ public:
 
     /// A reader bound to the connection with the configured fetch size.
     virtual std::unique_ptr<TDBReader> CreateDataReader();
+
+    /// The date parser variant of a database kind, found by its qualified
+    /// name "U<kind>DateFormatParser.T<kind>DateFormatParser".
+    std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& databaseName);
 
     /// "Postgres", "MsSql", "Mysql", "Sqlite" or "DBF" for a provider name
     /// that contains "postgres", "sql server", "mysql", "sqlite" or "dbf"

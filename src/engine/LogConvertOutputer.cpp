@@ -1,9 +1,20 @@
 #include "engine/LogConvertOutputer.h"
 
+#include <cstdio>
+
+#include "app/StreamLogAppender.h"
 #include "engine/ConvertStatus.h"
 #include "engine/ElapsedText.h"
 
 namespace stilbrook {
+
+void TLogConvertOutputer::Output(const std::string& text) {
+    if (LogFile().empty() && standardOutput_) {
+        TStreamLogAppender::WriteLine(stdout, text);
+        return;
+    }
+    TConvertOutputer::Output(text);
+}
 
 void TLogConvertOutputer::StatusError() { Output(Status().LastError); }
 

@@ -15,6 +15,13 @@ public:
     /// "<n> records    Elapsed: hh:mm:ss.zzz[.  <e> rows can not convert.]".
     void StatusEnd() override;
     void StatusProgress() override {}
+
+    /// Without a log file, report lines go to standard output instead.
+    void SetStandardOutputFallback(bool on) { standardOutput_ = on; }
+    void Output(const std::string& text) override;
+
+private:
+    bool standardOutput_ = false;
 };
 
 }  // namespace stilbrook

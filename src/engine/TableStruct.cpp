@@ -1,5 +1,9 @@
 #include "engine/TableStruct.h"
 
+#include "engine/DBConvertGlobalStore.h"
+#include "engine/DBConvertObjectFactory.h"
+#include "parsing/DateFormatParser.h"
+
 namespace stilbrook {
 
 namespace {
@@ -12,6 +16,26 @@ const std::string* FindValue(const TTableStruct::NameValueList& list, const std:
 }
 
 }  // namespace
+
+TTableStruct::TTableStruct() = default;
+
+TTableStruct::~TTableStruct() = default;
+
+void TTableStruct::SetDatabaseType(const std::string& name) {
+    if (name == databaseType_) return;
+    databaseType_ = name;
+    dateParser_.reset();
+}
+
+TDateFormatParser& TTableStruct::DateParser() {
+    if (!dateParser_) {
+        dateParser_ = databaseType_.empty()
+                          ? std::make_unique<TDateFormatParser>()
+                          : TDBConvertGlobalStore::DBConvertObjectFactory().Get().CreateDateFormatParser(
+                                databaseType_);
+    }
+    return *dateParser_;
+}
 
 void TTableStruct::Clear() {
     SchemaName.clear();

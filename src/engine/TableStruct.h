@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,8 @@
 
 namespace stilbrook {
 
+class TDateFormatParser;
+
 /// What is known of the source table or query of an item: its field names,
 /// the data-access type and the database type of each field, and which
 /// fields are selected, in order. The source options fill it; the log lists it.
@@ -15,11 +18,19 @@ class TTableStruct : public TObject {
 public:
     using NameValueList = std::vector<std::pair<std::string, std::string>>;
 
+    TTableStruct();
+    ~TTableStruct() override;
+
     /// Forgets everything; the mode becomes "Replace".
     virtual void Clear();
 
     const std::string& DatabaseType() const { return databaseType_; }
-    void SetDatabaseType(const std::string& name) { databaseType_ = name; }
+    /// A new database type also means a new date parser (made on first use).
+    void SetDatabaseType(const std::string& name);
+    /// The date parser of the database type: its own variant, found by name
+    /// through the database convert object factory, or the general parser
+    /// when the type is empty.
+    TDateFormatParser& DateParser();
 
     std::string SchemaName;
     std::string TableName;
@@ -45,6 +56,7 @@ protected:
 
 private:
     std::string databaseType_;
+    std::unique_ptr<TDateFormatParser> dateParser_;
     std::vector<std::string> fields_;
 };
 

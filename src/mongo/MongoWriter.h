@@ -1,22 +1,93 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/DataWriter.h"
+#include "mongo/BsonDocument.h"
 
 namespace stilbrook {
 
-/// The writer of a collection destination: one document per row into one
-/// collection. One writer serves every item of a session, so what it learns
-/// about each field is kept across items.
+class TDateFormatParser;
+class TMongoConnection;
+
+/// The writer of a collection destination: turns each row's text values into
+/// typed BSON values and inserts one document per row.
+///
+/// A value's type comes from its text: null for empty text, embedded
+/// documents and arrays for JSON text, explicit NumberInt/NumberLong/ISODate
+/// wrappers, braced GUIDs as UUIDs; any other text is typed by what the first
+/// non-empty value of its field looked like (a date layout, a 64-bit integer,
+/// a double, a boolean, or text). That decision is kept per field name
+/// (ignoring case) for the writer's life, which spans every item of a
+/// session. A later value that does not fit its field's kind is stored as the
+/// text it is, so nothing is lost.
 class TMongoWriter : public TDataWriter {
 public:
-    virtual void SetCollection(const std::string& collection) = 0;
-    /// "Append" or "Replace"; empty counts as append.
-    virtual void SetLoadType(const std::string& loadType) = 0;
-    /// The field names by column index; starts a new empty document.
-    virtual void SetFieldNames(const std::vector<std::string>& fieldNames) = 0;
+    TMongoWriter();
+    ~TMongoWriter() override;
+
+    /// The logged-on connection (not owned).
+    void SetConnection(TMongoConnection* connection) { connection_ = connection; }
+    virtual void SetCollection(const std::string& collection) { collection_ = collection; }
+    /// "Append" or "Replace" (compared ignoring case); empty appends.
+    virtual void SetLoadType(const std::string& loadType) { loadType_ = loadType; }
+    /// The field of each column, "/" written "_"; starts a new document.
+    virtual void SetFieldNames(const std::vector<std::string>& names);
+
+    std::vector<std::string> FieldNames() const override { return fieldNames_; }
+    /// Drops the collection for a "Replace" load, then starts a new document.
+    void BeforeWork() override;
+    void BeginRecord() override { document_.Clear(); }
+    void SetValue(int index, std::string_view value) override;
+    /// Inserts the row's document.
+    void Write() override;
+    std::string GetDescription() const override { return "To Collection: " + collection_; }
+
+    /// The regional decimal separator of float values (the user's by default).
+    void SetDecimalSeparator(char separator) { decimalSeparator_ = separator; }
+
+    void DropCollectionIfNeed();
+    void NewDocument() { document_ = TBsonDocument(); }
+    const TBsonDocument& Document() const { return document_; }
+    const std::string& Collection() const { return collection_; }
+
+private:
+    enum class NumberKind { Unknown, Int64, Float, Bool, NotNumber };
+    /// What was decided for one field name.
+    struct FieldKind {
+        bool DateKnown = false;
+        std::string DateLayout;  ///< empty: not a date
+        NumberKind Number = NumberKind::Unknown;
+    };
+    struct Column {
+        std::string Key;
+        FieldKind* Kind = nullptr;
+        /// A later column writes the same key, so its value would replace this one.
+        bool Superseded = false;
+    };
+
+    bool SetExplicitValue(const std::string& key, std::string_view value);
+    void SetByKind(const std::string& key, FieldKind& kind, std::string_view value);
+    void Classify(FieldKind& kind, std::string_view value);
+    bool SetDate(const std::string& key, const FieldKind& kind, std::string_view value);
+    bool SetNumber(const std::string& key, NumberKind kind, std::string_view value);
+    void SetJsonArray(const std::string& key, std::string_view value);
+
+    TMongoConnection* connection_ = nullptr;
+    std::string collection_;
+    std::string loadType_;
+    std::vector<std::string> fieldNames_;
+    std::vector<Column> columns_;
+    TBsonDocument document_;
+    std::unique_ptr<TDateFormatParser> dateParser_;
+    /// Lower-cased field name -> its kind; nodes stay put, so columns point into it.
+    std::unordered_map<std::string, FieldKind> kinds_;
+    char decimalSeparator_ = '.';
 };
 
 }  // namespace stilbrook

@@ -2,7 +2,11 @@
 
 #include "app/ConfigSettings.h"
 #include "app/RttiUtil.h"
+#include "engine/DBConvertGlobalStore.h"
 #include "engine/DBConvertObjectFactory.h"
+#include "engine/TableStruct.h"
+#include "parsing/MsSqlDateFormatParser.h"
+#include "parsing/ParsingRegistration.h"
 #include "platform/Exceptions.h"
 #include "support/FakeServers.h"
 
@@ -75,6 +79,47 @@ TEST(DBConvertObjectFactoryTest, Db2ReaderIsFoundByItsQualifiedName) {
     auto reader = factory.CreateDataReader();
     EXPECT_NE(dynamic_cast<TDB2Reader*>(reader.get()), nullptr);
     EXPECT_EQ(factory.GenericReaders, 0);
+}
+
+}  // namespace
+}  // namespace stilbrook
+
+namespace stilbrook {
+namespace {
+
+TEST(DBConvertObjectFactoryTest, DateParserVariantIsFoundByTheDatabaseKind) {
+    test::FakeDatabase database;
+    test::FakeDBConvertObjectFactory factory(database);
+    RegisterParsingClasses();
+    auto parser = factory.CreateDateFormatParser("SQL Server");
+    EXPECT_NE(dynamic_cast<TMsSqlDateFormatParser*>(parser.get()), nullptr);
+    EXPECT_NE(dynamic_cast<TMsSqlDateFormatParser*>(factory.CreateDateFormatParser("MsSql").get()), nullptr);
+    try {
+        factory.CreateDateFormatParser("Oracle");
+        FAIL() << "expected an exception";
+    } catch (const EStilbrook& error) {
+        EXPECT_STREQ(error.what(), "Can not find class type: UOracleDateFormatParser.TOracleDateFormatParser");
+    }
+    TRttiUtil::RegisterClass<TDB2Reader>();
+    try {
+        factory.CreateDateFormatParser("DB2Reader");
+        FAIL() << "expected an exception";
+    } catch (const EStilbrook& error) {
+        EXPECT_STREQ(error.what(), "Can not find class type: UDB2ReaderDateFormatParser.TDB2ReaderDateFormatParser");
+    }
+}
+
+TEST(TableStructTest, DateParserFollowsTheDatabaseType) {
+    test::FakeDatabase database;
+    test::FakeDBConvertObjectFactory factory(database);
+    TDBConvertGlobalStore::DBConvertObjectFactory().Set(&factory);
+    RegisterParsingClasses();
+    TTableStruct tableStruct;
+    EXPECT_EQ(dynamic_cast<TMsSqlDateFormatParser*>(&tableStruct.DateParser()), nullptr)
+        << "no database type: the general parser";
+    tableStruct.SetDatabaseType("MsSql");
+    EXPECT_NE(dynamic_cast<TMsSqlDateFormatParser*>(&tableStruct.DateParser()), nullptr);
+    TDBConvertGlobalStore::DBConvertObjectFactory().Set(nullptr);
 }
 
 }  // namespace

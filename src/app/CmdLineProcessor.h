@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ParamList.h"
+
+namespace stilbrook {
+
+class TConvertSessionObjectFactory;
+class TLogAppender;
+class TLogger;
+
+/// Exit statuses of a command-line run, for scripts and cron jobs.
+enum class TRunStatus : int {
+    /// Every item converted every row.
+    Success = 0,
+    /// The run could not start, or an item failed.
+    Failed = 1,
+    /// Every item ran, but rows were rejected or an allowance stopped an item.
+    Partly = 2,
+};
+
+/// A command-line run: name=value parameters, a log file (the "logfile"
+/// parameter) fed by the logger "cmdline", and the work a subclass does.
+/// Without a log file the lines go to standard output.
+class TCmdLineProcessor {
+public:
+    explicit TCmdLineProcessor(TConvertSessionObjectFactory* sessionFactory);
+    virtual ~TCmdLineProcessor();
+    TCmdLineProcessor(const TCmdLineProcessor&) = delete;
+    TCmdLineProcessor& operator=(const TCmdLineProcessor&) = delete;
+
+    /// Takes the parameters and runs `Process`; a failure escaping it is
+    /// logged at error level on "cmdline" and gives `Failed`.
+    TRunStatus Execute(const std::vector<std::string>& parameters);
+
+    const TParamList& Params() const { return params_; }
+    const std::string& LogFileName() const { return logFileName_; }
+
+protected:
+    virtual TRunStatus Process() { return TRunStatus::Failed; }
+
+    static TLogger& Log();
+    TConvertSessionObjectFactory* SessionFactory() const { return sessionFactory_; }
+
+private:
+    bool Initialize(const std::vector<std::string>& parameters);
+
+    TParamList params_;
+    std::string logFileName_;
+    TConvertSessionObjectFactory* sessionFactory_;
+    std::unique_ptr<TLogAppender> appender_;
+};
+
+}  // namespace stilbrook

@@ -1,0 +1,42 @@
+#include "app/ConvertSessionCmdHandler.h"
+
+#include "engine/ConvertSessionExecutor.h"
+#include "engine/LogConvertOutputer.h"
+#include "session/ConvertGlobalStore.h"
+#include "session/ConvertSession.h"
+#include "session/ConvertSessionObjectFactory.h"
+
+namespace stilbrook {
+
+namespace {
+
+TRunStatus StatusOf(bool completed, const TConvertSessionExecutor& executor) {
+    if (!completed || executor.ItemsFailed() > 0) return TRunStatus::Failed;
+    return executor.FailedItems().empty() ? TRunStatus::Success : TRunStatus::Partly;
+}
+
+}  // namespace
+
+TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
+                                              const std::string& logFile) {
+    std::unique_ptr<TConvertSession> session = factory_.LoadSession(sessionFile);
+    std::unique_ptr<TConvertOutputer> outputer = factory_.NewLogOutputer(sessionFile, logFile);
+    if (auto* logOutputer = dynamic_cast<TLogConvertOutputer*>(outputer.get())) {
+        logOutputer->SetStandardOutputFallback(true);
+    }
+    std::unique_ptr<TSessionExecutor> executor = factory_.NewExecutor();
+    auto& convertExecutor = dynamic_cast<TConvertSessionExecutor&>(*executor);
+    TConvertGlobalStore::CommandLineConvertType().Set(&session->ConvertTypeOptions());
+    convertExecutor.SetSession(session.get());
+    convertExecutor.SetConvertOutputer(outputer.get());
+    convertExecutor.Flag = true;
+    bool completed = convertExecutor.Execute();
+    TRunStatus status = StatusOf(completed, convertExecutor);
+    TConvertGlobalStore::CommandLineConvertType().Set(nullptr);
+    executor.reset();
+    outputer.reset();
+    session.reset();
+    return status;
+}
+
+}  // namespace stilbrook

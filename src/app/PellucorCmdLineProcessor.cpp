@@ -1,0 +1,83 @@
+#include "app/PellucorCmdLineProcessor.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/ConvertSessionCmdHandler.h"
+#include "app/Logger.h"
+#include "platform/Exceptions.h"
+#include "platform/IniFile.h"
+#include "platform/TextUtil.h"
+#include "session/ConvertSessionObjectFactory.h"
+
+namespace stilbrook {
+
+TPellucorCmdLineProcessor::TPellucorCmdLineProcessor(TConvertSessionObjectFactory* sessionFactory,
+                                                     TServerLogon source, TServerLogon target)
+    : TCmdLineProcessor(sessionFactory), source_(std::move(source)), target_(std::move(target)) {}
+
+TRunStatus TPellucorCmdLineProcessor::Process() {
+    sessionFile_ = Params().Value("session");
+    if (!Logon()) return TRunStatus::Failed;
+    // Logon parameters without a session only test the two logons.
+    if (sessionFile_.empty()) return TRunStatus::Success;
+    return RunSession();
+}
+
+bool TPellucorCmdLineProcessor::UsesParams() const {
+    for (const auto& param : Params().Params()) {
+        std::string name = LowerCase(param.substr(0, param.find('=')));
+        if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TPellucorCmdLineProcessor::SessionHasSection(const std::string& section) const {
+    std::error_code error;
+    if (sessionFile_.empty() || !std::filesystem::exists(sessionFile_, error)) return false;
+    return TIniFile(sessionFile_).SectionExists(section);
+}
+
+bool TPellucorCmdLineProcessor::LogonOne(const TServerLogon& logon, bool useParams,
+                                         const std::string& section,
+                                         const std::string& missingMessage) {
+    if (!logon.IsPresent()) return true;
+    if (useParams) return logon.FromParams(Params());
+    if (SessionHasSection(section)) return logon.FromIni(sessionFile_, section);
+    Log().Error(missingMessage);
+    return false;
+}
+
+bool TPellucorCmdLineProcessor::Logon() {
+    if (!source_.IsPresent() && !target_.IsPresent()) return true;
+    bool useParams = UsesParams();
+    try {
+        if (!LogonOne(source_, useParams, "SourceDB",
+                      "Can not logon Source DB, no cmd params, no ini values.")) {
+            return false;
+        }
+        return LogonOne(target_, useParams, "TargetDB",
+                        "Can not logon Target DB, no cmd params, no ini values.");
+    } catch (const std::exception& error) {
+        Log().Error(error.what());
+        return false;
+    }
+}
+
+TRunStatus TPellucorCmdLineProcessor::RunSession() {
+    std::error_code error;
+    if (!std::filesystem::exists(sessionFile_, error)) {
+        Log().Error("session file: " + sessionFile_ + " not exists.");
+        return TRunStatus::Failed;
+    }
+    Log().Info(sessionFile_);
+    if (SessionFactory() == nullptr || !SessionFactory()->IsSessionFile(sessionFile_)) {
+        Log().Error("invalid session file: " + sessionFile_);
+        return TRunStatus::Failed;
+    }
+    return TConvertSessionCmdHandler(*SessionFactory()).Execute(sessionFile_, LogFileName());
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/CmdLineProcessor.h"
+
+namespace stilbrook {
+
+/// How one server is logged on to: from a section of a session file, or from
+/// command-line values. Both answer whether the server is connected; failures
+/// raise with the logon's message.
+struct TServerLogon {
+    std::function<bool(const std::string& fileName, const std::string& section)> FromIni;
+    std::function<bool(const TParamList& params)> FromParams;
+
+    bool IsPresent() const { return FromIni && FromParams; }
+};
+
+/// The command-line run of this product: log on to SQL Server and MongoDB
+/// from the parameters or from the session file, then run the session.
+class TPellucorCmdLineProcessor : public TCmdLineProcessor {
+public:
+    TPellucorCmdLineProcessor(TConvertSessionObjectFactory* sessionFactory, TServerLogon source,
+                              TServerLogon target);
+
+    const std::string& SessionFile() const { return sessionFile_; }
+
+protected:
+    TRunStatus Process() override;
+
+private:
+    bool Logon();
+    bool LogonOne(const TServerLogon& logon, bool useParams, const std::string& section,
+                  const std::string& missingMessage);
+    /// Whether any parameter names a database or a server.
+    bool UsesParams() const;
+    bool SessionHasSection(const std::string& section) const;
+    TRunStatus RunSession();
+
+    TServerLogon source_;
+    TServerLogon target_;
+    std::string sessionFile_;
+};
+
+}  // namespace stilbrook

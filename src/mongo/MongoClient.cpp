@@ -1,0 +1,196 @@
+#include "mongo/MongoClient.h"
+
+#include <mongoc/mongoc.h>
+
+#include "app/Log.h"
+#include "app/Logger.h"
+#include "mongo/BsonAccess.h"
+#include "mongo/MongoClientHandle.h"
+#include "mongo/MongoCommandError.h"
+#include "platform/TextUtil.h"
+
+namespace stilbrook {
+
+namespace {
+
+constexpr std::int32_t kDefaultTimeoutMs = 5000;
+
+/// libmongoc wants one init and one cleanup per process.
+void EnsureDriverInitialised() {
+    struct Driver {
+        Driver() { mongoc_init(); }
+        ~Driver() { mongoc_cleanup(); }
+    };
+    static Driver driver;
+}
+
+struct UriDeleter {
+    void operator()(mongoc_uri_t* uri) const { mongoc_uri_destroy(uri); }
+};
+using UriPtr = std::unique_ptr<mongoc_uri_t, UriDeleter>;
+
+void SetDefaultTimeout(mongoc_uri_t* uri, const char* option) {
+    if (!mongoc_uri_has_option(uri, option)) {
+        mongoc_uri_set_option_as_int32(uri, option, kDefaultTimeoutMs);
+    }
+}
+
+/// Credentials and names go into the URI through its setters, never by
+/// pasting them into connection-string text.
+UriPtr MakeUri(const TMongoEndpoint& endpoint, const char* mechanism, bson_error_t& error) {
+    UriPtr uri(endpoint.IsConnectionString()
+                   ? mongoc_uri_new_with_error(endpoint.Host.c_str(), &error)
+                   : mongoc_uri_new_for_host_port(endpoint.Host.c_str(),
+                                                  static_cast<uint16_t>(endpoint.Port)));
+    if (!uri) return nullptr;
+    if (!endpoint.Database.empty()) mongoc_uri_set_database(uri.get(), endpoint.Database.c_str());
+    if (!endpoint.Username.empty()) mongoc_uri_set_username(uri.get(), endpoint.Username.c_str());
+    if (!endpoint.Password.empty()) mongoc_uri_set_password(uri.get(), endpoint.Password.c_str());
+    if (mechanism != nullptr) {
+        mongoc_uri_set_auth_mechanism(uri.get(), mechanism);
+        if (!endpoint.Database.empty() && !mongoc_uri_has_option(uri.get(), MONGOC_URI_AUTHSOURCE)) {
+            mongoc_uri_set_auth_source(uri.get(), endpoint.Database.c_str());
+        }
+    }
+    SetDefaultTimeout(uri.get(), MONGOC_URI_SERVERSELECTIONTIMEOUTMS);
+    SetDefaultTimeout(uri.get(), MONGOC_URI_CONNECTTIMEOUTMS);
+    return uri;
+}
+
+bool IsAuthenticationError(const bson_error_t& error) {
+    return (error.domain == MONGOC_ERROR_CLIENT && error.code == MONGOC_ERROR_CLIENT_AUTHENTICATE) ||
+           std::string(error.message).find("uthenticat") != std::string::npos;
+}
+
+std::string FirstKey(const TBsonDocument& command) {
+    auto keys = command.Keys();
+    return keys.empty() ? std::string() : keys.front();
+}
+
+}  // namespace
+
+bool TMongoEndpoint::IsConnectionString() const {
+    return StartsText("mongodb://", Host) || StartsText("mongodb+srv://", Host);
+}
+
+std::string TMongoEndpoint::Describe() const {
+    if (!IsConnectionString()) return Host + ":" + std::to_string(Port);
+    // Keep a password written into the string out of messages and logs.
+    auto at = Host.find('@');
+    auto scheme = Host.find("://");
+    if (at == std::string::npos) return Host;
+    return Host.substr(0, scheme + 3) + "..." + Host.substr(at);
+}
+
+namespace {
+
+/// A client on `uri` that has answered a ping, or nullptr with the error.
+ClientPtr ConnectAndPing(const mongoc_uri_t* uri, bson_error_t& error) {
+    ClientPtr client(mongoc_client_new_from_uri_with_error(uri, &error));
+    if (!client) return nullptr;
+    mongoc_client_set_error_api(client.get(), MONGOC_ERROR_API_VERSION_2);
+    mongoc_client_set_appname(client.get(), "stilbrook");
+    bson_t ping = BSON_INITIALIZER;
+    BSON_APPEND_INT32(&ping, "ping", 1);
+    bson_t reply;
+    bool ok = mongoc_client_command_simple(client.get(), "admin", &ping, nullptr, &reply, &error);
+    bson_destroy(&reply);
+    bson_destroy(&ping);
+    return ok ? std::move(client) : nullptr;
+}
+
+}  // namespace
+
+TMongoClient::TMongoClient(const TMongoEndpoint& endpoint) : handle_(std::make_unique<Handle>()) {
+    EnsureDriverInitialised();
+    bool withCredentials = !endpoint.Username.empty() && !endpoint.Password.empty();
+    const char* mechanisms[] = {"SCRAM-SHA-256", "SCRAM-SHA-1"};
+    bson_error_t error{};
+    bool authFailed = false;
+    for (const char* mechanism : mechanisms) {
+        UriPtr uri = MakeUri(endpoint, withCredentials ? mechanism : nullptr, error);
+        if (!uri) {
+            throw EStilbrook("MongoWire: failed to connect to \"" + endpoint.Describe() + "\": " +
+                             error.message);
+        }
+        handle_->client = ConnectAndPing(uri.get(), error);
+        if (handle_->client) {
+            const char* database = mongoc_uri_get_database(uri.get());
+            database_ = database ? database : "test";
+            return;
+        }
+        authFailed = withCredentials && IsAuthenticationError(error);
+        if (!authFailed) break;
+        TLog::GetLogger().Debug(std::string("MongoWire: ") + mechanism + " failed: " + error.message);
+    }
+    if (authFailed) {
+        throw EStilbrook("MongoWire: failed to authenticate as \"" + endpoint.Username + "\": " +
+                         error.message);
+    }
+    throw EStilbrook("MongoWire: failed to connect to \"" + endpoint.Describe() + "\": " +
+                     error.message);
+}
+
+TMongoClient::~TMongoClient() = default;
+
+TBsonDocument TMongoClient::Run(const std::string& database, const TBsonDocument& command) {
+    bson_t reply;
+    bson_error_t error{};
+    bool ok = mongoc_client_command_simple(handle_->client.get(), database.c_str(),
+                                           TBsonAccess::Raw(command), nullptr, &reply, &error);
+    TBsonDocument answer = TBsonAccess::Adopt(bson_copy(&reply));
+    bson_destroy(&reply);
+    if (ok) return answer;
+    std::string key = FirstKey(command);
+    std::int32_t code = answer.Has("code") ? static_cast<std::int32_t>(answer.GetInt64("code")) : 0;
+    if (answer.Has("errmsg")) {
+        throw EMongoCommandError("Command \"" + key + "\" failed: " + answer.GetString("errmsg"), code);
+    }
+    if (answer.Has("ok")) throw EMongoCommandError("Unspecified error with \"" + key + "\"", code);
+    throw EMongoCommandError(std::string("Command failed: ") + error.message, 0);
+}
+
+TBsonDocument TMongoClient::RunCommand(const TBsonDocument& command) {
+    return Run(database_, command);
+}
+
+TBsonDocument TMongoClient::RunAdminCommand(const TBsonDocument& command) {
+    return Run("admin", command);
+}
+
+bool TMongoClient::Ping() {
+    try {
+        TBsonDocument ping;
+        ping.AppendInt32("ping", 1);
+        TBsonDocument answer = RunAdminCommand(ping);
+        return answer.Has("ok") && answer.GetDouble("ok") == 1.0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TMongoClient::Insert(const std::string& collection, const TBsonDocument& document) {
+    bson_t reply;
+    bson_error_t error{};
+    bool ok = mongoc_collection_insert_one(handle_->Collection(database_, collection),
+                                           TBsonAccess::Raw(document), nullptr, &reply, &error);
+    bson_destroy(&reply);
+    if (!ok) {
+        throw EMongoCommandError(std::string("Command \"insert\" failed: ") + error.message,
+                                 static_cast<std::int32_t>(error.code));
+    }
+}
+
+void TMongoClient::Logout() {
+    try {
+        TBsonDocument logout;
+        logout.AppendInt32("logout", 1);
+        RunCommand(logout);
+    } catch (const std::exception& error) {
+        // Servers from 6.0 on no longer know the command; the connection
+        // closes with the client all the same.
+        TLog::GetLogger().Debug(std::string("MongoWire: logout: ") + error.what());
+    }
+}
+
+}  // namespace stilbrook

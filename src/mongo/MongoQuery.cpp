@@ -1,0 +1,54 @@
+#include "mongo/MongoQuery.h"
+
+#include <mongoc/mongoc.h>
+
+#include "mongo/BsonAccess.h"
+#include "mongo/MongoClient.h"
+#include "mongo/MongoClientHandle.h"
+#include "mongo/MongoCommandError.h"
+
+namespace stilbrook {
+
+namespace {
+
+struct CursorDeleter {
+    void operator()(mongoc_cursor_t* cursor) const { mongoc_cursor_destroy(cursor); }
+};
+
+}  // namespace
+
+struct TMongoQuery::Handle {
+    CollectionPtr collection;
+    std::unique_ptr<mongoc_cursor_t, CursorDeleter> cursor;
+};
+
+TMongoQuery::TMongoQuery(TMongoClient& client, const std::string& collection,
+                         const TBsonDocument& filter, const TBsonDocument& selector,
+                         std::int32_t batchSize)
+    : handle_(std::make_unique<Handle>()) {
+    handle_->collection.reset(mongoc_client_get_collection(
+        client.handle_->client.get(), client.Database().c_str(), collection.c_str()));
+    TBsonDocument options;
+    if (!selector.IsEmpty()) options.AppendDocument("projection", selector);
+    if (batchSize > 0) options.AppendInt32("batchSize", batchSize);
+    handle_->cursor.reset(mongoc_collection_find_with_opts(
+        handle_->collection.get(), TBsonAccess::Raw(filter), TBsonAccess::Raw(options), nullptr));
+}
+
+TMongoQuery::~TMongoQuery() = default;
+
+bool TMongoQuery::Next(TBsonDocument& document) {
+    const bson_t* current = nullptr;
+    if (mongoc_cursor_next(handle_->cursor.get(), &current)) {
+        document = TBsonDocument::FromBytes(bson_get_data(current), current->len);
+        return true;
+    }
+    bson_error_t error{};
+    if (mongoc_cursor_error(handle_->cursor.get(), &error)) {
+        throw EMongoCommandError(std::string("Command \"find\" failed: ") + error.message,
+                                 static_cast<std::int32_t>(error.code));
+    }
+    return false;
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "mongo/BsonDocument.h"
+
+namespace stilbrook {
+
+class TMongoClient;
+
+/// A cursor over the documents of a collection that match a filter, fetching
+/// further batches as it goes. The client must outlive the query.
+class TMongoQuery {
+public:
+    /// `selector` chooses the fields (empty: all); `batchSize` 0 leaves the
+    /// server's default.
+    TMongoQuery(TMongoClient& client, const std::string& collection, const TBsonDocument& filter,
+                const TBsonDocument& selector, std::int32_t batchSize = 0);
+    ~TMongoQuery();
+    TMongoQuery(const TMongoQuery&) = delete;
+    TMongoQuery& operator=(const TMongoQuery&) = delete;
+
+    /// The next document into `document`; false when none remain. Raises on
+    /// a server or network failure.
+    bool Next(TBsonDocument& document);
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+};
+
+}  // namespace stilbrook

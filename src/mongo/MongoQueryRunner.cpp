@@ -1,0 +1,172 @@
+#include "mongo/MongoQueryRunner.h"
+
+#include <regex>
+
+#include "app/Log.h"
+#include "app/Logger.h"
+#include "mongo/BsonDocument.h"
+#include "mongo/MongoClient.h"
+#include "mongo/MongoQuery.h"
+#include "platform/Exceptions.h"
+#include "platform/TextUtil.h"
+
+namespace stilbrook {
+
+namespace {
+
+const char* const kSupportedForms =
+    "Supported forms: db.<collection>.find(filter, projection)[.limit(n)], "
+    "db.<collection>.count(filter), db.<collection>.countDocuments(filter), "
+    "db.<collection>.find(filter).count(), db.<collection>.distinct(field, filter), "
+    "db.<collection>.aggregate([stages]), db.runCommand({command}), db.getCollectionNames().";
+
+TBsonDocument ParseOrEmpty(const std::string& json) {
+    return Trim(json).empty() ? TBsonDocument() : TBsonDocument::FromJson(json);
+}
+
+/// The arguments of a call, read as the items of a JSON array.
+TBsonDocument ArgumentsOf(const std::string& call) {
+    auto open = call.find('(');
+    auto close = call.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) {
+        throw EStilbrook("Unsupported query text. " + std::string(kSupportedForms));
+    }
+    return TBsonDocument::FromJson("{\"a\":[" + call.substr(open + 1, close - open - 1) + "]}")
+        .GetArray("a");
+}
+
+TBsonDocument Argument(const TBsonDocument& arguments, std::size_t index) {
+    std::string key = std::to_string(index);
+    if (!arguments.Has(key) || arguments.TypeOf(key) != TBsonType::Document) return TBsonDocument();
+    return arguments.GetDocument(key);
+}
+
+std::string NamesAsJson(const TBsonDocument& firstBatch) {
+    TBsonDocument names;
+    std::size_t i = 0;
+    for (const auto& index : firstBatch.Keys()) {
+        names.AppendUtf8(std::to_string(i++), firstBatch.GetDocument(index).GetString("name"));
+    }
+    TBsonDocument wrapper;
+    wrapper.AppendArray("names", names);
+    return wrapper.ToJson();
+}
+
+}  // namespace
+
+TMongoQueryRunner::TFindText TMongoQueryRunner::ParseFindText(const std::string& text) {
+    TFindText find;
+    auto findAt = text.find(".find");
+    find.Collection = Trim(text.substr(0, findAt));
+    if (find.Collection.rfind("db.", 0) == 0) find.Collection = find.Collection.substr(3);
+    std::string arguments = findAt == std::string::npos ? "" : text.substr(findAt + 5);
+    auto open = arguments.find('(');
+    arguments = open == std::string::npos ? "" : arguments.substr(open + 1);
+    auto chained = arguments.find(").");
+    if (chained != std::string::npos) {
+        arguments = arguments.substr(0, chained);
+        while (!arguments.empty() && static_cast<unsigned char>(arguments.back()) <= ' ') arguments.pop_back();
+        if (!arguments.empty() && arguments.back() == ')') arguments.pop_back();
+    } else {
+        arguments = arguments.substr(0, arguments.rfind(')'));
+    }
+    if (!Trim(arguments).empty()) {
+        static const std::regex separator(R"(\}\s*,\s*\{)");
+        std::smatch match;
+        if (std::regex_search(arguments, match, separator)) {
+            find.Filter = arguments.substr(0, static_cast<std::size_t>(match.position())) + "}";
+            find.Selector = "{" + arguments.substr(static_cast<std::size_t>(match.position() + match.length()));
+        } else {
+            find.Filter = arguments;
+        }
+    }
+    std::string lower = LowerCase(text);
+    auto limitAt = lower.find(".limit(");
+    if (limitAt != std::string::npos) {
+        std::string number = text.substr(limitAt + 7, lower.find(')', limitAt) - limitAt - 7);
+        long long limit = 0;
+        if (!TryParseInt64(number, limit)) {
+            throw EStilbrook("'" + number + "' is not a valid integer value");
+        }
+        find.Limit = limit;
+    }
+    return find;
+}
+
+std::int64_t TMongoQueryRunner::RunQueryText(TMongoClient& client, const std::string& text,
+                                             std::vector<std::string>& output,
+                                             std::int64_t mostDocuments) {
+    output.clear();
+    std::string lower = LowerCase(text);
+    if (lower.find(".find") != std::string::npos && lower.find(".count(") == std::string::npos) {
+        return RunFind(client, text, output, mostDocuments);
+    }
+    output.push_back(RunShellForm(client, text));
+    return 0;
+}
+
+std::int64_t TMongoQueryRunner::RunFind(TMongoClient& client, const std::string& text,
+                                        std::vector<std::string>& output,
+                                        std::int64_t mostDocuments) {
+    TFindText find = ParseFindText(text);
+    TLogger& log = TLog::GetLogger();
+    log.Debug("Query: " + text);
+    log.Debug("QueryJson: " + find.Filter);
+    log.Debug("SelectorJson: " + find.Selector);
+    std::int64_t most = mostDocuments > 0 ? mostDocuments : find.Limit;
+    TMongoQuery query(client, find.Collection, ParseOrEmpty(find.Filter), ParseOrEmpty(find.Selector));
+    TBsonDocument document;
+    std::int64_t count = 0;
+    while ((most <= 0 || count < most) && query.Next(document)) {
+        output.push_back(document.ToJson());
+        ++count;
+    }
+    return count;
+}
+
+std::string TMongoQueryRunner::RunShellForm(TMongoClient& client, const std::string& text) {
+    std::string call = Trim(text);
+    if (call.rfind("db.", 0) != 0) throw EStilbrook("Unsupported query text. " + std::string(kSupportedForms));
+    call = call.substr(3);
+    if (call.rfind("runCommand(", 0) == 0) return client.RunCommand(Argument(ArgumentsOf(call), 0)).ToJson();
+    if (call.rfind("getCollectionNames(", 0) == 0) {
+        TBsonDocument command;
+        command.AppendInt32("listCollections", 1);
+        command.AppendBool("nameOnly", true);
+        TBsonDocument answer = client.RunCommand(command);
+        return NamesAsJson(answer.GetDocument("cursor").GetArray("firstBatch"));
+    }
+    auto dot = call.find('.');
+    if (dot == std::string::npos) throw EStilbrook("Unsupported query text. " + std::string(kSupportedForms));
+    std::string collection = call.substr(0, dot);
+    std::string rest = call.substr(dot + 1);
+    TBsonDocument command;
+    if (rest.rfind("count(", 0) == 0 || rest.rfind("countDocuments(", 0) == 0 ||
+        (rest.rfind("find(", 0) == 0 && rest.find(".count(") != std::string::npos)) {
+        std::string filterCall = rest.rfind("find(", 0) == 0 ? rest.substr(0, rest.find(".count(")) : rest;
+        command.AppendUtf8("count", collection);
+        command.AppendDocument("query", Argument(ArgumentsOf(filterCall), 0));
+        return std::to_string(client.RunCommand(command).GetInt64("n"));
+    }
+    if (rest.rfind("distinct(", 0) == 0) {
+        TBsonDocument arguments = ArgumentsOf(rest);
+        command.AppendUtf8("distinct", collection);
+        command.AppendUtf8("key", arguments.Has("0") ? arguments.GetString("0") : "");
+        command.AppendDocument("query", Argument(arguments, 1));
+        TBsonDocument values;
+        values.AppendArray("values", client.RunCommand(command).GetArray("values"));
+        return values.ToJson();
+    }
+    if (rest.rfind("aggregate(", 0) == 0) {
+        TBsonDocument arguments = ArgumentsOf(rest);
+        command.AppendUtf8("aggregate", collection);
+        command.AppendArray("pipeline", arguments.Has("0") ? arguments.GetArray("0") : TBsonDocument());
+        command.AppendDocument("cursor", TBsonDocument());
+        TBsonDocument result;
+        result.AppendArray("result", client.RunCommand(command).GetDocument("cursor").GetArray("firstBatch"));
+        return result.ToJson();
+    }
+    throw EStilbrook("Unsupported query text. " + std::string(kSupportedForms));
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,191 @@
+#include <array>
+
+#include "MongoServerFixture.h"
+#include "mongo/MongoWriter.h"
+#include "platform/Exceptions.h"
+
+namespace stilbrook {
+namespace {
+
+class MongoWriterTest : public test::MongoServerFixture {
+protected:
+    void SetUp() override {
+        MongoServerFixture::SetUp();
+        writer_.SetConnection(&connection_);
+        writer_.SetDecimalSeparator('.');
+    }
+    /// Writes one row per value into a field named after `collection`. The
+    /// writer keeps what it learnt of a field name, so each case has its own.
+    void WriteColumn(const std::string& collection, const std::vector<std::string>& values) {
+        writer_.SetCollection(collection);
+        writer_.SetFieldNames({collection});
+        writer_.BeforeWork();
+        for (const auto& value : values) {
+            writer_.BeginRecord();
+            writer_.SetValue(0, value);
+            writer_.Write();
+        }
+        writer_.AfterWork();
+    }
+    std::vector<TBsonType> TypesOf(const std::string& collection) {
+        std::vector<TBsonType> types;
+        for (const auto& document : Documents(collection)) types.push_back(document.TypeOf(collection));
+        return types;
+    }
+    TMongoWriter writer_;
+};
+
+TEST_F(MongoWriterTest, FieldKindComesFromTheFirstValueAndMisfitsStayText) {
+    WriteColumn("ints", {"12", "x", "13"});
+    auto ints = Documents("ints");
+    EXPECT_EQ(TypesOf("ints"), (std::vector<TBsonType>{TBsonType::Int64, TBsonType::Utf8, TBsonType::Int64}));
+    EXPECT_EQ(ints[0].GetInt64("ints"), 12);
+    EXPECT_EQ(ints[1].GetString("ints"), "x");
+
+    WriteColumn("floats", {"1.5", "2"});
+    EXPECT_EQ(TypesOf("floats"), (std::vector<TBsonType>{TBsonType::Double, TBsonType::Double}));
+    EXPECT_EQ(Documents("floats")[1].GetDouble("floats"), 2.0);
+
+    WriteColumn("bools", {"true", "FALSE", "yes", "0"});
+    auto bools = Documents("bools");
+    EXPECT_EQ(TypesOf("bools"), (std::vector<TBsonType>{TBsonType::Bool, TBsonType::Bool,
+                                                         TBsonType::Utf8, TBsonType::Bool}));
+    EXPECT_FALSE(bools[1].GetBool("bools"));
+    EXPECT_EQ(bools[2].GetString("bools"), "yes");
+
+    WriteColumn("nulls", {"", "7"});
+    EXPECT_EQ(TypesOf("nulls"), (std::vector<TBsonType>{TBsonType::Null, TBsonType::Int64}));
+}
+
+TEST_F(MongoWriterTest, CommaAsDecimalSeparatorMakesPointNumbersText) {
+    TMongoWriter writer;
+    writer.SetConnection(&connection_);
+    writer.SetDecimalSeparator(',');
+    writer.SetCollection("regional");
+    writer.SetFieldNames({"a", "b"});
+    writer.BeforeWork();
+    writer.BeginRecord();
+    writer.SetValue(0, "1.5");
+    writer.SetValue(1, "1,5");
+    writer.Write();
+    auto document = Documents("regional").at(0).Clone();
+    EXPECT_EQ(document.TypeOf("a"), TBsonType::Utf8);
+    EXPECT_EQ(document.TypeOf("b"), TBsonType::Double);
+    EXPECT_EQ(document.GetDouble("b"), 1.5);
+}
+
+TEST_F(MongoWriterTest, DatesKeepTheirClockTimeUnlessTheyNameAnOffset) {
+    WriteColumn("dates", {"2021-03-04T05:06:07", "abc", "2021-03-04T05:06:07.123", "2022-01-02T03:04:05"});
+    auto dates = Documents("dates");
+    EXPECT_EQ(TypesOf("dates"), (std::vector<TBsonType>{TBsonType::DateTime, TBsonType::Utf8,
+                                                         TBsonType::Utf8, TBsonType::DateTime}))
+        << "the field's first value fixed its layout; other layouts are kept as text";
+    EXPECT_EQ(dates[0].GetDateTime("dates"), 1614834367000LL);
+    EXPECT_EQ(dates[1].GetString("dates"), "abc");
+
+    WriteColumn("zoned", {"2021-03-04T05:06:07+01:00", "2021-03-04T07:06:07+03:00"});
+    auto zoned = Documents("zoned");
+    EXPECT_EQ(zoned[0].GetDateTime("zoned"), 1614834367000LL - 3600000);
+    EXPECT_EQ(zoned[1].GetDateTime("zoned"), zoned[0].GetDateTime("zoned")) << "the same instant";
+
+    WriteColumn("spaced", {"2021-03-04 05:06:07"});
+    EXPECT_EQ(TypesOf("spaced"), (std::vector<TBsonType>{TBsonType::Utf8}))
+        << "a layout without T is not a date for the writer";
+}
+
+TEST_F(MongoWriterTest, ExplicitForms) {
+    WriteColumn("explicit", {"{\"a\": 1, \"b\": [1, 2]}", "[1, \"two\", {\"x\": 3}]", "NumberInt(5)",
+                             "NumberLong(5)", "ISODate(\"2021-03-04T05:06:07Z\")",
+                             "NumberDecimal(1.5)", "ObjectId(\"507f1f77bcf86cd799439011\")"});
+    EXPECT_EQ(TypesOf("explicit"),
+              (std::vector<TBsonType>{TBsonType::Document, TBsonType::Array, TBsonType::Int32,
+                                      TBsonType::Int64, TBsonType::DateTime, TBsonType::Utf8,
+                                      TBsonType::ObjectId}));
+    auto documents = Documents("explicit");
+    EXPECT_EQ(documents[0].GetDocument("explicit").GetInt64("a"), 1);
+    EXPECT_EQ(documents[1].GetArray("explicit").Count(), 3u);
+    EXPECT_EQ(documents[2].GetInt64("explicit"), 5);
+    EXPECT_EQ(documents[4].GetDateTime("explicit"), 1614834367000LL);
+    EXPECT_EQ(documents[5].GetString("explicit"), "NumberDecimal(1.5)");
+}
+
+TEST_F(MongoWriterTest, BracedGuidBecomesAUuidInTheOrderWritten) {
+    WriteColumn("guids", {"{00112233-4455-6677-8899-AABBCCDDEEFF}"});
+    auto document = Documents("guids").at(0).Clone();
+    ASSERT_EQ(document.TypeOf("guids"), TBsonType::Binary);
+    EXPECT_NE(document.ToJson().find("00112233-4455-6677-8899-aabbccddeeff"), std::string::npos)
+        << document.ToJson();
+}
+
+TEST_F(MongoWriterTest, ValuesThatCannotBeReadFailTheirRow) {
+    writer_.SetCollection("bad");
+    writer_.SetFieldNames({"f"});
+    writer_.BeforeWork();
+    for (const std::string value : {"{name}", "NumberInt(x)", "NumberInt(3000000000)", "NumberLong()",
+                                    "ISODate(\"nonsense\")", "[1], \"g\": [2]"}) {
+        writer_.BeginRecord();
+        EXPECT_THROW(writer_.SetValue(0, value), EStilbrook) << value;
+    }
+    writer_.BeginRecord();
+    EXPECT_THROW(writer_.SetValue(1, "x"), EStilbrook) << "an index beyond the fields";
+}
+
+TEST_F(MongoWriterTest, FieldNamesWithSlashesMergeAndTheLaterColumnWins) {
+    writer_.SetCollection("merged");
+    writer_.SetFieldNames({"a/b", "a_b"});
+    EXPECT_EQ(writer_.FieldNames(), (std::vector<std::string>{"a_b", "a_b"}));
+    writer_.BeforeWork();
+    writer_.BeginRecord();
+    writer_.SetValue(0, "first");
+    writer_.SetValue(1, "second");
+    writer_.Write();
+    auto document = Documents("merged").at(0).Clone();
+    EXPECT_EQ(document.Keys(), (std::vector<std::string>{"_id", "a_b"}));
+    EXPECT_EQ(document.GetString("a_b"), "second");
+}
+
+TEST_F(MongoWriterTest, KindsAreKeptAcrossItemsButLettersAreNotLost) {
+    WriteColumn("code", {"1", "2"});
+    writer_.SetCollection("second");
+    writer_.SetFieldNames({"CODE"});
+    writer_.BeforeWork();
+    writer_.BeginRecord();
+    writer_.SetValue(0, "AB");
+    writer_.Write();
+    EXPECT_EQ(Documents("second").at(0).GetString("CODE"), "AB");
+}
+
+TEST_F(MongoWriterTest, ReplaceDropsTheCollectionAndAppendKeepsIt) {
+    Insert("target", "{old: 1}");
+    writer_.SetLoadType("Append");
+    WriteColumn("target", {"1"});
+    EXPECT_EQ(Documents("target").size(), 2u);
+
+    writer_.SetLoadType("replace");
+    WriteColumn("target", {"2"});
+    EXPECT_EQ(Documents("target").size(), 1u);
+
+    writer_.SetLoadType("Replace");
+    EXPECT_NO_THROW(WriteColumn("brand-new", {"3"})) << "a missing collection drops quietly";
+    EXPECT_EQ(Documents("brand-new").size(), 1u);
+}
+
+TEST_F(MongoWriterTest, ADuplicateKeyFailsOnlyItsRow) {
+    writer_.SetCollection("keys");
+    writer_.SetFieldNames({"_id"});
+    writer_.BeforeWork();
+    writer_.BeginRecord();
+    writer_.SetValue(0, "1");
+    writer_.Write();
+    writer_.BeginRecord();
+    writer_.SetValue(0, "1");
+    EXPECT_THROW(writer_.Write(), EStilbrook);
+    writer_.BeginRecord();
+    writer_.SetValue(0, "2");
+    writer_.Write();
+    EXPECT_EQ(Documents("keys").size(), 2u);
+    EXPECT_EQ(writer_.GetDescription(), "To Collection: keys");
+}
+
+}  // namespace
+}  // namespace stilbrook
