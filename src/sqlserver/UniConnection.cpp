@@ -12,21 +12,23 @@ namespace stilbrook {
 
 namespace {
 
-/// An attribute value as ODBC reads it back: braced, with "}" doubled, when
-/// it holds a character that would end the value or begin a braced one.
-std::string OdbcValue(const std::string& value) {
+bool IsFreeTdsDriver(const std::string& driver) {
+    return LowerCase(driver).find("tds") != std::string::npos;
+}
+
+/// An attribute value as the driver reads it back: braced when it holds a
+/// character that would end the value or begin a braced one. ODBC doubles
+/// "}" inside braces; FreeTDS instead ends a braced value at the first "};",
+/// so for it a value holding "};" cannot be written at all.
+std::string OdbcValue(const std::string& key, const std::string& value, bool freeTds) {
     bool plain = value.find_first_of(";{}") == std::string::npos &&
                  (value.empty() || (value.front() != ' ' && value.back() != ' '));
     if (plain) return value;
-    return "{" + ReplaceAll(value, "}", "}}") + "}";
-}
-
-std::string Attribute(const std::string& key, const std::string& value) {
-    return key + "=" + OdbcValue(value) + ";";
-}
-
-bool IsFreeTdsDriver(const std::string& driver) {
-    return LowerCase(driver).find("tds") != std::string::npos;
+    if (!freeTds) return "{" + ReplaceAll(value, "}", "}}") + "}";
+    if (value.find("};") != std::string::npos) {
+        throw EStilbrook("The value of " + key + " holds \"};\", which the FreeTDS driver cannot take.");
+    }
+    return "{" + value + "}";
 }
 
 }  // namespace
@@ -43,16 +45,20 @@ TUniConnection::~TUniConnection() {
 }
 
 std::string TUniConnection::ConnectionString() const {
-    std::string text = Attribute("DRIVER", Driver);
+    bool freeTds = IsFreeTdsDriver(Driver);
+    auto attribute = [freeTds](const std::string& key, const std::string& value) {
+        return key + "=" + OdbcValue(key, value, freeTds) + ";";
+    };
+    std::string text = attribute("DRIVER", Driver);
     // FreeTDS takes the port as its own attribute; Microsoft's driver wants "host,port".
-    if (IsFreeTdsDriver(Driver)) {
-        text += Attribute("SERVER", Server) + Attribute("PORT", std::to_string(Port));
+    if (freeTds) {
+        text += attribute("SERVER", Server) + attribute("PORT", std::to_string(Port));
     } else {
-        text += Attribute("SERVER", Server + "," + std::to_string(Port));
+        text += attribute("SERVER", Server + "," + std::to_string(Port));
     }
-    if (!Database.empty()) text += Attribute("DATABASE", Database);
+    if (!Database.empty()) text += attribute("DATABASE", Database);
     if (SameText(Authentication, kServerAuthentication)) {
-        text += Attribute("UID", Username) + Attribute("PWD", Password);
+        text += attribute("UID", Username) + attribute("PWD", Password);
     } else {
         text += "Trusted_Connection=Yes;";
     }
