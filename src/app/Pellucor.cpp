@@ -8,10 +8,13 @@
 #include "engine/MongoConvertObjectFactory.h"
 #include "mongo/MongoGlobalStore.h"
 #include "mongo/MongoObjectFactory.h"
+#include "parsing/ParsingRegistration.h"
 #include "platform/Exceptions.h"
 #include "session/PellucorSessionObjectFactory.h"
 #include "sqlserver/DBGlobalStore.h"
 #include "sqlserver/DBObjectFactory.h"
+#include "sqlserver/DBLogon.h"
+#include "sqlserver/UniDBObjectFactory.h"
 
 namespace stilbrook {
 
@@ -42,7 +45,18 @@ int TPellucor::RunCommandLine() {
     return static_cast<int>(processor.Execute(Parameters()));
 }
 
-TServerLogon TPellucor::SourceLogon() { return {}; }
+TServerLogon TPellucor::SourceLogon() {
+    TServerLogon source;
+    auto* database = dynamic_cast<TUniDBObjectFactory*>(dbObjectFactory_.get());
+    if (database == nullptr) return source;
+    source.FromIni = [database](const std::string& file, const std::string& section) {
+        return database->Logon().LogonFromIni(file, section);
+    };
+    source.FromParams = [database](const TParamList& params) {
+        return database->Logon().LogonFromParams(params);
+    };
+    return source;
+}
 
 int TPellucor::RunGui() {
     std::fputs("stilbrook: the graphical interface is not built yet.\n", stderr);
@@ -52,6 +66,11 @@ int TPellucor::RunGui() {
 std::string TPellucor::GetSystemInfo() const { return TConvertApp::GetSystemInfo(); }
 
 void TPellucor::CreateObjectFactories() {
+    RegisterParsingClasses();
+    auto database = std::make_unique<TUniDBObjectFactory>("MsSql", nullptr);
+    dbConvertObjectFactory_ = std::make_unique<TDBConvertObjectFactory>();
+    dbConvertObjectFactory_->SetConnection(&database->Connection());
+    dbObjectFactory_ = std::move(database);
     mongoObjectFactory_ = std::make_unique<TMongoObjectFactory>();
     mongoConvertObjectFactory_ = std::make_unique<TMongoConvertObjectFactory>();
     mongoConvertObjectFactory_->SetConnection(&mongoObjectFactory_->Connection());
