@@ -4,10 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "sqlserver/DBTunnel.h"
+
 namespace stilbrook {
 
 class TDBLogonOption;
-class TDBTunnel;
 class TParamList;
 class TUniConnection;
 

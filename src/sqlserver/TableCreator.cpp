@@ -151,8 +151,9 @@ void TTableCreator::BuildIndexSqls() {
         std::vector<std::string> quoted;
         for (const auto& column : columns) quoted.push_back(Dialect().QuoteName(column));
         bool unique = design.IndexKinds.Value(index) == TTableInfo::kUnique;
-        IndexSqls.push_back(std::string("create ") + (unique ? "unique " : "") + "index " + IndexName(index, used, random) +
-                            " on " + GetTableName() + " (" + Join(quoted, ",") + ")");
+        std::string name = IndexName(index, used, random);
+        IndexSqls.push_back(std::string("create ") + (unique ? "unique " : "") + "index " + name + " on " +
+                            GetTableName() + " (" + Join(quoted, ",") + ")");
     }
 }
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "sqlserver/DBObjectFactory.h"
+#include "sqlserver/DBTunnel.h"
 
 namespace stilbrook {
 
 class TDBLogon;
-class TDBTunnel;
 class TSqlExecutor;
 class TTableCreator;
 class TUniDBDictionary;

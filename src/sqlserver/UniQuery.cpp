@@ -264,7 +264,8 @@ bool TUniQuery::IsNull(int index) const {
 std::string_view TUniQuery::AsText(int index) const {
     const TState& state = *state_;
     if (state.Eof || index < 0 || index >= FieldCount()) return {};
-    return std::string_view(state.RowText).substr(state.Offsets[index], state.Offsets[index + 1] - state.Offsets[index]);
+    std::size_t start = state.Offsets[index];
+    return std::string_view(state.RowText).substr(start, state.Offsets[index + 1] - start);
 }
 
 std::int64_t TUniQuery::AsInteger(int index) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TdsServerFixture.h"
+#include "platform/Exceptions.h"
 #include "sqlserver/UniError.h"
 #include "sqlserver/UniQuery.h"
 #include "support/ScopedEnv.h"
@@ -234,6 +235,41 @@ TEST_F(UniQueryTest, RecordCountIsTakenWhenTheResultOpens) {
     query.Open();
     EXPECT_THROW(query.RecordCount(), EUniError);
     EXPECT_EQ(query.AsText(0), "1");
+}
+
+TEST_F(UniQueryTest, FieldDefsNameTheDataAccessTypes) {
+    CreateAllTypes();
+    std::vector<TFieldDef> fields =
+        Db().FetchFieldDefs("select id, c_bit, c_bigint, c_money, c_decimal, c_float, c_date, c_datetime, c_guid, "
+                            "c_varchar, c_nvarchar, c_nvarcharmax, c_text, c_varbinary, c_image from AllTypes");
+    std::vector<std::string> described;
+    for (const auto& field : fields) described.push_back(field.Name + "=" + field.FieldType);
+    EXPECT_EQ(described, (std::vector<std::string>{
+                             "id=ftInteger", "c_bit=ftBoolean", "c_bigint=ftLargeint", "c_money=ftBCD",
+                             "c_decimal=ftFMTBcd", "c_float=ftFloat", "c_date=ftDate", "c_datetime=ftDateTime",
+                             "c_guid=ftGuid", "c_varchar=ftString", "c_nvarchar=ftWideString",
+                             "c_nvarcharmax=ftWideMemo", "c_text=ftMemo", "c_varbinary=ftVarBytes",
+                             "c_image=ftBlob"}));
+}
+
+TEST_F(UniQueryTest, DisconnectingClosesOpenQueriesAndAQueryMayOutliveItsConnection) {
+    Run("create table Pair (v int)\nGO\ninsert into Pair values (1)\ninsert into Pair values (2)");
+    auto connection = Connect(TestDatabase());
+    auto query = std::make_unique<TUniQuery>(*connection);
+    query->SetFetchRows(1);
+    query->SQL = "select v from Pair order by v";
+    query->Open();
+    ASSERT_EQ(query->AsText(0), "1");
+    connection->Disconnect();
+    EXPECT_FALSE(query->Active());
+    EXPECT_TRUE(query->Eof());
+    EXPECT_EQ(query->AsText(0), "");
+    connection->Connect();
+    query->Open();
+    EXPECT_EQ(query->AsText(0), "1");
+    connection.reset();
+    EXPECT_FALSE(query->Active());
+    EXPECT_THROW(query->Open(), EStilbrook);
 }
 
 }  // namespace
