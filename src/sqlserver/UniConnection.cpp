@@ -63,7 +63,9 @@ std::string TUniConnection::ConnectionString() const {
         text += "Trusted_Connection=Yes;";
     }
     std::string extra = Trim(DriverAttributes);
-    if (!extra.empty()) text += extra;
+    if (!extra.empty()) text += extra + (extra.back() == ';' ? "" : ";");
+    // Values are rendered from UTF-8 text; FreeTDS must not convert to another character set.
+    if (freeTds && LowerCase(extra).find("clientcharset") == std::string::npos) text += "ClientCharset=UTF-8;";
     return text;
 }
 

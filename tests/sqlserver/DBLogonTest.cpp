@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TdsServerFixture.h"
+#include "app/ConfigSettings.h"
 #include "app/ParamList.h"
 #include "app/RttiUtil.h"
 #include "platform/Exceptions.h"
@@ -220,6 +221,25 @@ TEST(UniConnectionTest, ValuesThatCouldEndAnAttributeAreBraced) {
     query.SQL = "select db_name()";
     query.Open();
     EXPECT_EQ(query.AsText(0), "Shop");
+}
+
+TEST(UniConnectionTest, DriverAndAttributesComeFromTheSettingsAndTextStaysUtf8) {
+    TConfigSettings settings = TConfigSettings::Current();
+    TConfigSettings saved = settings;
+    settings.OdbcDriver = "FreeTDS";
+    settings.OdbcAttributes = "TDS_Version=7.3";
+    TConfigSettings::SetCurrent(settings);
+    TUniConnection connection;
+    TConfigSettings::SetCurrent(saved);
+    connection.Server = "db1";
+    connection.Database = "Shop";
+    connection.Username = "sa";
+    connection.Password = "pw";
+    EXPECT_EQ(connection.ConnectionString(),
+              "DRIVER=FreeTDS;SERVER=db1;PORT=1433;DATABASE=Shop;UID=sa;PWD=pw;TDS_Version=7.3;ClientCharset=UTF-8;");
+    connection.DriverAttributes = "ClientCharset=UTF-8;TDS_Version=7.4;";
+    EXPECT_EQ(connection.ConnectionString(),
+              "DRIVER=FreeTDS;SERVER=db1;PORT=1433;DATABASE=Shop;UID=sa;PWD=pw;ClientCharset=UTF-8;TDS_Version=7.4;");
 }
 
 TEST(UniConnectionTest, AValueTheDriverCannotTakeIsRefusedRatherThanMisread) {
