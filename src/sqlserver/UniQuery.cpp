@@ -33,6 +33,7 @@ public:
     bool Active = false;
     bool Eof = true;
     bool Unbound = false;
+    SQLULEN ArraySize = 1;
     SQLULEN RowsFetched = 0;
     SQLULEN RowInBlock = 0;
     std::int64_t RecNo = 0;
@@ -96,6 +97,7 @@ void TUniQuery::TState::PrepareColumns(SQLSMALLINT count) {
     }
     // Large values cannot sit in a row array: such results are read row by row.
     SQLULEN rows = Unbound ? 1 : std::clamp<SQLULEN>(kRowArrayBudget / rowWidth, 1, FetchRows);
+    ArraySize = rows;
     Statement.Check(SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0),
                     "SQLSetStmtAttr");
     Statement.Check(SQLSetStmtAttr(Statement.Get(), SQL_ATTR_ROWS_FETCHED_PTR, &RowsFetched, 0), "SQLSetStmtAttr");
@@ -207,6 +209,12 @@ void TUniQuery::Next() {
         state.RenderRow();
         return;
     }
+    // A short block is the last one. Fetching past it would make FreeTDS read
+    // on into the batch's next results and lose their affected-row counts.
+    if (state.RowsFetched < state.ArraySize) {
+        state.Eof = true;
+        return;
+    }
     try {
         state.FetchBlock();
     } catch (...) {
@@ -218,6 +226,8 @@ void TUniQuery::Next() {
 bool TUniQuery::NextResult(const TRowsAffectedHandler& onRowsAffected) {
     TState& state = *state_;
     if (!state.Statement.IsValid()) return false;
+    // The bound buffers go with the columns; the driver must forget them first.
+    SQLFreeStmt(state.Statement.Get(), SQL_UNBIND);
     state.Active = false;
     state.Eof = true;
     state.Columns.clear();

@@ -36,12 +36,13 @@ public:
     const std::string& HostPublicKey() const { return publicKey_; }
     /// A newly generated Ed25519 public key (base64 part) that is not the
     /// host's.
-    std::string OtherPublicKey() const;
+    std::string OtherPublicKey();
     /// What sshd has logged so far, for failure messages.
     std::string Log() const;
 
 private:
     void Start();
+    void Stop();
     void WaitUntilListening();
 
     TempDir dir_;
@@ -51,6 +52,7 @@ private:
     std::string publicKey_;
     int port_ = 0;
     pid_t pid_ = -1;
+    int otherKeys_ = 0;
 };
 
 }  // namespace stilbrook::test

@@ -39,8 +39,6 @@ protected:
 };
 
 TEST_F(UniScriptTest, EveryResultSetAndAffectedCountIsReportedInOrder) {
-    // FreeTDS reports no affected-row count for a statement that follows a
-    // result set in the same batch, so each batch here ends with its SELECT.
     TUniScript script(Db());
     std::vector<std::string> reports;
     script.OnResult = [&](const TScriptResult& result) { reports.push_back(Describe(result)); };
@@ -49,15 +47,17 @@ TEST_F(UniScriptTest, EveryResultSetAndAffectedCountIsReportedInOrder) {
         "GO\n"
         "insert into Fruit values (N'apple')\ninsert into Fruit values (N'pear')\n"
         "select name from Fruit\n"
-        "GO\n"
         "update Fruit set name = N'plum' where name = N'pear'\n"
+        "insert into Fruit values (N'fig')\n"
         "select count(1) as n from Fruit\n"
         "select name from Fruit where name = N'plum'\n"
+        "delete from Fruit where name = N'fig'\n"
         "GO\n"
         "delete from Fruit\n";
     script.Execute();
-    EXPECT_EQ(reports, (std::vector<std::string>{"1 affected 1", "1 affected 1", "1 rows 2 name", "2 affected 1",
-                                                 "2 rows 1 n", "2 rows 1 name", "3 affected 2"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"1 affected 1", "1 affected 1", "1 rows 2 name", "1 affected 1",
+                                                 "1 affected 1", "1 rows 1 n", "1 rows 1 name", "1 affected 1",
+                                                 "2 affected 2"}));
 }
 
 TEST_F(UniScriptTest, TheLastBatchLeavesItsResultOpenInTheDataSet) {
