@@ -31,10 +31,16 @@ bool IsWideType(SQLSMALLINT type) {
     return type == SQL_WCHAR || type == SQL_WVARCHAR || type == SQL_WLONGVARCHAR || type == kSsXml;
 }
 
+/// `value` (0 or more) in decimal, zero-padded to `width`; no printf on the row path.
 void AppendDigits(std::string& out, int value, int width) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%0*d", width, value);
-    out += digits;
+    char digits[12];
+    int length = 0;
+    do {
+        digits[length++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && length < static_cast<int>(sizeof digits));
+    for (int pad = length; pad < width; ++pad) out += '0';
+    while (length > 0) out += digits[--length];
 }
 
 void AppendDate(std::string& out, int year, int month, int day) {
@@ -72,6 +78,27 @@ void AppendHex(std::string& out, const unsigned char* bytes, std::size_t count) 
         out += kDigits[bytes[i] >> 4];
         out += kDigits[bytes[i] & 0x0F];
     }
+}
+
+/// The upper-case hexadecimal of a number, `digits` long.
+void AppendHexNumber(std::string& out, unsigned long value, int digits) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0x0F];
+}
+
+/// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+void AppendGuid(std::string& out, const SQLGUID& g) {
+    out += '{';
+    AppendHexNumber(out, g.Data1, 8);
+    out += '-';
+    AppendHexNumber(out, g.Data2, 4);
+    out += '-';
+    AppendHexNumber(out, g.Data3, 4);
+    out += '-';
+    AppendHex(out, g.Data4, 2);
+    out += '-';
+    AppendHex(out, g.Data4 + 2, 6);
+    out += '}';
 }
 
 }  // namespace
@@ -232,11 +259,7 @@ void TOdbcColumn::AppendText(SQLULEN row, char decimalSeparator, std::string& ou
         case Kind::Guid: {
             SQLGUID g;
             std::memcpy(&g, cell, sizeof g);
-            char text[40];
-            std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                          static_cast<unsigned>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1],
-                          g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-            out += text;
+            AppendGuid(out, g);
             return;
         }
         case Kind::Binary: {
