@@ -242,6 +242,19 @@ TEST(UniConnectionTest, DriverAndAttributesComeFromTheSettingsAndTextStaysUtf8) 
               "DRIVER=FreeTDS;SERVER=db1;PORT=1433;DATABASE=Shop;UID=sa;PWD=pw;ClientCharset=UTF-8;TDS_Version=7.4;");
 }
 
+TEST(UniConnectionTest, TheDriverSettingsAreReadFromConfigIni) {
+    test::TempDir dir;
+    std::string path = dir.File("config.ini");
+    std::ofstream(path) << "[MsSql]\nOdbcDriver=ODBC Driver 18 for SQL Server\n"
+                           "OdbcAttributes=Encrypt=yes;TrustServerCertificate=yes\n";
+    TConfigSettings settings = TConfigSettings::ReadFrom(path);
+    EXPECT_EQ(settings.OdbcDriver, "ODBC Driver 18 for SQL Server");
+    EXPECT_EQ(settings.OdbcAttributes, "Encrypt=yes;TrustServerCertificate=yes");
+    TConfigSettings defaults = TConfigSettings::ReadFrom(dir.File("missing.ini"));
+    EXPECT_EQ(defaults.OdbcDriver, "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so");
+    EXPECT_EQ(defaults.OdbcAttributes, "TDS_Version=7.4;ClientCharset=UTF-8");
+}
+
 TEST(UniConnectionTest, AValueTheDriverCannotTakeIsRefusedRatherThanMisread) {
     TUniConnection connection;
     connection.Server = "127.0.0.1";
