@@ -1,0 +1,23 @@
+#include "app/LogonBatchOptions.h"
+
+#include "sqlserver/LogonOption.h"
+
+namespace stilbrook {
+
+bool TLogonBatchOptions::Validate() {
+    for (TLogonOption* option : {SourceLogonOption, TargetLogonOption}) {
+        if (option != nullptr && !option->Validate()) {
+            ErrorMessage = option->ErrorMessage;
+            return false;
+        }
+    }
+    return TBatchOptions::Validate();
+}
+
+void TLogonBatchOptions::Save() {
+    if (SourceLogonOption != nullptr) SourceLogonOption->SaveToIni(SessionFile, kSourceSection);
+    if (TargetLogonOption != nullptr) TargetLogonOption->SaveToIni(SessionFile, kTargetSection);
+    TBatchOptions::Save();
+}
+
+}  // namespace stilbrook
