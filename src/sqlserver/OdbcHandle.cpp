@@ -54,7 +54,7 @@ void TOdbcHandle::Raise(const char* what) const {
     std::string firstState;
     long firstNative = 0;
     SQLCHAR state[8] = {0};
-    SQLCHAR text[SQL_MAX_MESSAGE_LENGTH + 1] = {0};
+    SQLCHAR text[4096] = {0};  // SQL Server messages run up to 2047 characters
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     for (SQLSMALLINT record = 1;; ++record) {
