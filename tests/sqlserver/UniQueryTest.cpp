@@ -68,6 +68,9 @@ const std::vector<TypeCase> kTypes = {
     {"c_xml", "xml", "N'<a b=\"1\">x</a>'", "<a b=\"1\">x</a>", true},
     {"c_variant_int", "sql_variant", "42", "42", true},
     {"c_variant_text", "sql_variant", "N'text'", "text", true},
+    // The driver renders a variant from its base type; it does not say which type that was.
+    {"c_variant_float", "sql_variant", "2.25", "2.25", true},
+    {"c_variant_binary", "sql_variant", "0xabcd", "abcd", true},
 };
 
 class UniQueryTest : public test::TdsServerFixture {
