@@ -1,6 +1,7 @@
 #include "app/ScheduledTask.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/ShellText.h"
 #include "platform/Exceptions.h"
@@ -35,6 +36,17 @@ std::optional<std::pair<TCronSchedule, std::size_t>> ReadSchedule(std::string_vi
 }
 
 }  // namespace
+
+TScheduledTask TScheduledTask::ForScript(const std::string& scriptPath) {
+    TScheduledTask task;
+    task.ScriptPath = std::filesystem::absolute(scriptPath).lexically_normal().string();
+    std::string stem = std::filesystem::path(task.ScriptPath).stem().string();
+    for (char& c : stem) {
+        if (!IsValidName(std::string_view(&c, 1))) c = '-';
+    }
+    task.Name = stem.empty() ? "task" : stem.substr(0, kMaxNameLength);
+    return task;
+}
 
 bool TScheduledTask::IsValidName(std::string_view name) {
     auto allowed = [](char c) {

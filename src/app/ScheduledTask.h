@@ -27,6 +27,10 @@ public:
     /// "<schedule> /bin/sh '<script>' # stilbrook-task:<name>".
     std::string ToCrontabLine() const;
 
+    /// A daily task for a batch script, named after the script's file name
+    /// (characters a name cannot hold become "-"): what the new-task window
+    /// starts from after a batch file was written.
+    static TScheduledTask ForScript(const std::string& scriptPath);
     /// The task a line of ours describes; std::nullopt for other lines and
     /// for ours when they were edited beyond reading.
     static std::optional<TScheduledTask> FromCrontabLine(std::string_view line);

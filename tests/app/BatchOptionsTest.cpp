@@ -1,19 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/BatchOptions.h"
+#include "app/Crontab.h"
 #include "app/LogonBatchOptions.h"
+#include "app/TaskScheduler.h"
 #include "mongo/MongoLogonOption.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "sqlserver/MsSqlDBLogonOption.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
+#include "support/ScopedEnv.h"
 
 namespace stilbrook {
 namespace {
@@ -71,6 +75,8 @@ struct ValidateCase {
     const char* Message;
 };
 
+void PrintTo(const ValidateCase& c, std::ostream* out) { *out << c.Label; }
+
 class BatchOptionsValidateTest : public ::testing::TestWithParam<ValidateCase> {};
 
 TEST_P(BatchOptionsValidateTest, ChecksLogonsFirstThenTheThreeNames) {
@@ -120,6 +126,8 @@ struct PresetCase {
     const char* Log;
     const char* Batch;
 };
+
+void PrintTo(const PresetCase& c, std::ostream* out) { *out << c.Session; }
 
 class BatchOptionsPresetTest : public ::testing::TestWithParam<PresetCase> {};
 
@@ -288,6 +296,26 @@ TEST_F(BatchScriptRunTest, LogonSaveWithoutLogonsWritesOnlyTheScript) {
     options.Save();
     EXPECT_EQ(TIniFile(session).ReadSections(), (std::vector<std::string>{"Convert"}));
     EXPECT_TRUE(std::filesystem::exists(folder_ + "/q.sh"));
+}
+
+TEST_F(BatchScriptRunTest, ScheduledScriptRunsNowWithItsParameters) {
+    test::ScopedEnv crontab(TCrontab::kFileVariable, dirs_.File("crontab"));
+    test::ScopedEnv args("ARGS_OUT", argsFile());
+    TBatchOptions options;
+    options.ProgramPath = program_;
+    options.PresetSessionFile(folder_ + "/nightly.uld");
+    options.Save();
+
+    TTaskScheduler scheduler;
+    scheduler.Create(TScheduledTask::ForScript(options.BatchFile));
+    ASSERT_EQ(scheduler.List().size(), 1u);
+    pid_t pid = scheduler.RunNow("nightly");
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(SplitAtNul(ReadText(argsFile())),
+              (std::vector<std::string>{"session=" + options.SessionFile, "logfile=" + options.LogFile}));
+    EXPECT_EQ(ReadText(options.LogFile), "converted\n");
 }
 
 TEST_F(BatchScriptRunTest, ScriptInAMissingFolderRaisesAFileError) {

@@ -6,10 +6,19 @@
 namespace stilbrook {
 namespace {
 
+/// Case texts on one line, for the test listing.
+std::string OneLine(const char* text) {
+    std::string line;
+    for (const char* c = text; *c != '\0'; ++c) line += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+    return line;
+}
+
 struct GoodCase {
     const char* Text;
     const char* Normalised;
 };
+
+void PrintTo(const GoodCase& c, std::ostream* out) { *out << OneLine(c.Text); }
 
 class CronScheduleGoodTest : public ::testing::TestWithParam<GoodCase> {};
 
@@ -37,6 +46,8 @@ struct BadCase {
     const char* Text;
     const char* Error;
 };
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << OneLine(c.Text); }
 
 class CronScheduleBadTest : public ::testing::TestWithParam<BadCase> {};
 

@@ -14,6 +14,8 @@ struct MaskCase {
     const char* Shown;
 };
 
+void PrintTo(const MaskCase& c, std::ostream* out) { *out << c.Shown; }
+
 class MaskPasswordTest : public ::testing::TestWithParam<MaskCase> {};
 
 TEST_P(MaskPasswordTest, ShowsSixAsterisksInsteadOfThePassword) {

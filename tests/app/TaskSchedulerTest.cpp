@@ -185,6 +185,17 @@ TEST(ScheduledTaskTest, NamesAreWordsWithoutShellOrCronCharacters) {
     EXPECT_TRUE(TScheduledTask::IsValidName(std::string(64, 'n')));
 }
 
+TEST(ScheduledTaskTest, ForAScriptIsDailyAndNamedAfterIt) {
+    TScheduledTask task = TScheduledTask::ForScript("/jobs/daily orders$.sh");
+    EXPECT_EQ(task.Name, "daily-orders-");
+    EXPECT_EQ(task.Schedule.Text(), "@daily");
+    EXPECT_EQ(task.ScriptPath, "/jobs/daily orders$.sh");
+    EXPECT_EQ(TScheduledTask::ForScript("/jobs/caf\xc3\xa9.sh").Name, "caf--");
+    EXPECT_EQ(TScheduledTask::ForScript("/jobs/" + std::string(80, 'x') + ".sh").Name, std::string(64, 'x'));
+    EXPECT_EQ(TScheduledTask::ForScript("rel/x.sh").ScriptPath,
+              (std::filesystem::current_path() / "rel/x.sh").string());
+}
+
 TEST(ScheduledTaskTest, LinesReadBackOrAreLeftAsForeign) {
     TScheduledTask task = Task("t", "0 1 * * *", "/jobs/a 'b'.sh");
     EXPECT_EQ(task.ToCrontabLine(), "0 1 * * * /bin/sh '/jobs/a '\\''b'\\''.sh' # stilbrook-task:t");
