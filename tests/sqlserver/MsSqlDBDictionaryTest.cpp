@@ -95,6 +95,20 @@ TEST_F(MsSqlDBDictionaryTest, ATableWithoutIndexesHasEmptyKeyAndIndexLists) {
     EXPECT_TRUE(info->Identity.Empty());
 }
 
+TEST_F(MsSqlDBDictionaryTest, TheGenericDescriptionForOldServersHasNoKeyOrIdentity) {
+    // What servers that call themselves 2000 get: columns and every index, the key's own included.
+    auto info = dictionary_.TUniDBDictionary::GetTableInfo("dbo", "Customers");
+    EXPECT_EQ(info->Columns, (Names{"id", "name", "code", "balance", "ratio", "email", "region", "photo"}));
+    EXPECT_EQ(info->ColumnTypes.Value("name"), "nvarchar(MAX)");
+    EXPECT_EQ(info->ColumnRequired.Value("name"), "-1");
+    EXPECT_EQ(info->ColumnRequired.Value("code"), "0");
+    EXPECT_TRUE(info->PrimaryKey.Empty());
+    EXPECT_TRUE(info->Identity.Empty());
+    EXPECT_EQ(info->IndexColumns.Size(), 4u);
+    EXPECT_EQ(info->IndexColumns.Value("ux_region_code"), "region,code");
+    EXPECT_EQ(info->UniqueColumns(), (Names{"id", "email"}));
+}
+
 TEST_F(MsSqlDBDictionaryTest, AQuoteInANameCannotChangeTheCatalogueStatement) {
     EXPECT_EQ(dictionary_.GetFieldTypes("dbo", "O'Brien"), (Names{"v=int"}));
     EXPECT_EQ(dictionary_.GetTableInfo("dbo", "O'Brien")->Columns, (Names{"v"}));
