@@ -79,8 +79,8 @@ std::string TBatchOptions::ReplaceExtension(const std::string& fileName,
     std::string current = std::filesystem::path(fileName).extension().string();
     if (current.empty()) return fileName + extension;
     std::string result = fileName;
-    // Only the first occurrence, even when it lies in a folder name, so the
-    // proposed names are the ones earlier editions proposed.
+    // Only the first occurrence, even when it lies in a folder name: users
+    // know the proposed names by this rule.
     result.replace(result.find(current), current.size(), extension);
     return result;
 }
@@ -91,7 +91,12 @@ std::string TBatchOptions::RunningProgramPath() {
     if (error) {
         throw EInOutError("Cannot find the running program: " + error.message());
     }
-    return path.string();
+    // An executable replaced while it runs (an upgrade) is listed with this
+    // suffix; the new one is at the same path.
+    std::string text = path.string();
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (text.ends_with(kDeleted)) text.resize(text.size() - kDeleted.size());
+    return text;
 }
 
 }  // namespace stilbrook

@@ -207,9 +207,10 @@ protected:
 
 TEST_F(BatchScriptRunTest, SavedScriptRunsUnderShWithAwkwardPaths) {
     const std::vector<std::string> names = {
-        "plain.uld",   "with blank.uld",  "it's.uld",          "$HOME.uld",     "semi;colon.uld",
-        "`id`.uld",    "$(id).uld",       "back\\slash.uld",   "quote\".uld",   "new\nline.uld",
-        "glob*?.uld",  "amp & pipe |.uld", "-dash.uld",        "percent%.uld"};
+        "plain.uld",          "with blank.uld",        "it's.uld",         "$HOME.uld",
+        "x; touch pwned;.uld", "`touch pwned`.uld",     "$(touch pwned).uld", "back\\slash.uld",
+        "quote\".uld",        "new\nline.uld",          "glob*?.uld",       "amp & touch pwned |.uld",
+        "-dash.uld",          "percent%.uld"};
     for (const auto& name : names) {
         SCOPED_TRACE(name);
         TBatchOptions options;
@@ -225,7 +226,7 @@ TEST_F(BatchScriptRunTest, SavedScriptRunsUnderShWithAwkwardPaths) {
                   (std::vector<std::string>{"session=" + options.SessionFile, "logfile=" + options.LogFile}));
         EXPECT_EQ(ReadText(options.LogFile), "converted\n");
     }
-    EXPECT_FALSE(std::filesystem::exists("id")) << "nothing in a name ran as a command";
+    EXPECT_FALSE(std::filesystem::exists("pwned")) << "nothing in a name ran as a command";
 }
 
 TEST_F(BatchScriptRunTest, SaveReplacesAnExistingScriptAndMakesItPrivate) {
