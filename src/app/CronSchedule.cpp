@@ -62,7 +62,8 @@ std::optional<int> ReadValue(std::string_view text, const FieldRule& rule) {
 bool IsStep(std::string_view text, const FieldRule& rule) {
     if (!IsDigits(text)) return false;
     int step = std::stoi(std::string(text));
-    return step >= 1 && step <= rule.High - rule.Low + 1;
+    // Some cron versions refuse steps beyond the field's highest value.
+    return step >= 1 && step <= rule.High;
 }
 
 /// "*", "*/s", "v", "a-b" or "a-b/s".
