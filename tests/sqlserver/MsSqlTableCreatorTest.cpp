@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,44 @@ TEST(MsSqlTableCreatorTest, IndexesWithAKeyColumnAreSkippedAndOthersWritten) {
     // A column alone in a unique index becomes NOT NULL.
     EXPECT_NE(creator->CreateSql.find("[code] varchar(10) not null ,"), std::string::npos) << creator->CreateSql;
     EXPECT_EQ(creator->GetSqlText(), creator->CreateSql + "\r\n" + creator->IndexSqls[0] + "\r\n");
+}
+
+TEST(MsSqlTableCreatorTest, KeyAndIndexNamesThatAreNotPlainIdentifiersAreQuoted) {
+    TTableInfo design = OrdersDesign();
+    design.TableName = "Orders-2024";
+    design.Columns.push_back("code");
+    design.IndexColumns.SetValue("ix;drop table t", "code");
+    design.IndexKinds.SetValue("ix;drop table t", "NON_UNIQUE");
+    design.IndexColumns.SetValue("ix_code", "code");
+    design.IndexKinds.SetValue("ix_code", "NON_UNIQUE");
+    auto creator = NewCreator();
+    creator->SetDesign(&design);
+    creator->BuildSql();
+    EXPECT_NE(creator->CreateSql.find("CONSTRAINT pk_Orders_2024 PRIMARY KEY([id])"), std::string::npos)
+        << creator->CreateSql;
+    EXPECT_EQ(creator->IndexSqls, (Names{"create index [ix;droptablet] on [dbo].[Orders-2024] ([code])",
+                                         "create index ix_code on [dbo].[Orders-2024] ([code])"}));
+    design.TableName = "x'];drop table t";
+    creator->BuildSql();
+    EXPECT_NE(creator->CreateSql.find("CONSTRAINT [pk_x']];droptablet] PRIMARY KEY([id])"), std::string::npos)
+        << creator->CreateSql;
+}
+
+TEST(MsSqlTableCreatorTest, ARepeatedIndexNameGetsANumberedEnding) {
+    TTableInfo design = OrdersDesign();
+    design.Columns = {"id", "a", "b"};
+    design.IndexColumns.SetValue("ix ab", "a");
+    design.IndexKinds.SetValue("ix ab", "NON_UNIQUE");
+    design.IndexColumns.SetValue("ixab", "b");
+    design.IndexKinds.SetValue("ixab", "NON_UNIQUE");
+    auto creator = NewCreator();
+    creator->SetDesign(&design);
+    creator->BuildSql();
+    ASSERT_EQ(creator->IndexSqls.size(), 2u);
+    EXPECT_EQ(creator->IndexSqls[0], "create index ixab on [dbo].[Orders] ([a])");
+    // Both names come out as "ixab": the second loses its last three characters to "_" and a number.
+    const std::regex renamed(R"(create index i_\d{1,2} on \[dbo\]\.\[Orders\] \(\[b\]\))");
+    EXPECT_TRUE(std::regex_match(creator->IndexSqls[1], renamed)) << creator->IndexSqls[1];
 }
 
 TEST(MsSqlTableCreatorTest, TheConfiguredDefaultTypeReplacesTheBuiltInOne) {
