@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,8 @@ constexpr const char* kSshKeygen = "/usr/bin/ssh-keygen";
 // sshd refuses to start without its privilege separation folder, which the
 // system's sshd service would otherwise create.
 constexpr const char* kPrivilegeSeparationDir = "/run/sshd";
+// Root-only folder with the test account's password, shared by test processes.
+constexpr const char* kStateDir = "/var/lib/stilbrook-tests";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -65,22 +68,56 @@ void Require(const ProcessResult& result, const std::string& what) {
     }
 }
 
-/// Makes sure the test account exists and sets its password.
-void PrepareAccount(const std::string& user, const std::string& password) {
+/// Holds an exclusive lock on a file for the life of the object.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) throw std::runtime_error("can not lock " + path);
+    }
+    ~FileLock() { ::close(fd_); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_;
+};
+
+/// Makes sure the test account exists and has the password kept in a
+/// root-only file; returns that password. Test processes run in parallel
+/// (ctest -j), so they share one random password instead of each setting
+/// its own under the others' feet.
+std::string PrepareAccount(const std::string& user) {
     if (::geteuid() != 0) {
         throw std::runtime_error(
             "The SSH tunnel tests log on to a real sshd with a password, which needs a local account with a "
             "known password: run them as root so they can keep the account \"" + user + "\".");
     }
+    std::filesystem::create_directories(kStateDir);
+    std::filesystem::permissions(kStateDir, std::filesystem::perms::owner_all);
+    std::string stateDir = kStateDir;
+    FileLock lock(stateDir + "/ssh-account.lock");
     if (::getpwnam(user.c_str()) == nullptr) {
         Require(RunProcess("/usr/sbin/useradd", {"--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
                                                  "--comment", "Stilbrook SSH tunnel tests", user}),
                 "useradd " + user);
     }
+    std::string passwordFile = stateDir + "/ssh-password";
+    std::string password = Field(ReadFile(passwordFile), 0);
+    if (password.empty()) {
+        password = RandomPassword();
+        int fd = ::open(passwordFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) throw std::runtime_error("can not write " + passwordFile);
+        std::string line = password + "\n";
+        bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+        ::close(fd);
+        if (!written) throw std::runtime_error("can not write " + passwordFile);
+    }
+    // Set every time: the account may have been made or changed by someone else.
     FILE* chpasswd = ::popen("/usr/sbin/chpasswd", "w");
     if (chpasswd == nullptr) throw std::runtime_error("can not run chpasswd");
     std::fprintf(chpasswd, "%s:%s\n", user.c_str(), password.c_str());
     if (::pclose(chpasswd) != 0) throw std::runtime_error("chpasswd failed for " + user);
+    return password;
 }
 
 /// A port nobody listens on at the moment, from the system's ephemeral range.
@@ -107,11 +144,11 @@ std::string NewKey(const std::string& path) {
 
 }  // namespace
 
-SshServerProcess::SshServerProcess() : password_(RandomPassword()) {
+SshServerProcess::SshServerProcess() {
     if (::access(kSshd, X_OK) != 0) {
         throw std::runtime_error(std::string(kSshd) + " is missing: install openssh-server (scripts/setup.sh)");
     }
-    PrepareAccount(user_, password_);
+    password_ = PrepareAccount(user_);
     std::filesystem::create_directories(kPrivilegeSeparationDir);
 
     std::string hostKey = NewKey(dir_.File("host_key"));

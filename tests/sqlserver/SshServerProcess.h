@@ -14,9 +14,10 @@ namespace stilbrook::test {
 ///
 /// Password authentication needs an account whose password is known, so
 /// the tests keep a local account "stilbrook-ssh-test" (no home, no login
-/// shell; created when missing) and give it a fresh random password per
-/// run. That needs root; otherwise the constructor throws, and the tests
-/// fail saying so. The server is stopped by its process id.
+/// shell; created when missing) with a random password kept in a root-only
+/// file under /var/lib/stilbrook-tests. That needs root; otherwise the
+/// constructor throws, and the tests fail saying so. The server is stopped
+/// by its process id.
 class SshServerProcess {
 public:
     static constexpr const char* kUser = "stilbrook-ssh-test";
