@@ -129,6 +129,25 @@ TEST_F(DBLogonTest, CommandLineValuesLogOnAndAWrongPasswordNamesTheDatabase) {
     EXPECT_FALSE(logon.Connection().Connected());
 }
 
+TEST_F(DBLogonTest, AServerThatDoesNotAnswerFailsWithTheDriversMessage) {
+    // A port that was just free: nothing listens there.
+    int closedPort = 0;
+    {
+        test::TempDir data;
+        stilbrook::testing::TestServerProcess gone(
+            stilbrook::testing::TestServerProcess::BuiltServer("tds/tds-test-server"), {"--data", data.Path()});
+        closedPort = gone.Port();
+    }
+    TDBLogon logon("MsSql", nullptr);
+    std::string message = MessageOf([&] {
+        logon.LogonFromParams(TParamList({"server=127.0.0.1", "port=" + std::to_string(closedPort),
+                                          "database=Shop", "username=sa", "password=secret", "auth=server"}));
+    });
+    EXPECT_EQ(message.rfind("Can not via cmd login database Shop. ", 0), 0u) << message;
+    EXPECT_NE(message.find("Unable to connect"), std::string::npos) << message;
+    EXPECT_EQ(message.find("[FreeTDS]"), std::string::npos) << message;
+}
+
 TEST_F(DBLogonTest, TheTunnelCarriesTheLogonWhenTheSessionAsksForIt) {
     TMsSqlDBLogonOption options = Options();
     options.Server = "db.internal";
