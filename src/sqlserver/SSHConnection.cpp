@@ -378,6 +378,9 @@ private:
                 Report("writing to the SSH channel failed: " + SessionError(session_.get()));
                 return false;
             }
+            // libssh gives up waiting for the server's window after the
+            // session time-out and reports 0; closing must not wait on that.
+            if (written == 0 && stopping_) return false;
             sent += static_cast<std::size_t>(written);
         }
         return true;

@@ -136,25 +136,26 @@ int FreePort() {
     return ntohs(address.sin_port);
 }
 
-std::string NewKey(const std::string& path) {
-    Require(RunProcess(kSshKeygen, {"-q", "-t", "ed25519", "-N", "", "-C", "stilbrook-test", "-f", path}),
+std::string NewKey(const std::string& path, const std::string& type = "ed25519") {
+    Require(RunProcess(kSshKeygen, {"-q", "-t", type, "-N", "", "-C", "stilbrook-test", "-f", path}),
             "ssh-keygen");
     return path;
 }
 
 }  // namespace
 
-SshServerProcess::SshServerProcess() {
+SshServerProcess::SshServerProcess(const std::string& keyType) {
     if (::access(kSshd, X_OK) != 0) {
         throw std::runtime_error(std::string(kSshd) + " is missing: install openssh-server (scripts/setup.sh)");
     }
     password_ = PrepareAccount(user_);
     std::filesystem::create_directories(kPrivilegeSeparationDir);
 
-    std::string hostKey = NewKey(dir_.File("host_key"));
+    std::string hostKey = NewKey(dir_.File("host_key"), keyType);
     publicKey_ = Field(ReadFile(hostKey + ".pub"), 1);
     ProcessResult listing = RunProcess(kSshKeygen, {"-l", "-E", "sha256", "-f", hostKey + ".pub"});
     Require(listing, "ssh-keygen -l");
+    keyBits_ = std::stoi(Field(listing.Stdout, 0));
     fingerprint_ = Field(listing.Stdout, 1);
 
     port_ = FreePort();

@@ -9,7 +9,7 @@
 namespace stilbrook::test {
 
 /// A real OpenSSH sshd on 127.0.0.1 for the life of this object, with its
-/// own fresh Ed25519 host key and a temporary configuration that allows
+/// own fresh host key (Ed25519 unless another ssh-keygen type is asked for) and a temporary configuration that allows
 /// password logons and TCP forwarding to loopback only.
 ///
 /// Password authentication needs an account whose password is known, so
@@ -22,7 +22,7 @@ class SshServerProcess {
 public:
     static constexpr const char* kUser = "stilbrook-ssh-test";
 
-    SshServerProcess();
+    explicit SshServerProcess(const std::string& keyType = "ed25519");
     ~SshServerProcess();
     SshServerProcess(const SshServerProcess&) = delete;
     SshServerProcess& operator=(const SshServerProcess&) = delete;
@@ -33,6 +33,8 @@ public:
     /// The host key's fingerprint as OpenSSH's ssh-keygen shows it
     /// ("SHA256:...").
     const std::string& HostKeyFingerprint() const { return fingerprint_; }
+    /// The host key's length in bits, as ssh-keygen counts it.
+    int HostKeyBits() const { return keyBits_; }
     /// The base64 part of the host's public key line.
     const std::string& HostPublicKey() const { return publicKey_; }
     /// A newly generated Ed25519 public key (base64 part) that is not the
@@ -51,6 +53,7 @@ private:
     std::string password_;
     std::string fingerprint_;
     std::string publicKey_;
+    int keyBits_ = 0;
     int port_ = 0;
     pid_t pid_ = -1;
     int otherKeys_ = 0;

@@ -153,12 +153,11 @@ protected:
         tunnel.Close();
     }
 
-    static std::string Question() {
+    static std::string Question(const test::SshServerProcess& server = Ssh()) {
         return "The authenticity of server can not be verified.\r\n"
                "Fingerprint for the key received from server: " +
-               Ssh().HostKeyFingerprint() +
-               ".\r\n"
-               "Key length: 256 bits.\r\n"
+               server.HostKeyFingerprint() + ".\r\n" + "Key length: " + std::to_string(server.HostKeyBits()) +
+               " bits.\r\n"
                "Are you sure you want to continue connecting?";
     }
 
@@ -322,6 +321,38 @@ TEST_F(SshTunnelTest, AnAcceptedKeyIsKeptAndNotAskedForAgain) {
     TSSHConnection commandLine;
     OpenTunnel(commandLine, Ssh().Password());
     EXPECT_TRUE(commandLine.Active());
+}
+
+TEST_F(SshTunnelTest, TheQuestionGivesTheLengthOfAnRsaKey) {
+    test::SshServerProcess rsaServer("rsa");
+    ASSERT_GE(rsaServer.HostKeyBits(), 2048);
+    std::vector<std::string> questions;
+    TSSHConnection tunnel;
+    tunnel.ConfirmUnknownHost = [&](const std::string& question) {
+        questions.push_back(question);
+        return true;
+    };
+    tunnel.Open("127.0.0.1", rsaServer.Port(), rsaServer.User(), rsaServer.Password(), Port());
+    EXPECT_TRUE(tunnel.Active());
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], Question(rsaServer));
+    EXPECT_NE(FileText(TSSHConnection::KnownHostsFile()).find(" ssh-rsa " + rsaServer.HostPublicKey()),
+              std::string::npos);
+}
+
+TEST_F(SshTunnelTest, AnUnreachableSshServerFailsTheOpening) {
+    std::vector<std::unique_ptr<BusyPort>> held;
+    int closedPort = HoldConsecutivePorts(1, held);
+    ASSERT_NE(closedPort, 0);
+    held.clear();  // nothing listens there now
+    TSSHConnection tunnel;
+    std::string message =
+        MessageOf([&] { tunnel.Open("127.0.0.1", closedPort, Ssh().User(), Ssh().Password(), Port()); });
+    EXPECT_EQ(message.rfind("Can not connect to SSH server 127.0.0.1:" + std::to_string(closedPort) + ": ", 0), 0u)
+        << message;
+    EXPECT_FALSE(tunnel.Active());
+    tunnel.Close();  // closing a tunnel that is not open does nothing
+    EXPECT_FALSE(tunnel.Active());
 }
 
 TEST_F(SshTunnelTest, ADeclinedKeyFailsAndIsNotKept) {
