@@ -79,6 +79,8 @@ std::unique_ptr<TTableStruct> TTableSourceOptions::CreateTableStruct() const {
     return std::make_unique<TDBTableStruct>(TDBGlobalStore::DBObjectFactory().Get());
 }
 
+TDataReader& TTableSourceOptions::DataReader() { return EnsureReader(); }
+
 void TTableSourceOptions::CreateReader() {
     dbReader_ = TDBConvertGlobalStore::DBConvertObjectFactory().Get().CreateDataReader();
     SetReader(dbReader_.get());

@@ -33,6 +33,9 @@ public:
     std::string GetDescription() const override;
 
     std::unique_ptr<TTableStruct> CreateTableStruct() const override;
+    /// The reader itself: its statement already selects the chosen columns
+    /// in the chosen order, so a column window over it would pick wrong ones.
+    TDataReader& DataReader() override;
     void CreateReader() override;
     void PrepareReader() override;
     void PrepareSampleReader() override;

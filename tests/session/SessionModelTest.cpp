@@ -121,11 +121,11 @@ TEST_F(SessionModelTest, PrepareConvertSelectsAllColumnsAndFillsTheTableStruct) 
               std::string::npos);
 }
 
-TEST_F(SessionModelTest, DataReaderWindowsTheSelectedColumnsByName) {
-    auto session = NewSession("TableToMongoCollection");
-    auto& source = TableSource(*session);
-    source.SetSchema("dbo");
-    source.SetItemName("customers");
+TEST_F(SessionModelTest, QueryReaderIsWindowedToTheSelectedColumnsByName) {
+    database_.Queries["select * from [dbo].[customers]"] = "customers";
+    auto session = NewSession("QueryToMongoCollection");
+    auto& source = dynamic_cast<TQuerySourceOptions&>(session->SourceSet().SourceOptions());
+    source.QueryOptions().Sql = "select * from [dbo].[customers]";
     source.Refresh();
     source.SelectedNames = {"city", "id", "gone"};
     TDataReader& reader = source.DataReader();
@@ -138,6 +138,24 @@ TEST_F(SessionModelTest, DataReaderWindowsTheSelectedColumnsByName) {
     EXPECT_EQ(reader.GetValue(1), "id1");
     EXPECT_EQ(reader.GetValue(2), "");
     EXPECT_EQ(reader.GetColumnName(2), "");
+}
+
+TEST_F(SessionModelTest, TableReaderSelectsTheChosenColumnsItself) {
+    auto session = NewSession("TableToMongoCollection");
+    auto& source = TableSource(*session);
+    source.SetSchema("dbo");
+    source.SetItemName("customers");
+    source.SelectedIndexes = {"2", "0"};
+    source.SelectedNames = {"city", "id"};
+    source.MapColumns = true;
+    source.PrepareConvert();
+    TDataReader& reader = source.DataReader();
+    EXPECT_EQ(&reader, source.Reader());
+    reader.Open();
+    ASSERT_EQ(reader.GetColumnCount(), 2);
+    EXPECT_EQ(reader.GetColumnName(0), "city");
+    EXPECT_EQ(reader.GetValue(0), "city1");
+    EXPECT_EQ(reader.GetValue(1), "id1");
 }
 
 TEST_F(SessionModelTest, SelectionBeyondTheSampledColumnsIsDropped) {

@@ -88,12 +88,19 @@ void FakeReader::Open() {
     std::string sql = SqlText();
     auto from = sql.find(" from ");
     std::string list = sql.rfind("select ", 0) == 0 ? Trim(sql.substr(7, from - 7)) : "*";
-    for (std::size_t i = 0; i < table_->Columns.size(); ++i) {
-        if (list != "*" && list.find("[" + table_->Columns[i].Name + "]") == std::string::npos) {
-            continue;
+    // The columns come in the order the statement lists them.
+    std::vector<std::string> wanted;
+    if (list == "*") {
+        for (const auto& column : table_->Columns) wanted.push_back(column.Name);
+    } else {
+        for (const auto& item : Split(list, ',')) wanted.push_back(Trim(ReplaceAll(ReplaceAll(item, "[", ""), "]", "")));
+    }
+    for (const auto& name : wanted) {
+        for (std::size_t i = 0; i < table_->Columns.size(); ++i) {
+            if (table_->Columns[i].Name != name) continue;
+            columns_.push_back(static_cast<int>(i));
+            MutableColumnNames().push_back(name);
         }
-        columns_.push_back(static_cast<int>(i));
-        MutableColumnNames().push_back(table_->Columns[i].Name);
     }
     SetTotalRows(static_cast<std::int64_t>(table_->Rows.size()));
     SetRecordIndex(1);
