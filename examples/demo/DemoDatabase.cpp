@@ -134,7 +134,7 @@ GO
 std::string CustomerNotes(Random& random, int id) {
     // Every 250th customer carries a mail-merge template that is not JSON:
     // the writer rejects that row, and the rejected-rows file shows it.
-    if (id % 250 == 0) return Quote("{first_name}, thank you for your order!");
+    if (id % 250 == 0) return Quote("{salutation} {first_name}");
     if (id % 7 == 0) return "NULL";
     if (id % 5 == 0) return Quote("{\"newsletter\": true, \"channel\": \"" +
                                   random.Pick<std::string>({"mail", "sms", "app"}) + "\"}");

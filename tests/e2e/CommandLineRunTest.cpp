@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "DemoDatabase.h"
+#include "TestServerProcess.h"
+#include "app/LogonBatchOptions.h"
+#include "mongo/BsonDocument.h"
+#include "mongo/MongoClient.h"
+#include "mongo/MongoLogonOption.h"
+#include "mongo/MongoQuery.h"
+#include "sqlserver/MsSqlDBLogonOption.h"
+#include "sqlserver/SqlServerRegistration.h"
+#include "sqlserver/UniConnection.h"
+#include "sqlserver/UniScript.h"
+#include "support/IsolatedUserDirs.h"
+#include "support/ProcessRunner.h"
+#include "support/TempDir.h"
+
+namespace stilbrook {
+namespace {
+
+using testing::TestServerProcess;
+
+/// Both test servers with the demo shop database, shared by the suite; each
+/// test runs the real executable in a private home against a fresh MongoDB
+/// database.
+class CommandLineRunTest : public ::testing::Test {
+protected:
+    static constexpr const char* kSqlPassword = "e2e-secret";
+
+    static void SetUpTestSuite() {
+        RegisterSqlServerClasses();
+        sqlData_ = std::make_unique<test::TempDir>();
+        tds_ = std::make_unique<TestServerProcess>(
+            TestServerProcess::BuiltServer("tds/tds-test-server"),
+            std::vector<std::string>{"--data", sqlData_->Path(), "--login", std::string("sa:") + kSqlPassword});
+        mongo_ = std::make_unique<TestServerProcess>(TestServerProcess::BuiltServer("mongo/mongo-test-server"),
+                                                     std::vector<std::string>{});
+        TUniConnection connection;
+        connection.Server = "127.0.0.1";
+        connection.Port = tds_->Port();
+        connection.Database = "DemoShop";
+        connection.Username = "sa";
+        connection.Password = kSqlPassword;
+        connection.Connect();
+        TUniScript script(connection);
+        script.SQL = demo::DemoDatabaseScript();
+        script.Execute();
+    }
+    static void TearDownTestSuite() {
+        tds_.reset();
+        mongo_.reset();
+        sqlData_.reset();
+    }
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        database_ = std::string("e2e_") + info->name();
+    }
+
+    std::vector<std::string> LogonParams() const {
+        return {"mssql_server=127.0.0.1", "mssql_port=" + std::to_string(tds_->Port()),
+                "mssql_database=DemoShop", "mssql_username=sa", std::string("mssql_password=") + kSqlPassword,
+                "mssql_auth=server", "mongo_host=127.0.0.1", "mongo_port=" + std::to_string(mongo_->Port()),
+                "mongo_database=" + database_};
+    }
+
+    /// A copy of a demo session in the test's home (the copy may be edited).
+    std::string Session(const std::string& name, const std::string& copyName = "") {
+        std::string target = dirs_.File(copyName.empty() ? name : copyName);
+        std::filesystem::copy_file(std::string(STILBROOK_SOURCE_DIR) + "/examples/sessions/" + name, target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return target;
+    }
+
+    test::ProcessResult Run(std::vector<std::string> arguments) {
+        return test::RunProcess(STILBROOK_BINARY, arguments,
+                                {{"HOME", dirs_.Home()},
+                                 {"XDG_CONFIG_HOME", dirs_.ConfigHome()},
+                                 {"XDG_DATA_HOME", dirs_.DataHome()}});
+    }
+
+    test::ProcessResult RunSession(const std::string& session, const std::string& log) {
+        std::vector<std::string> arguments{"session=" + session, "logfile=" + log};
+        for (const auto& param : LogonParams()) arguments.push_back(param);
+        return Run(arguments);
+    }
+
+    std::vector<TBsonDocument> Documents(const std::string& collection) {
+        TMongoClient client({"127.0.0.1", mongo_->Port(), database_, "", ""});
+        TMongoQuery query(client, collection, TBsonDocument(), TBsonDocument());
+        std::vector<TBsonDocument> documents;
+        TBsonDocument document;
+        while (query.Next(document)) documents.push_back(document.Clone());
+        return documents;
+    }
+
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    test::IsolatedUserDirs dirs_;
+    std::string database_;
+    static inline std::unique_ptr<test::TempDir> sqlData_;
+    static inline std::unique_ptr<TestServerProcess> tds_;
+    static inline std::unique_ptr<TestServerProcess> mongo_;
+};
+
+TEST_F(CommandLineRunTest, TableSessionWithAColumnSubsetAndRenamedFields) {
+    std::string log = dirs_.File("customers.log");
+    auto result = RunSession(Session("customers.uld"), log);
+    EXPECT_EQ(result.ExitCode, 2) << "four customers carry a template that is not JSON\n" << ReadAll(log);
+    auto documents = Documents("customers");
+    ASSERT_EQ(documents.size(), 1196u) << ReadAll(log);
+    const TBsonDocument& first = documents.front();
+    EXPECT_EQ(first.TypeOf("_id"), TBsonType::Int64);
+    EXPECT_EQ(first.TypeOf("birthDate"), TBsonType::DateTime);
+    EXPECT_EQ(first.TypeOf("vip"), TBsonType::Bool);
+    EXPECT_EQ(first.TypeOf("externalId"), TBsonType::Binary);
+    EXPECT_TRUE(first.Has("address_city"));
+    EXPECT_FALSE(first.Has("created_at")) << "the column was not chosen";
+    std::string rejected = ReadAll(dirs_.Home() + "/Documents/Stilbrook/customers_bad.csv");
+    EXPECT_EQ(rejected.rfind("\xEF\xBB\xBF\"250\"", 0), 0u) << rejected;
+    EXPECT_NE(ReadAll(log).find("4 rows can not convert."), std::string::npos);
+}
+
+TEST_F(CommandLineRunTest, QuerySessionWithLineBreaksInItsQuery) {
+    std::string log = dirs_.File("query.log");
+    auto result = RunSession(Session("delivered_orders.ulq"), log);
+    EXPECT_EQ(result.ExitCode, 0) << ReadAll(log);
+    auto documents = Documents("delivered_orders");
+    ASSERT_FALSE(documents.empty());
+    for (const auto& document : documents) ASSERT_EQ(document.GetString("status"), "delivered");
+    EXPECT_EQ(documents.front().TypeOf("orderDate"), TBsonType::DateTime);
+    EXPECT_NE(ReadAll(log).find("from dbo.orders o\n"), std::string::npos) << ReadAll(log);
+}
+
+TEST_F(CommandLineRunTest, TablesIntoCollectionsWithAnExistingCollectionAndItsFieldMap) {
+    {
+        TMongoClient client({"127.0.0.1", mongo_->Port(), database_, "", ""});
+        client.Insert("catalog", TBsonDocument::FromJson("{old: true}"));
+    }
+    std::string session = Session("shop_tables.ula");
+    // The existing catalog takes only product_id and name, renamed.
+    std::string text = ReadAll(session);
+    std::string map = "products=-1;product_id;_id;;-1|0;sku;;;0|-1;name;title;;0";
+    text.replace(text.find("FieldsMaps="), std::string("FieldsMaps=").size(), "FieldsMaps=" + map);
+    std::ofstream(session, std::ios::trunc) << text;
+
+    std::string log = dirs_.File("shop.log");
+    auto result = RunSession(session, log);
+    EXPECT_EQ(result.ExitCode, 0) << "the map leaves out the attributes that are not JSON\n" << ReadAll(log);
+    auto catalog = Documents("catalog");
+    ASSERT_EQ(catalog.size(), 300u) << "Replace dropped the old document\n" << ReadAll(log);
+    EXPECT_EQ(catalog.back().Keys(), (std::vector<std::string>{"_id", "title"}));
+    EXPECT_EQ(Documents("orders").size(), 2000u);
+    EXPECT_TRUE(Documents("suppliers").empty()) << "an unselected table is not converted";
+    EXPECT_EQ(Documents("warehouses").size(), 8u);
+}
+
+TEST_F(CommandLineRunTest, SimilarTablesIntoOneCollectionDropOnceAndAppend) {
+    std::string log = dirs_.File("sales.log");
+    auto result = RunSession(Session("quarterly_sales.uls"), log);
+    EXPECT_EQ(result.ExitCode, 0) << ReadAll(log);
+    EXPECT_EQ(Documents("sales_2023").size(), 1200u);
+    auto again = RunSession(Session("quarterly_sales.uls"), log);
+    EXPECT_EQ(again.ExitCode, 0);
+    EXPECT_EQ(Documents("sales_2023").size(), 1200u) << "Replace emptied the collection once per run";
+    EXPECT_NE(ReadAll(log).find("Total 3 tables"), std::string::npos);
+}
+
+TEST_F(CommandLineRunTest, LogonFromTheSectionsABatchFileSaveWrote) {
+    std::string session = Session("delivered_orders.ulq", "with blanks in name.ulq");
+    TMsSqlDBLogonOption source;
+    source.Server = "127.0.0.1";
+    source.Port = std::to_string(tds_->Port());
+    source.Database = "DemoShop";
+    source.Username = "sa";
+    source.Password = kSqlPassword;
+    source.Authentication = TMsSqlDBLogonOption::kServerAuthentication;
+    TMongoLogonOption target;
+    target.Host = "127.0.0.1";
+    target.Port = mongo_->Port();
+    target.Database = database_;
+    TLogonBatchOptions batch;
+    batch.SourceLogonOption = &source;
+    batch.TargetLogonOption = &target;
+    batch.SessionFile = session;
+    batch.LogFile = dirs_.File("batch run.log");
+    batch.BatchFile = dirs_.File("run it.sh");
+    batch.ProgramPath = STILBROOK_BINARY;
+    ASSERT_TRUE(batch.Validate()) << batch.ErrorMessage;
+    batch.Save();
+    EXPECT_EQ(ReadAll(batch.BatchFile).find(kSqlPassword), std::string::npos);
+
+    auto result = test::RunProcess("/bin/sh", {batch.BatchFile},
+                                   {{"HOME", dirs_.Home()}, {"XDG_CONFIG_HOME", dirs_.ConfigHome()},
+                                    {"XDG_DATA_HOME", dirs_.DataHome()}});
+    EXPECT_EQ(result.ExitCode, 0) << ReadAll(batch.LogFile);
+    EXPECT_FALSE(Documents("delivered_orders").empty());
+}
+
+TEST_F(CommandLineRunTest, RunsThatCannotStartSayWhyAndFail) {
+    std::string log = dirs_.File("fail.log");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    std::string session = Session("customers.uld");
+    std::string upper = Session("customers.uld", "capitals.ULD");
+    const Case cases[] = {
+        {{"session=" + session, "logfile=" + log}, "Can not logon Source DB, no cmd params, no ini values."},
+        {{"session=" + dirs_.File("missing.uld"), "logfile=" + log, "mssql_server=127.0.0.1",
+          "mssql_port=" + std::to_string(tds_->Port()), "mssql_database=DemoShop", "mssql_username=sa",
+          std::string("mssql_password=") + kSqlPassword, "mssql_auth=server", "mongo_host=127.0.0.1",
+          "mongo_port=" + std::to_string(mongo_->Port()), "mongo_database=x"},
+         "session file: " + dirs_.File("missing.uld") + " not exists."},
+        {{"session=" + upper, "logfile=" + log, "mssql_server=127.0.0.1",
+          "mssql_port=" + std::to_string(tds_->Port()), "mssql_database=DemoShop", "mssql_username=sa",
+          std::string("mssql_password=") + kSqlPassword, "mssql_auth=server", "mongo_host=127.0.0.1",
+          "mongo_port=" + std::to_string(mongo_->Port()), "mongo_database=x"},
+         "invalid session file: " + upper},
+        {{"session=" + session, "logfile=" + log, "mssql_server=127.0.0.1",
+          "mssql_port=" + std::to_string(tds_->Port()), "mssql_database=DemoShop", "mssql_username=sa",
+          "mssql_password=wrong", "mssql_auth=server"},
+         "Can not via cmd login database DemoShop. "},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(log);
+        auto result = Run(c.arguments);
+        EXPECT_EQ(result.ExitCode, 1) << c.message;
+        EXPECT_NE(ReadAll(log).find("[error]\t" + c.message), std::string::npos) << ReadAll(log);
+    }
+}
+
+TEST_F(CommandLineRunTest, WithoutALogFileTheReportGoesToStandardOutput) {
+    auto result = RunSession(Session("quarterly_sales.uls"), "");
+    EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
+    EXPECT_NE(result.Stdout.find("] Total Convert Records: 1200"), std::string::npos) << result.Stdout;
+}
+
+}  // namespace
+}  // namespace stilbrook
