@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/ConfigSettings.h"
+#include "app/LogonBatchFileCreator.h"
 #include "platform/Exceptions.h"
 #include "session/ConvertGlobalStore.h"
 #include "session/ConvertSessionObjectFactory.h"
@@ -29,6 +30,8 @@ void TConvertApp::Construct() {
     CreateObjectFactories();
     TConvertGlobalStore::SessionObjectFactory().Set(sessionObjectFactory_.get());
     TDBReadSettings::SetUseIsoDateTimeText(UseIsoDateTimeText());
+    batchFileCreator_ =
+        std::make_unique<TLogonBatchFileCreator>(GetSourceLogonOption(), GetTargetLogonOption());
     TConfigSettings::Load();
     TAppSettings::Load();
 }

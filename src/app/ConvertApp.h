@@ -7,6 +7,8 @@
 namespace stilbrook {
 
 class TConvertSessionObjectFactory;
+class TLogonBatchFileCreator;
+class TLogonOption;
 
 /// An application that runs conversion sessions: it owns the session object
 /// factory and publishes it for the rest of the process.
@@ -23,8 +25,12 @@ public:
     virtual std::unique_ptr<TConvertSessionObjectFactory> CreateSessionObjectFactory() = 0;
     /// Whether the database reader renders dates in fixed ISO-like text.
     virtual bool UseIsoDateTimeText() const { return false; }
+    virtual TLogonOption* GetSourceLogonOption() = 0;
+    virtual TLogonOption* GetTargetLogonOption() = 0;
 
     TConvertSessionObjectFactory& SessionObjectFactory() const { return *sessionObjectFactory_; }
+    /// Writes batch files (shell scripts) that run a session with both logons.
+    TLogonBatchFileCreator& BatchFileCreator() const { return *batchFileCreator_; }
 
 protected:
     TConvertApp();
@@ -38,6 +44,7 @@ protected:
 
 private:
     std::unique_ptr<TConvertSessionObjectFactory> sessionObjectFactory_;
+    std::unique_ptr<TLogonBatchFileCreator> batchFileCreator_;
 };
 
 }  // namespace stilbrook

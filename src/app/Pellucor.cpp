@@ -14,6 +14,8 @@
 #include "sqlserver/DBGlobalStore.h"
 #include "sqlserver/DBObjectFactory.h"
 #include "sqlserver/DBLogon.h"
+#include "sqlserver/DBLogonOption.h"
+#include "sqlserver/SSHConnection.h"
 #include "sqlserver/UniDBObjectFactory.h"
 
 namespace stilbrook {
@@ -67,7 +69,8 @@ std::string TPellucor::GetSystemInfo() const { return TConvertApp::GetSystemInfo
 
 void TPellucor::CreateObjectFactories() {
     RegisterParsingClasses();
-    auto database = std::make_unique<TUniDBObjectFactory>("MsSql", nullptr);
+    // Without a window to ask, an unknown SSH host key fails the logon.
+    auto database = std::make_unique<TUniDBObjectFactory>("MsSql", std::make_unique<TSSHConnection>());
     dbConvertObjectFactory_ = std::make_unique<TDBConvertObjectFactory>();
     dbConvertObjectFactory_->SetConnection(&database->Connection());
     dbObjectFactory_ = std::move(database);
@@ -89,6 +92,15 @@ void TPellucor::FreeObjectFactories() {
     dbConvertObjectFactory_.reset();
     mongoObjectFactory_.reset();
     dbObjectFactory_.reset();
+}
+
+TLogonOption* TPellucor::GetSourceLogonOption() {
+    auto* database = dynamic_cast<TUniDBObjectFactory*>(dbObjectFactory_.get());
+    return database ? &database->Logon().Options() : nullptr;
+}
+
+TLogonOption* TPellucor::GetTargetLogonOption() {
+    return mongoObjectFactory_ ? &mongoObjectFactory_->Logon().Options() : nullptr;
 }
 
 std::unique_ptr<TConvertSessionObjectFactory> TPellucor::CreateSessionObjectFactory() {

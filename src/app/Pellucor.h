@@ -28,6 +28,9 @@ public:
     void CreateObjectFactories() override;
     void FreeObjectFactories() override;
     std::unique_ptr<TConvertSessionObjectFactory> CreateSessionObjectFactory() override;
+    /// The options of the SQL Server logon and of the MongoDB logon.
+    TLogonOption* GetSourceLogonOption() override;
+    TLogonOption* GetTargetLogonOption() override;
 
 protected:
     TPellucor();
