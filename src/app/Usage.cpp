@@ -53,7 +53,12 @@ std::string TUsage::HelpText(const std::string& appName) {
            "  mongo_username=USER  MongoDB user (fallback: username)\n"
            "  mongo_password=PW    MongoDB password (fallback: password)\n"
            "Without logon parameters the logons are read from the sections\n"
-           "[SourceDB] and [TargetDB] of the session file.\n";
+           "[SourceDB] and [TargetDB] of the session file. Without logfile the\n"
+           "report goes to standard output.\n"
+           "\n"
+           "Exit status: 0 every item converted every row; 1 the run could not\n"
+           "start or an item failed; 2 some rows were rejected or the error\n"
+           "allowance stopped an item.\n";
 }
 
 }  // namespace stilbrook

@@ -26,6 +26,7 @@ TEST_F(CommandLineTest, VersionAndHelpPrintAndSucceed) {
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_NE(help.Stdout.find("session=FILE"), std::string::npos) << help.Stdout;
     EXPECT_NE(help.Stdout.find("logfile=FILE"), std::string::npos);
+    EXPECT_NE(help.Stdout.find("Exit status: 0"), std::string::npos);
 }
 
 TEST_F(CommandLineTest, WithoutParametersTheMissingWindowIsReported) {
