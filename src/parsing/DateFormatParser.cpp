@@ -1,5 +1,7 @@
 #include "parsing/DateFormatParser.h"
 
+#include "parsing/DigitsValue.h"
+
 #include "parsing/DateLayout.h"
 #include "parsing/DateLayoutCatalogue.h"
 #include "platform/TextUtil.h"
@@ -9,20 +11,6 @@ namespace stilbrook {
 namespace {
 
 constexpr int kDefaultCentury = 20;
-
-int DigitsValue(std::string_view text, int fallback) {
-    if (text.empty() || text.size() > 9) {
-        return fallback;
-    }
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return fallback;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
 
 // Fraction digits right-padded to nanoseconds: "5" is 500 ms, "123456" is
 // 123.456 ms.

@@ -1,5 +1,7 @@
 #include "parsing/DateLocaleTranslator.h"
 
+#include "parsing/DigitsValue.h"
+
 #include "platform/TextUtil.h"
 
 namespace stilbrook {
@@ -18,21 +20,6 @@ void ReplaceFirst(std::string& text, std::string_view from, std::string_view to)
     if (const std::size_t at = text.find(from); at != std::string::npos) {
         text.replace(at, from.size(), to);
     }
-}
-
-// Strict: digits only, as a month number can never need more than that.
-int DigitsValue(std::string_view text, int fallback) {
-    if (text.empty() || text.size() > 9) {
-        return fallback;
-    }
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return fallback;
-        }
-        value = value * 10 + (c - '0');
-    }
-    return value;
 }
 
 }  // namespace
