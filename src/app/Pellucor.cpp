@@ -6,6 +6,7 @@
 #include "engine/DBConvertObjectFactory.h"
 #include "engine/MongoConvertGlobalStore.h"
 #include "engine/MongoConvertObjectFactory.h"
+#include "mongo/BsonDocument.h"
 #include "mongo/MongoGlobalStore.h"
 #include "mongo/MongoObjectFactory.h"
 #include "parsing/ParsingRegistration.h"
@@ -13,9 +14,11 @@
 #include "session/PellucorSessionObjectFactory.h"
 #include "sqlserver/DBGlobalStore.h"
 #include "sqlserver/DBObjectFactory.h"
+#include "sqlserver/DBConnection.h"
 #include "sqlserver/DBLogon.h"
 #include "sqlserver/DBLogonOption.h"
 #include "sqlserver/SSHConnection.h"
+#include "sqlserver/UniDBDictionary.h"
 #include "sqlserver/UniDBObjectFactory.h"
 
 namespace stilbrook {
@@ -65,7 +68,26 @@ int TPellucor::RunGui() {
     return 1;
 }
 
-std::string TPellucor::GetSystemInfo() const { return TConvertApp::GetSystemInfo(); }
+std::string TPellucor::GetSystemInfo() const {
+    std::string info = TConvertApp::GetSystemInfo();
+    try {
+        auto* database = dynamic_cast<TUniDBObjectFactory*>(dbObjectFactory_.get());
+        if (database != nullptr && database->Connection().IsConnected()) {
+            auto& dictionary = dynamic_cast<TUniDBDictionary&>(database->Dictionary());
+            info += "\r\nSource DB Version: " + std::to_string(dictionary.GetServerVersion());
+        }
+        if (mongoObjectFactory_ && mongoObjectFactory_->Connection().IsConnected()) {
+            TBsonDocument command;
+            command.AppendInt32("buildInfo", 1);
+            info += "\r\nDest DB Version: " +
+                    mongoObjectFactory_->Connection().RunCommand(command).GetString("version");
+        }
+    } catch (const std::exception& error) {
+        // The report this text goes into matters more than the versions in it.
+        info += std::string("\r\n") + error.what();
+    }
+    return info;
+}
 
 void TPellucor::CreateObjectFactories() {
     RegisterParsingClasses();

@@ -7,14 +7,22 @@
 
 #include "DemoDatabase.h"
 #include "TestServerProcess.h"
+#include "app/App.h"
 #include "app/LogonBatchOptions.h"
+#include "app/ParamList.h"
+#include "app/Stilbrook.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoClient.h"
+#include "mongo/MongoGlobalStore.h"
+#include "mongo/MongoObjectFactory.h"
 #include "mongo/MongoLogonOption.h"
 #include "mongo/MongoQuery.h"
+#include "sqlserver/DBGlobalStore.h"
+#include "sqlserver/DBLogon.h"
 #include "sqlserver/MsSqlDBLogonOption.h"
 #include "sqlserver/SqlServerRegistration.h"
 #include "sqlserver/UniConnection.h"
+#include "sqlserver/UniDBObjectFactory.h"
 #include "sqlserver/UniScript.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
@@ -242,6 +250,27 @@ TEST_F(CommandLineRunTest, WithoutALogFileTheReportGoesToStandardOutput) {
     auto result = RunSession(Session("quarterly_sales.uls"), "");
     EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
     EXPECT_NE(result.Stdout.find("] Total Convert Records: 1200"), std::string::npos) << result.Stdout;
+}
+
+}  // namespace
+}  // namespace stilbrook
+
+namespace stilbrook {
+namespace {
+
+TEST_F(CommandLineRunTest, SystemInfoNamesTheVersionsOfBothConnectedServers) {
+    std::vector<const char*> arguments{"stilbrook", "x"};
+    TApp::SetProcessArguments(static_cast<int>(arguments.size()), arguments.data());
+    TStilbrook& app = TStilbrook::Instance();
+    EXPECT_EQ(app.GetSystemInfo().find("DB Version"), std::string::npos) << "nothing is connected yet";
+    TParamList params(LogonParams());
+    auto& database = dynamic_cast<TUniDBObjectFactory&>(TDBGlobalStore::DBObjectFactory().Get());
+    ASSERT_TRUE(database.Logon().LogonFromParams(params));
+    ASSERT_TRUE(TMongoGlobalStore::MongoObjectFactory().Get().Logon().LogonFromParams(params));
+    std::string info = app.GetSystemInfo();
+    EXPECT_NE(info.find("\r\nSource DB Version: "), std::string::npos) << info;
+    EXPECT_NE(info.find("\r\nDest DB Version: 6"), std::string::npos) << info;
+    TApp::FreeInstance();
 }
 
 }  // namespace
