@@ -20,10 +20,6 @@ int ParsePort(const std::string& text) {
     return static_cast<int>(port);
 }
 
-std::string Quoted(const std::string& name, const std::string& value) {
-    return " " + name + "=\"" + value + "\"";
-}
-
 }  // namespace
 
 std::string TMongoLogonOption::GetRegistryKey() const { return "Software\\Veltrane\\MongoList"; }
@@ -46,9 +42,9 @@ void TMongoLogonOption::LoadFromParams(const TParamList& params) {
 }
 
 std::string TMongoLogonOption::GetCmdLineParams() const {
-    return Quoted("mongo_username", Username) + Quoted("mongo_password", Password) +
-           Quoted("mongo_host", Host) + Quoted("mongo_database", Database) +
-           Quoted("mongo_port", std::to_string(Port));
+    return CmdLineParam("mongo_username", Username) + CmdLineParam("mongo_password", Password) +
+           CmdLineParam("mongo_host", Host) + CmdLineParam("mongo_database", Database) +
+           CmdLineParam("mongo_port", std::to_string(Port));
 }
 
 std::string TMongoLogonOption::GetDisplayName() const {

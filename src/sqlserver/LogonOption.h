@@ -62,6 +62,10 @@ protected:
     /// "Save Password", "PasswordEncrypted", "Password" of a saved logon.
     void SavePasswordToRegistry(TSettingsStore& store, const std::string& key, bool save,
                                 const std::string& password) const;
+    /// " name="value"": one parameter of `GetCmdLineParams`.
+    static std::string CmdLineParam(const std::string& name, const std::string& value) {
+        return " " + name + "=\"" + value + "\"";
+    }
     /// Reads a password value written enciphered (or clear, when `encrypted` is false).
     static std::string ReadPassword(const std::string& stored, bool encrypted);
     static bool ReadBool(const TSettingsStore& store, const std::string& key,

@@ -8,14 +8,6 @@
 
 namespace stilbrook {
 
-namespace {
-
-std::string Quoted(const std::string& name, const std::string& value) {
-    return " " + name + "=\"" + value + "\"";
-}
-
-}  // namespace
-
 bool TMsSqlDBLogonOption::Validate() {
     if (Server.empty()) {
         ErrorMessage = "Please choose Server.";
@@ -87,9 +79,9 @@ void TMsSqlDBLogonOption::LoadFromParams(const TParamList& params) {
 }
 
 std::string TMsSqlDBLogonOption::GetCmdLineParams() const {
-    return Quoted("mssql_username", Username) + Quoted("mssql_password", Password) +
-           Quoted("mssql_server", Server) + Quoted("mssql_port", Port) +
-           Quoted("mssql_database", Database) + Quoted("mssql_auth", Authentication);
+    return CmdLineParam("mssql_username", Username) + CmdLineParam("mssql_password", Password) +
+           CmdLineParam("mssql_server", Server) + CmdLineParam("mssql_port", Port) +
+           CmdLineParam("mssql_database", Database) + CmdLineParam("mssql_auth", Authentication);
 }
 
 bool TMsSqlDBLogonOption::SavesPasswordToRegistry() const {
