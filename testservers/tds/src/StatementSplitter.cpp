@@ -31,6 +31,7 @@ struct Shape {
     bool sawSet = false;
     bool sawMain = false;      // WITH: the statement after the CTE list
     bool ifBodyOpen = false;   // IF: the next statement keyword is the body
+    bool trigger = false;      // CREATE TRIGGER: its INSERT, UPDATE, DELETE are event names
     int openCases = 0;         // CASE ... END nesting, whose ELSE is not IF's
 
     void Reset(const SqlToken* start) {
@@ -68,10 +69,9 @@ bool IsBoundary(const SqlTokens& tokens, size_t i, Shape& shape) {
     }
     if (t.Is("insert") || t.Is("update") || t.Is("delete") || t.Is("merge")) {
         if (f.Is("with") && !shape.sawMain) return false;
-        if (f.Is("create") && (t.Is("update") || t.Is("delete") || t.Is("insert"))) {
-            // CREATE TRIGGER ... AFTER INSERT, ON DELETE CASCADE
-            return false;
-        }
+        // CREATE TRIGGER ... AFTER INSERT, DELETE names events; after any other
+        // CREATE (TABLE, INDEX, VIEW) the word starts the next statement.
+        if (f.Is("create") && shape.trigger) return false;
         return true;
     }
     if (t.Is("set")) return !(f.Is("update") && !shape.sawSet) && !f.Is("alter") && !(f.Is("merge"));
@@ -82,6 +82,7 @@ bool IsBoundary(const SqlTokens& tokens, size_t i, Shape& shape) {
 void Observe(const SqlToken& t, Shape& shape) {
     if (!shape.first) return;
     if (t.Is("values")) shape.sawValues = true;
+    if (t.Is("trigger") && shape.current->Is("create")) shape.trigger = true;
     if (t.Is("set")) shape.sawSet = true;
     if (t.Is("select") || t.Is("insert") || t.Is("update") || t.Is("delete") || t.Is("merge")) shape.sawMain = true;
     if (t.Is("case")) ++shape.openCases;

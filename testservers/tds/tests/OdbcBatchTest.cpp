@@ -65,6 +65,16 @@ TEST_F(OdbcBatch, DataChangesReportTheirRowCounts) {
     }
 }
 
+TEST_F(OdbcBatch, RowsInsertedRightAfterCreateTableWithoutSemicolonsAreKept) {
+    auto results = client_->Run("CREATE TABLE Pairs (a int)\nINSERT INTO Pairs VALUES (1)\nINSERT INTO Pairs VALUES (2)\n"
+                                "SELECT COUNT(*) AS n FROM Pairs");
+    // The CREATE TABLE reports no count, so the driver gives no result for it.
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].rowCount, 1);
+    EXPECT_EQ(results[1].rowCount, 1);
+    EXPECT_EQ(Column(results[2], 0), (std::vector<std::string>{"2"}));
+}
+
 TEST_F(OdbcBatch, EmptyResultSetStillDescribesItsColumns) {
     OdbcResult r = client_->Query("SELECT Id, Customer FROM dbo.Orders WHERE 1 = 0");
     EXPECT_EQ(r.columns, (std::vector<std::string>{"Id", "Customer"}));

@@ -79,6 +79,9 @@ TEST(StatementSplitter, FindsStatementsWithAndWithoutSemicolons) {
          {"set", "set", "set"}},
         {"create table t (a int references u(a) on delete cascade) select 1", {"create", "select"}},
         {"alter table t drop column a", {"alter"}},
+        {"create table t (a int) insert into t values (1) insert into t values (2)", {"create", "insert", "insert"}},
+        {"create index ix on t (a) update t set a = 1 delete from t", {"create", "update", "delete"}},
+        {"create trigger tr on t after insert, update, delete as select 1", {"create"}},
         {"select * from t with (nolock) select 2", {"select", "select"}},
     };
     for (const auto& c : cases) {
