@@ -25,22 +25,26 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts a test server on a free port; prints the port it reports.
+# Starts a test server on a free port in this shell (so cleanup can stop it
+# by its process id) and sets PORT to the port it reports.
 start_server() {
     local out="$1"; shift
     "$@" --port 0 >"$out" 2>"$out.err" &
     PIDS+=($!)
+    PORT=""
     for _ in $(seq 100); do
-        if [ -s "$out" ]; then sed -n '1s/.*://p' "$out"; return 0; fi
+        if [ -s "$out" ]; then PORT=$(sed -n '1s/.*://p' "$out"); return 0; fi
         sleep 0.1
     done
     echo "demo: $1 did not start" >&2
     return 1
 }
 
-TDS_PORT=$(start_server "$WORK/tds.out" "$BUILD_DIR/testservers/tds/tds-test-server" \
-    --data "$WORK/sql" --login "sa:$SQL_PASSWORD") || exit 1
-MONGO_PORT=$(start_server "$WORK/mongo.out" "$BUILD_DIR/testservers/mongo/mongo-test-server") || exit 1
+start_server "$WORK/tds.out" "$BUILD_DIR/testservers/tds/tds-test-server" \
+    --data "$WORK/sql" --login "sa:$SQL_PASSWORD" || exit 1
+TDS_PORT=$PORT
+start_server "$WORK/mongo.out" "$BUILD_DIR/testservers/mongo/mongo-test-server" || exit 1
+MONGO_PORT=$PORT
 echo "SQL Server stand-in on 127.0.0.1:$TDS_PORT, MongoDB stand-in on 127.0.0.1:$MONGO_PORT"
 
 "$BUILD_DIR/examples/stilbrook-demo-db" --port "$TDS_PORT" --database DemoShop \
