@@ -35,11 +35,11 @@ void Evaluate(const bson_value_t& expression, const bson_t* doc, bson_t* out, co
         }
         return;
     }
-    bson_t sub, spec;
+    bson_t sub, definition;
     bson_iter_t it;
     if (expression.value_type == BSON_TYPE_DOCUMENT &&
-        bson_init_static(&spec, expression.value.v_doc.data, expression.value.v_doc.data_len) &&
-        bson_iter_init(&it, &spec)) {
+        bson_init_static(&definition, expression.value.v_doc.data, expression.value.v_doc.data_len) &&
+        bson_iter_init(&it, &definition)) {
         bson_append_document_begin(out, key, -1, &sub);
         while (bson_iter_next(&it)) Evaluate(*bson_iter_value(&it), doc, &sub, bson_iter_key(&it));
         bson_append_document_end(out, &sub);
@@ -121,10 +121,10 @@ struct GroupState {
     std::vector<Accumulator> accumulators;
 };
 
-std::vector<Accumulator> ParseAccumulators(const bson_t* spec, std::vector<std::string>& names) {
+std::vector<Accumulator> ParseAccumulators(const bson_t* definition, std::vector<std::string>& names) {
     std::vector<Accumulator> accumulators;
     bson_iter_t it;
-    bson_iter_init(&it, spec);
+    bson_iter_init(&it, definition);
     while (bson_iter_next(&it)) {
         std::string field = bson_iter_key(&it);
         if (field == "_id") continue;
@@ -190,10 +190,10 @@ std::vector<StoredDocument> AggregationPipeline::RunStage(const bson_t* stage, s
     bson_iter_init(&it, stage);
     bson_iter_next(&it);
     std::string_view name = bson_iter_key(&it);
-    bson_t spec;
-    bool hasSpec = StageDocument(it, spec);
+    bson_t definition;
+    bool hasDefinition = StageDocument(it, definition);
     if (name == "$match") {
-        QueryMatcher matcher(hasSpec ? &spec : nullptr);
+        QueryMatcher matcher(hasDefinition ? &definition : nullptr);
         std::vector<StoredDocument> kept;
         for (auto& doc : docs) {
             BsonView view(*doc);
@@ -202,7 +202,7 @@ std::vector<StoredDocument> AggregationPipeline::RunStage(const bson_t* stage, s
         return kept;
     }
     if (name == "$sort") {
-        DocumentSorter(hasSpec ? &spec : nullptr).Sort(docs);
+        DocumentSorter(hasDefinition ? &definition : nullptr).Sort(docs);
         return docs;
     }
     if (name == "$skip" || name == "$limit") {
@@ -219,7 +219,7 @@ std::vector<StoredDocument> AggregationPipeline::RunStage(const bson_t* stage, s
     }
     if (name == "$count") return CountStage(*bson_iter_value(&it), docs.size());
     if (name == "$project") {
-        DocumentProjection projection(hasSpec ? &spec : nullptr);
+        DocumentProjection projection(hasDefinition ? &definition : nullptr);
         for (auto& doc : docs) {
             BsonView view(*doc);
             OwnedBson out;
@@ -228,10 +228,10 @@ std::vector<StoredDocument> AggregationPipeline::RunStage(const bson_t* stage, s
         }
         return docs;
     }
-    if (!hasSpec || !bson_has_field(&spec, "_id")) {
+    if (!hasDefinition || !bson_has_field(&definition, "_id")) {
         throw CommandError(15955, "Location15955", "a group specification must include an _id");
     }
-    return Group(&spec, docs);
+    return Group(&definition, docs);
 }
 
 std::vector<StoredDocument> AggregationPipeline::CountStage(const bson_value_t& field, size_t count) {
@@ -246,11 +246,11 @@ std::vector<StoredDocument> AggregationPipeline::CountStage(const bson_value_t& 
     return out;
 }
 
-std::vector<StoredDocument> AggregationPipeline::Group(const bson_t* spec, const std::vector<StoredDocument>& docs) {
+std::vector<StoredDocument> AggregationPipeline::Group(const bson_t* definition, const std::vector<StoredDocument>& docs) {
     std::vector<std::string> names;
-    const std::vector<Accumulator> prototype = ParseAccumulators(spec, names);
+    const std::vector<Accumulator> prototype = ParseAccumulators(definition, names);
     bson_iter_t idIt;
-    bson_iter_init_find(&idIt, spec, "_id");
+    bson_iter_init_find(&idIt, definition, "_id");
     const bson_value_t idExpression = *bson_iter_value(&idIt);
     std::map<std::string, size_t> index;  // comparison key of _id -> group
     std::vector<GroupState> groups;

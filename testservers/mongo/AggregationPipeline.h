@@ -20,7 +20,7 @@ public:
 
 private:
     static std::vector<StoredDocument> RunStage(const bson_t* stage, std::vector<StoredDocument> docs);
-    static std::vector<StoredDocument> Group(const bson_t* spec, const std::vector<StoredDocument>& docs);
+    static std::vector<StoredDocument> Group(const bson_t* definition, const std::vector<StoredDocument>& docs);
     static std::vector<StoredDocument> CountStage(const bson_value_t& field, size_t count);
 
     OwnedBson pipeline_;

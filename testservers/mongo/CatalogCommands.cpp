@@ -12,14 +12,14 @@ namespace stilbrook::mongoserver {
 namespace {
 
 void AppendIdIndexSpec(bson_t* doc, const char* field) {
-    bson_t spec, key;
-    BSON_APPEND_DOCUMENT_BEGIN(doc, field, &spec);
-    BSON_APPEND_INT32(&spec, "v", 2);
-    BSON_APPEND_DOCUMENT_BEGIN(&spec, "key", &key);
+    bson_t definition, key;
+    BSON_APPEND_DOCUMENT_BEGIN(doc, field, &definition);
+    BSON_APPEND_INT32(&definition, "v", 2);
+    BSON_APPEND_DOCUMENT_BEGIN(&definition, "key", &key);
     BSON_APPEND_INT32(&key, "_id", 1);
-    bson_append_document_end(&spec, &key);
-    BSON_APPEND_UTF8(&spec, "name", "_id_");
-    bson_append_document_end(doc, &spec);
+    bson_append_document_end(&definition, &key);
+    BSON_APPEND_UTF8(&definition, "name", "_id_");
+    bson_append_document_end(doc, &definition);
 }
 
 StoredDocument CollectionInfo(const std::string& name, bool nameOnly) {
@@ -49,13 +49,13 @@ StoredDocument IndexInfo(const IndexDefinition& index) {
     return MakeStored(info.Data(), info.Size());
 }
 
-IndexDefinition ParseIndex(const bson_t* spec) {
+IndexDefinition ParseIndex(const bson_t* definition) {
     IndexDefinition index;
     bson_t key;
-    if (!BsonFields::Document(spec, "key", key) || bson_count_keys(&key) == 0) {
+    if (!BsonFields::Document(definition, "key", key) || bson_count_keys(&key) == 0) {
         throw CommandError(67, "CannotCreateIndex", "Index keys cannot be empty.");
     }
-    auto name = BsonFields::String(spec, "name");
+    auto name = BsonFields::String(definition, "name");
     if (!name || name->empty())
         throw CommandError::FailedToParse("The 'name' field is a required property of an index specification");
     index.name = *name;
@@ -63,8 +63,8 @@ IndexDefinition ParseIndex(const bson_t* spec) {
     bson_iter_t it;
     bson_iter_init(&it, &key);
     while (bson_iter_next(&it)) index.fields.emplace_back(bson_iter_key(&it));
-    index.unique = BsonFields::Boolean(spec, "unique");
-    index.sparse = BsonFields::Boolean(spec, "sparse");
+    index.unique = BsonFields::Boolean(definition, "unique");
+    index.sparse = BsonFields::Boolean(definition, "sparse");
     return index;
 }
 
@@ -183,13 +183,13 @@ void CatalogCommands::CreateIndexes(const CommandRequest& request, bson_t* reply
     bson_iter_t it;
     bson_iter_init(&it, &specs);
     while (bson_iter_next(&it)) {
-        bson_t spec;
+        bson_t definition;
         const bson_value_t* v = bson_iter_value(&it);
         if (v->value_type != BSON_TYPE_DOCUMENT ||
-            !bson_init_static(&spec, v->value.v_doc.data, v->value.v_doc.data_len)) {
+            !bson_init_static(&definition, v->value.v_doc.data, v->value.v_doc.data_len)) {
             throw CommandError::TypeMismatch("each index specification must be an object");
         }
-        indexes.push_back(ParseIndex(&spec));
+        indexes.push_back(ParseIndex(&definition));
     }
     std::unique_lock lock(state_.storage.Mutex());
     bool created = false;

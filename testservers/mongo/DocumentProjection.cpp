@@ -17,9 +17,9 @@ bool FlagOf(const bson_iter_t& it) {
 
 }  // namespace
 
-DocumentProjection::DocumentProjection(const bson_t* spec) {
+DocumentProjection::DocumentProjection(const bson_t* definition) {
     bson_iter_t it;
-    if (!spec || !bson_iter_init(&it, spec)) return;
+    if (!definition || !bson_iter_init(&it, definition)) return;
     bool sawInclusion = false, sawExclusion = false;
     while (bson_iter_next(&it)) {
         std::string key = bson_iter_key(&it);

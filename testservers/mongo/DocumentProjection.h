@@ -11,8 +11,8 @@ namespace stilbrook::mongoserver {
 /// ({a: 0}); _id is kept unless excluded explicitly.
 class DocumentProjection {
 public:
-    /// spec may be null or empty (no projection). Throws CommandError.
-    explicit DocumentProjection(const bson_t* spec);
+    /// definition may be null or empty (no projection). Throws CommandError.
+    explicit DocumentProjection(const bson_t* definition);
 
     bool Empty() const { return empty_; }
     void Apply(const bson_t* doc, bson_t* out) const;

@@ -8,9 +8,9 @@
 
 namespace stilbrook::mongoserver {
 
-DocumentSorter::DocumentSorter(const bson_t* spec) {
+DocumentSorter::DocumentSorter(const bson_t* definition) {
     bson_iter_t it;
-    if (!spec || !bson_iter_init(&it, spec)) return;
+    if (!definition || !bson_iter_init(&it, definition)) return;
     while (bson_iter_next(&it)) {
         const bson_value_t* v = bson_iter_value(&it);
         long double d = BsonValueOrder::IsNumber(v->value_type) ? BsonValueOrder::AsLongDouble(*v) : 0;

@@ -13,8 +13,8 @@ namespace stilbrook::mongoserver {
 /// MongoDB's value order; a missing field sorts as null.
 class DocumentSorter {
 public:
-    /// spec may be null or empty (keep the natural order). Throws CommandError.
-    explicit DocumentSorter(const bson_t* spec);
+    /// definition may be null or empty (keep the natural order). Throws CommandError.
+    explicit DocumentSorter(const bson_t* definition);
 
     bool Empty() const { return keys_.empty(); }
     /// Stable, so equal documents keep insertion order.

@@ -250,12 +250,12 @@ void RenamePath(MutableDocument& root, std::string_view path, const bson_value_t
     newParent->fields.push_back(std::move(moved));
 }
 
-void CurrentDate(MutableDocument& root, std::string_view path, const bson_value_t& spec) {
+void CurrentDate(MutableDocument& root, std::string_view path, const bson_value_t& definition) {
     bool timestamp = false;
     bson_t specDoc;
     bson_iter_t it;
-    if (spec.value_type == BSON_TYPE_DOCUMENT &&
-        bson_init_static(&specDoc, spec.value.v_doc.data, spec.value.v_doc.data_len) &&
+    if (definition.value_type == BSON_TYPE_DOCUMENT &&
+        bson_init_static(&specDoc, definition.value.v_doc.data, definition.value.v_doc.data_len) &&
         bson_iter_init_find(&it, &specDoc, "$type") && BSON_ITER_HOLDS_UTF8(&it)) {
         timestamp = std::string_view(bson_iter_utf8(&it, nullptr)) == "timestamp";
     }
@@ -303,11 +303,11 @@ void AddToArray(MutableDocument& root, std::string_view path, const bson_value_t
         }
         array.fields.push_back({std::to_string(array.fields.size()), element, nullptr});
     };
-    bson_t spec;
+    bson_t definition;
     bson_iter_t each, item;
     if (value.value_type == BSON_TYPE_DOCUMENT &&
-        bson_init_static(&spec, value.value.v_doc.data, value.value.v_doc.data_len) &&
-        bson_iter_init_find(&each, &spec, "$each")) {
+        bson_init_static(&definition, value.value.v_doc.data, value.value.v_doc.data_len) &&
+        bson_iter_init_find(&each, &definition, "$each")) {
         if (!BSON_ITER_HOLDS_ARRAY(&each) || !bson_iter_recurse(&each, &item)) {
             throw CommandError::BadValue("The argument to $each must be an array");
         }

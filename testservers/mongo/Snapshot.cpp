@@ -29,15 +29,15 @@ OwnedBson Describe(const std::string& db, const std::string& name, const Collect
     BSON_APPEND_ARRAY_BEGIN(header.get(), "indexes", &indexes);
     uint32_t i = 0;
     for (const auto& index : collection.Indexes()) {
-        bson_t spec;
+        bson_t definition;
         std::string key = std::to_string(i++);
-        BSON_APPEND_DOCUMENT_BEGIN(&indexes, key.c_str(), &spec);
-        BSON_APPEND_UTF8(&spec, "name", index.name.c_str());
+        BSON_APPEND_DOCUMENT_BEGIN(&indexes, key.c_str(), &definition);
+        BSON_APPEND_UTF8(&definition, "name", index.name.c_str());
         BsonView keySpec(index.keySpec);
-        BSON_APPEND_DOCUMENT(&spec, "key", keySpec.get());
-        BSON_APPEND_BOOL(&spec, "unique", index.unique);
-        BSON_APPEND_BOOL(&spec, "sparse", index.sparse);
-        bson_append_document_end(&indexes, &spec);
+        BSON_APPEND_DOCUMENT(&definition, "key", keySpec.get());
+        BSON_APPEND_BOOL(&definition, "unique", index.unique);
+        BSON_APPEND_BOOL(&definition, "sparse", index.sparse);
+        bson_append_document_end(&indexes, &definition);
     }
     bson_append_array_end(header.get(), &indexes);
     BSON_APPEND_INT64(header.get(), "count", static_cast<int64_t>(collection.Size()));
@@ -71,17 +71,17 @@ void LoadIndexes(Collection& collection, const bson_t* header) {
     bson_iter_init(&it, &indexes);
     while (bson_iter_next(&it)) {
         const bson_value_t* v = bson_iter_value(&it);
-        bson_t spec, key;
-        bson_init_static(&spec, v->value.v_doc.data, v->value.v_doc.data_len);
+        bson_t definition, key;
+        bson_init_static(&definition, v->value.v_doc.data, v->value.v_doc.data_len);
         IndexDefinition index;
-        index.name = BsonFields::String(&spec, "name").value_or("");
-        if (index.name == "_id_" || !BsonFields::Document(&spec, "key", key)) continue;
+        index.name = BsonFields::String(&definition, "name").value_or("");
+        if (index.name == "_id_" || !BsonFields::Document(&definition, "key", key)) continue;
         index.keySpec.assign(reinterpret_cast<const char*>(bson_get_data(&key)), key.len);
         bson_iter_t field;
         bson_iter_init(&field, &key);
         while (bson_iter_next(&field)) index.fields.emplace_back(bson_iter_key(&field));
-        index.unique = BsonFields::Boolean(&spec, "unique");
-        index.sparse = BsonFields::Boolean(&spec, "sparse");
+        index.unique = BsonFields::Boolean(&definition, "unique");
+        index.sparse = BsonFields::Boolean(&definition, "sparse");
         collection.CreateIndex(index);
     }
 }
