@@ -26,9 +26,13 @@
 #include "sqlserver/UniError.h"
 #include "sqlserver/UniQuery.h"
 #include "support/IsolatedUserDirs.h"
+#include "support/TestText.h"
 
 namespace stilbrook {
 namespace {
+
+using test::FileText;
+using test::MessageOf;
 
 /// Stands in for the SSH tunnel: records what it was asked for and hands
 /// back a local port (the test server's own, which is on loopback already).
@@ -51,23 +55,6 @@ private:
     int localPort_;
     std::string failure_;
 };
-
-template <class Action>
-std::string MessageOf(Action action) {
-    try {
-        action();
-    } catch (const EStilbrook& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class DBLogonTest : public test::TdsServerFixture {
 protected:

@@ -26,26 +26,13 @@
 #include "sqlserver/UniQuery.h"
 #include "sqlserver/UniScript.h"
 #include "support/IsolatedUserDirs.h"
+#include "support/TestText.h"
 
 namespace stilbrook {
 namespace {
 
-template <class Action>
-std::string MessageOf(Action action) {
-    try {
-        action();
-    } catch (const EStilbrook& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::FileText;
+using test::MessageOf;
 
 /// A socket bound and listening on 127.0.0.1:port, so that port is busy.
 class BusyPort {

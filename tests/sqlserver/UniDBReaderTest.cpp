@@ -15,9 +15,12 @@
 #include "platform/UserFolders.h"
 #include "sqlserver/UniDBReader.h"
 #include "support/IsolatedUserDirs.h"
+#include "support/TestText.h"
 
 namespace stilbrook {
 namespace {
+
+using test::MessageOf;
 
 using Names = std::vector<std::string>;
 
@@ -37,16 +40,6 @@ private:
 };
 
 /// The message of the error `action` raises, or "<no error>".
-template <class Action>
-std::string MessageOf(Action action) {
-    try {
-        action();
-    } catch (const EStilbrook& error) {
-        return error.what();
-    }
-    return "<no error>";
-}
-
 class UniDBReaderTest : public test::TdsServerFixture {
 protected:
     void SetUp() override {

@@ -9,7 +9,7 @@
 
 namespace stilbrook::mongoserver {
 
-/// Orders documents by a sort specification ({a: 1, "b.c": -1}) using
+/// Orders documents by a sort document ({a: 1, "b.c": -1}) using
 /// MongoDB's value order; a missing field sorts as null.
 class DocumentSorter {
 public:
