@@ -26,6 +26,8 @@ public:
     /// One column value of the current row; the view is valid only during the call.
     virtual void SetValue(int index, std::string_view value) {}
     /// Stores the row assembled since `BeginRecord`.
+    /// Stores the row assembled since `BeginRecord`. A row the target refuses
+    /// raises; a target that cannot be reached raises `EConnectionLost`.
     virtual void Write() {}
     virtual bool IsBatch() const { return false; }
     virtual std::string GetBatchBadRows() const { return {}; }
@@ -37,6 +39,9 @@ public:
     virtual void InitBySourceTableStruct(const TTableStruct& tableStruct) {}
     virtual bool NeedReadSourceSample() const { return false; }
     virtual void ReadSourceSample(const std::vector<std::vector<std::string>>& sampleRows) {}
+    /// Rows the target has acknowledged since the writer was created (not
+    /// merely sent): the row loop checks every item against it.
+    virtual std::int64_t GetWrittenCount() const { return 0; }
 
     std::string GetInfoText() const;
 };

@@ -23,6 +23,13 @@ public:
     explicit EInOutError(const std::string& message) : EStilbrook(message) {}
 };
 
+/// A server that cannot be reached any more, after the retries it was worth:
+/// the item cannot go on, and no row it was given counts as rejected.
+class EConnectionLost : public EStilbrook {
+public:
+    explicit EConnectionLost(const std::string& message) : EStilbrook(message) {}
+};
+
 /// A list index out of range (malformed stored lists raise it on reading).
 class EListError : public EStilbrook {
 public:
