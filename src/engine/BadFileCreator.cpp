@@ -8,9 +8,29 @@
 #include "app/Logger.h"
 #include "engine/DataReader.h"
 #include "engine/TxtWriter.h"
+#include "platform/Exceptions.h"
 #include "platform/UserFolders.h"
 
 namespace stilbrook {
+
+namespace {
+
+/// The system's reason of a file error ("No space left on device"), without
+/// the file name the writer already put in front of it.
+std::string Reason(const std::exception& error) {
+    std::string text = error.what();
+    auto colon = text.rfind("\": ");
+    return colon == std::string::npos ? text : text.substr(colon + 3);
+}
+
+/// Rows of a block: lines ended by CR LF, the last one maybe without.
+std::int64_t CountLines(const std::string& text) {
+    std::int64_t lines = 0;
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+    return text.ends_with("\r\n") ? lines : lines + 1;
+}
+
+}  // namespace
 
 TBadFileCreator::TBadFileCreator() : writer_(std::make_unique<TTxtWriter>()) {}
 
@@ -46,11 +66,12 @@ std::string TBadFileCreator::WritablePath(const std::string& path) const {
 
 void TBadFileCreator::Open() {
     hasRows_ = false;
+    path_ = WritablePath(TTxtWriter::ExpandTimeMarkers(fileName_));
     try {
-        path_ = WritablePath(TTxtWriter::ExpandTimeMarkers(fileName_));
         writer_->Open(path_);
     } catch (const std::exception& error) {
         TLog::GetLogger().Debug(std::string("Create bad file error: ") + error.what());
+        throw EInOutError("Cannot create the rejected-rows file \"" + path_ + "\": " + Reason(error));
     }
 }
 
@@ -60,20 +81,27 @@ void TBadFileCreator::WriteCurrentRow() {
         writer_->BeginRecord();
         for (int i = 0; i < columnCount_; ++i) writer_->SetValue(i, reader_->GetValue(i));
         writer_->Write();
-        hasRows_ = true;
+        writer_->Flush();
     } catch (const std::exception& error) {
         TLog::GetLogger().Debug(std::string("Write bad file error: ") + error.what());
+        throw EInOutError("Cannot write the rejected-rows file \"" + path_ + "\": " + Reason(error));
     }
+    hasRows_ = true;
+    ++rowCount_;
 }
 
 void TBadFileCreator::AppendBlock(const std::string& text) {
+    if (text.empty()) return;
     if (!writer_->IsOpen()) Open();
     try {
         writer_->WriteLine(text);
-        hasRows_ = true;
+        writer_->Flush();
     } catch (const std::exception& error) {
         TLog::GetLogger().Debug(std::string("Write bad file error: ") + error.what());
+        throw EInOutError("Cannot write the rejected-rows file \"" + path_ + "\": " + Reason(error));
     }
+    hasRows_ = true;
+    rowCount_ += CountLines(text);
 }
 
 void TBadFileCreator::Finish() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,8 @@ class TTxtWriter;
 /// The rejected-rows file of an item: the raw source values of every row that
 /// could not be stored, one quoted line per row. The file is created with the
 /// first bad row (an earlier file of that name is kept as ".bak") and deleted
-/// at the end when the item had no bad rows.
+/// at the end when the item had no bad rows. A row that cannot be saved here
+/// would be lost, so every failure to create or write the file raises.
 class TBadFileCreator {
 public:
     TBadFileCreator();
@@ -19,14 +21,21 @@ public:
 
     /// Takes the file name and the columns from the opened reader (not owned).
     void Init(TDataReader& reader);
-    void StartCreate() { hasRows_ = false; }
-    /// Writes the reader's current row. Failures are logged, not raised: a
-    /// broken bad-row file must not stop the conversion.
+    void StartCreate() {
+        hasRows_ = false;
+        rowCount_ = 0;
+    }
+    /// Writes the reader's current row and flushes it to the file; raises
+    /// EInOutError naming the file when it cannot.
     void WriteCurrentRow();
-    /// Appends a block of lines a batch writer rejected, as it gave them.
+    /// Appends a block of lines a batch writer rejected, as it gave them, one
+    /// row a line; raises like `WriteCurrentRow`.
     void AppendBlock(const std::string& text);
-    /// Closes the file; deletes it when no row was written.
+    /// Closes the file; deletes it when no row was written. Never raises:
+    /// every row was flushed when it was written.
     void Finish();
+    /// Rows saved since `StartCreate`.
+    std::int64_t RowCount() const { return rowCount_; }
 
     /// The file name as the reader gave it (may hold time markers).
     const std::string& FileName() const { return fileName_; }
@@ -44,6 +53,7 @@ private:
     std::string fileName_;
     std::string path_;
     bool hasRows_ = false;
+    std::int64_t rowCount_ = 0;
     TDataReader* reader_ = nullptr;
     std::unique_ptr<TTxtWriter> writer_;
     int columnCount_ = 0;

@@ -50,42 +50,68 @@ void TConvertItem::Prepare() {
     Trace(DataWriter->GetInfoText());
 }
 
+void TConvertItem::BeginRun() {
+    writerPrepared_ = false;
+    writerStarted_ = false;
+}
+
+bool TConvertItem::WriterStartDue() const { return !DestOptions->InNTo1Run || !writerStarted_; }
+
 void TConvertItem::PrepareWriter() {
-    if (!DestOptions->InNTo1Run || DestOptions->IsFirstItem) {
+    // In an N-to-1 run the first item that gets here hands the writer its
+    // collection, whether or not the items before it failed.
+    if (!DestOptions->InNTo1Run || !writerPrepared_) {
         Trace("DestOptions.PrepareConvert");
         DestOptions->PrepareConvert();
+        writerPrepared_ = true;
         Trace("DestOptions.DataWriter");
         DataWriter = &DestOptions->DataWriter();
-        return;
+        if (!DestOptions->InNTo1Run || DestOptions->IsFirstItem) return;
     }
+    PrepareNTo1FollowingWriter();
+}
+
+void TConvertItem::PrepareNTo1FollowingWriter() {
     // A later table of an N-to-1 run: the one writer keeps its collection and
     // only takes this table's column names.
+    DataWriter = &DestOptions->DataWriter();
     if (!DestOptions->CanMapFields()) return;
     Trace("SourceOptions.SelectAllColumns");
     SourceOptions->SelectAllColumns();
     Trace("DestOptions.RefreshAfterNTo1First");
     DestOptions->RefreshAfterNTo1First(SourceOptions->AllColumns);
     Trace("DestOptions.DataWriter");
-    DataWriter = &DestOptions->DataWriter();
 }
 
 void TConvertItem::ApplyRowsSelection() {
     Trace("ConfigDataReaderWithConvertRowsSelectOptions");
     rowWindow_.reset();
     if (RowsSelectOptions == nullptr || LowerCase(RowsSelectOptions->LoadRowsType) != "part") return;
-    std::int64_t skip = RowsSelectOptions->SkipRows;
-    std::int64_t total = DataReader->GetTotalRows();
-    if (total > 0 && total < skip + 1) {
-        throw EStilbrook("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" +
-                         std::to_string(total) + ")");
-    }
-    rowWindow_ = std::make_unique<TPartRowDataReader>(*DataReader, skip + 1,
+    // The skip is checked once the reader is open and knows its rows.
+    rowWindow_ = std::make_unique<TPartRowDataReader>(*DataReader, RowsSelectOptions->SkipRows + 1,
                                                       RowsSelectOptions->LoadRows);
     DataReader = rowWindow_.get();
 }
 
+void TConvertItem::CheckSkip(std::int64_t total) const {
+    std::int64_t skip = RowsSelectOptions->SkipRows;
+    if (total > 0 && total < skip + 1) {
+        throw EStilbrook("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" +
+                         std::to_string(total) + ")");
+    }
+}
+
+void TConvertItem::CheckSkipReachedRows() const {
+    if (!rowWindow_ || !rowWindow_->Inner().IsTotalUnknown()) return;
+    // The source ended within the skip: all it had is the total.
+    if (!rowWindow_->Inner().HasNext()) CheckSkip(rowWindow_->SkippedRows());
+}
+
+std::int64_t TConvertItem::SkippedRows() const { return rowWindow_ ? rowWindow_->SkippedRows() : 0; }
+
 void TConvertItem::DoAfterDataReaderOpen() {
     badFileCreator_->Init(*DataReader);
+    if (rowWindow_ && !rowWindow_->Inner().IsTotalUnknown()) CheckSkip(rowWindow_->Inner().GetTotalRows());
     auto readCount = DataReader->GetColumnCount();
     auto writeCount = static_cast<long long>(DataWriter->FieldNames().size());
     if (writeCount >= readCount) return;

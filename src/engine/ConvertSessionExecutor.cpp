@@ -94,6 +94,8 @@ void TConvertSessionExecutor::Convert() {
     failed_.clear();
     succeeded_.clear();
     itemsFailed_ = 0;
+    unverified_.clear();
+    converter_.BeginRun();
     Report("Start Convert");
     int reached = 0;
     for (int i = 0; i < itemCount_ && !stopped_; ++i) {
@@ -106,6 +108,7 @@ void TConvertSessionExecutor::Convert() {
     Report("Total Convert Records: " + std::to_string(totalRecords_));
     Report("End Convert");
     if (itemCount_ > 1) ReportSummary(noun, reached);
+    ReportUnverified(noun);
     if (batchOutputer_) batchOutputer_->SetTotalRecords(totalRecords_);
     Session()->SetSucceededItems(succeeded_);
 }
@@ -135,6 +138,7 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
                           reason.c_str(), static_cast<long long>(converter_.RowsThisRun));
             TLog::GetLogger().Debug(trace);
             ReportFailure(error, "GridDataConverter.Execute");
+            Report(converter_.Counts().FailureLine());
             failed_.push_back(itemName);
             ++itemsFailed_;
             return;
@@ -148,9 +152,28 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
     }
     const TConvertStatus& status = converter_.Status();
     totalRecords_ += status.Converted;
+    if (!Verify(itemName)) return;
     bool partly = converter_.StopRequested || status.Errors > 0;
     (partly ? failed_ : succeeded_).push_back(itemName);
     PassItemStatus(partly ? "Partly" : "Success");
+}
+
+bool TConvertSessionExecutor::Verify(const std::string& itemName) {
+    TItemCounts counts = converter_.Counts();
+    Report(counts.VerificationLine());
+    if (counts.Balanced()) return true;
+    TLog::GetLogger().Error(itemName + ": " + counts.VerificationLine());
+    unverified_.push_back(itemName);
+    failed_.push_back(itemName);
+    ++itemsFailed_;
+    PassItemStatus("Failed");
+    return false;
+}
+
+void TConvertSessionExecutor::ReportUnverified(const std::string& noun) {
+    if (unverified_.empty()) return;
+    Report("NOT VERIFIED " + std::to_string(unverified_.size()) + " " + noun + ":");
+    for (const auto& name : unverified_) Report(name);
 }
 
 void TConvertSessionExecutor::ReportFailure(const std::exception& error, const std::string& place) {

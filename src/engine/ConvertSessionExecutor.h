@@ -40,8 +40,12 @@ public:
     const std::vector<std::string>& SucceededItems() const { return succeeded_; }
     /// Names of the items that failed or converted only partly, in that order.
     const std::vector<std::string>& FailedItems() const { return failed_; }
-    /// How many items of the last run failed outright (not just partly).
+    /// How many items of the last run failed outright (not just partly),
+    /// those whose counts did not add up included.
     int ItemsFailed() const { return itemsFailed_; }
+    /// Names of the items whose rows read did not add up to the rows written
+    /// and rejected.
+    const std::vector<std::string>& UnverifiedItems() const { return unverified_; }
 
     /// The noun for the items of a session kind ("tables", "files", "collections").
     static std::string ItemNoun(const std::string& convertType);
@@ -53,6 +57,10 @@ private:
     bool ConfigItem(int index, std::string& itemName);
     void ConvertItem(int index, const std::string& itemName);
     void ReportSummary(const std::string& noun, int reached);
+    /// Logs the item's counts; false (and the item failed) when they do not
+    /// add up.
+    bool Verify(const std::string& itemName);
+    void ReportUnverified(const std::string& noun);
     void DumpSessionForDiagnosis();
 
     bool stopped_ = false;
@@ -63,6 +71,7 @@ private:
     TBatchOutputer* batchOutputer_ = nullptr;
     std::vector<std::string> failed_;
     std::vector<std::string> succeeded_;
+    std::vector<std::string> unverified_;
     int itemsFailed_ = 0;
 };
 

@@ -6,7 +6,9 @@ namespace stilbrook {
 
 /// A reader that wraps another and forwards every call to it. It does not
 /// own the inner reader. `Reopen` and `OpenFirst` keep the base behaviour, so
-/// they go through this reader's own `Open`.
+/// they go through this reader's own `Open`. Whether the total is known is
+/// the inner reader's answer too: a wrapper that claimed a total of -1 as
+/// known would end the row loop before its first row.
 class TFilterDataReader : public TDataReader {
 public:
     explicit TFilterDataReader(TDataReader& inner) : inner_(&inner) {}
@@ -27,6 +29,7 @@ public:
     std::string_view FilteredValue(int index) override { return inner_->FilteredValue(index); }
     std::int64_t GetTotalRows() const override { return inner_->GetTotalRows(); }
     int GetColumnCount() const override { return inner_->GetColumnCount(); }
+    bool IsTotalUnknown() const override { return inner_->IsTotalUnknown(); }
     std::string GetDescription() const override { return inner_->GetDescription(); }
     std::string GetBadFileName() const override { return inner_->GetBadFileName(); }
 

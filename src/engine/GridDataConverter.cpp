@@ -18,24 +18,52 @@ namespace {
 
 constexpr std::int64_t kMaxLoggedRowErrors = 4;
 constexpr std::int64_t kTracedWriteErrors = 20;
+/// Values and messages longer than this are cut in the log; the
+/// rejected-rows file keeps them whole.
+constexpr std::size_t kLoggedValueLength = 200;
+constexpr std::size_t kLoggedMessageLength = 1000;
 
 void Trace(const std::string& text) { TLog::GetLogger().Debug(text); }
 
 void TraceInit(const std::string& step) { Trace("TGridDataConverter.Init " + step); }
 
+/// A text as the log shows it: whole when short, else its start and its size.
+std::string Shortened(std::string_view text, std::size_t limit) {
+    std::size_t length = Utf8Length(text);
+    if (length <= limit) return std::string(text);
+    return Utf8Left(text, limit) + "... (" + std::to_string(length) + " characters)";
+}
+
 }  // namespace
 
+void TGridDataConverter::BeginRun() {
+    if (item_ != nullptr) item_->BeginRun();
+}
+
+TItemCounts TGridDataConverter::Counts() const {
+    TItemCounts counts;
+    counts.Skipped = skipped_;
+    counts.Read = RowsThisRun + skipped_;
+    counts.Written = writer_ != nullptr ? writer_->GetWrittenCount() - writtenBefore_ : 0;
+    counts.Rejected = badFile_ != nullptr ? badFile_->RowCount() : 0;
+    return counts;
+}
+
 void TGridDataConverter::Init() {
-    readerStuck_ = false;
     reader_ = nullptr;
+    writer_ = nullptr;
+    badFile_ = nullptr;
+    skipped_ = 0;
     TraceInit("ConvertItem.Prepare");
     item_->Prepare();
     TraceInit("DataReader");
     reader_ = item_->DataReader;
     TraceInit("DataWriter");
     writer_ = item_->DataWriter;
+    writtenBefore_ = writer_->GetWrittenCount();
     TraceInit("BadFileCreator");
     badFile_ = &item_->BadFileCreator();
+    badFile_->StartCreate();
     ErrorsToAllow = item_->MiscOptions ? item_->MiscOptions->ErrorsToAllow
                                        : TConvertMiscOptions::kDefaultErrorsToAllow;
     Status().SourceText = reader_->GetDescription();
@@ -51,10 +79,6 @@ void TGridDataConverter::Init() {
     columnCount_ = reader_->GetColumnCount();
 }
 
-bool TGridDataConverter::RunsWriterStart() const {
-    return !item_->DestOptions->InNTo1Run || item_->DestOptions->IsFirstItem;
-}
-
 bool TGridDataConverter::RunsWriterEnd() const {
     return !item_->DestOptions->InNTo1Run || item_->DestOptions->IsLastItem;
 }
@@ -62,12 +86,11 @@ bool TGridDataConverter::RunsWriterEnd() const {
 void TGridDataConverter::StartConvert() {
     TIterativeConverter::StartConvert();
     try {
-        if (RunsWriterStart()) {
-            Trace("TGridDataConverter.StartConvert DataWriter.BeforeWork");
-            writer_->BeforeWork();
-        }
-        Trace("TGridDataConverter.StartConvert DataReader.GotoIndex");
-        if (!reader_->IsTotalUnknown() && reader_->GetTotalRows() > 0) reader_->GotoIndex(1);
+        // The reader moves to the item's first row before the writer starts,
+        // so a part load that finds no rows fails before a "Replace" load
+        // empties the collection.
+        Position();
+        StartWriter();
         Trace("TGridDataConverter.StartConvert Done");
     } catch (const std::exception& error) {
         RecordError(error.what());
@@ -75,15 +98,32 @@ void TGridDataConverter::StartConvert() {
     }
 }
 
+void TGridDataConverter::Position() {
+    Trace("TGridDataConverter.StartConvert DataReader.GotoIndex");
+    // A source that could not be counted is positioned too: a part load
+    // skips its rows by reading them.
+    if (reader_->IsTotalUnknown() || reader_->GetTotalRows() > 0) reader_->GotoIndex(1);
+    skipped_ = item_->SkippedRows();
+    item_->CheckSkipReachedRows();
+}
+
+void TGridDataConverter::StartWriter() {
+    if (!item_->WriterStartDue()) return;
+    Trace("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+    writer_->BeforeWork();
+    item_->WriterStarted();
+}
+
 void TGridDataConverter::AfterLoop() {
     if (!writer_->IsBatch()) return;
     try {
         writer_->FlushBatch();
-        UpdateConverted(true);
+    } catch (const EConnectionLost&) {
+        throw;
     } catch (const std::exception& error) {
         WriteError(error);
-        UpdateConverted(true);
     }
+    UpdateConverted();
 }
 
 void TGridDataConverter::EndConvert() {
@@ -94,10 +134,14 @@ void TGridDataConverter::EndConvert() {
         }
         Trace("TGridDataConverter.EndConvert Done");
         if (badFile_->HasRows()) RecordError("Please see the Bad File: " + badFile_->Path() + ".");
+    } catch (const EConnectionLost&) {
+        throw;
     } catch (const std::exception& error) {
         RecordError(error.what());
         return;
     }
+    // The item's count is what the target acknowledged, not what was sent.
+    Status().Converted = Counts().Written;
     TIterativeConverter::EndConvert();
 }
 
@@ -110,16 +154,13 @@ bool TGridDataConverter::SkipItem() {
     return reader_->GetTotalRows() == 0 && TConfigSettings::Current().NotCreateEmptyExportFile;
 }
 
-bool TGridDataConverter::HasNext() { return !readerStuck_ && reader_->HasNext(); }
+bool TGridDataConverter::HasNext() { return reader_->HasNext(); }
 
 void TGridDataConverter::Next() {
-    std::int64_t before = reader_->GetRecordIndex();
     try {
         reader_->Next();
     } catch (const std::exception& error) {
         ReadError(error);
-        // A reader that cannot move past a row would hand us that row forever.
-        readerStuck_ = reader_->GetRecordIndex() == before;
     }
 }
 
@@ -133,7 +174,6 @@ void TGridDataConverter::ConvertOneRecord() {
             Trace("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" +
                   std::to_string(i) + ")");
             ReadError(error);
-            return;
         }
         try {
             writer_->SetValue(i, value);
@@ -146,10 +186,12 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     try {
         writer_->Write();
+    } catch (const EConnectionLost&) {
+        throw;
     } catch (const std::exception& error) {
         if (Status().Errors < kTracedWriteErrors) {
             Trace("TGridDataConverter.ConvertOneRecord DataWriter.Write " +
-                  reader_->GetPositionText() + ": " + error.what());
+                  reader_->GetPositionText() + ": " + Shortened(error.what(), kLoggedMessageLength));
         } else if (Status().Errors == kTracedWriteErrors) {
             Trace("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
         }
@@ -167,8 +209,11 @@ void TGridDataConverter::CalcTotalRows() {
 std::int64_t TGridDataConverter::GetRecordIndex() { return reader_->GetRecordIndex(); }
 
 void TGridDataConverter::ReadError(const std::exception& error) {
-    Status().Errors += 1;
-    RecordRowError("Read Data Error, at: " + reader_->GetPositionText(), error);
+    // The rows after this one cannot be had: going on would report a
+    // shortened source as converted.
+    std::string text = "Read Data Error, at:" + reader_->GetPositionText() + ": " + error.what();
+    TLog::GetLogger().Error(text);
+    throw EStilbrook(text);
 }
 
 void TGridDataConverter::SetValueError(int column, std::string_view value,
@@ -176,7 +221,7 @@ void TGridDataConverter::SetValueError(int column, std::string_view value,
     Status().Errors += 1;
     std::string text = "Set Value Error, at " + reader_->GetPositionText() + ", Col: " +
                        std::to_string(column) + " [" + reader_->GetColumnName(column) + "]" +
-                       ", Value: " + std::string(value);
+                       ", Value: " + Shortened(value, kLoggedValueLength);
     badFile_->WriteCurrentRow();
     RecordRowError(text, error);
 }
@@ -191,8 +236,8 @@ void TGridDataConverter::WriteError(const std::exception& error) {
     Status().Errors += 1;
     std::string text = "Write Data Error, at: " + reader_->GetPositionText() + "\r\n";
     for (int i = 0; i < columnCount_; ++i) {
-        std::string value = Trim(reader_->GetValue(i));
-        text += "Col: " + std::to_string(i) + "  Value: " + value +
+        std::string_view value = TrimView(reader_->GetValue(i));
+        text += "Col: " + std::to_string(i) + "  Value: " + Shortened(value, kLoggedValueLength) +
                 "  Length: " + std::to_string(Utf8Length(value)) + "\r\n";
     }
     badFile_->WriteCurrentRow();
@@ -200,10 +245,11 @@ void TGridDataConverter::WriteError(const std::exception& error) {
 }
 
 void TGridDataConverter::RecordRowError(const std::string& text, const std::exception& error) {
-    Status().LastError = text + "\r\n" + error.what();
+    std::string message = Shortened(error.what(), kLoggedMessageLength);
+    Status().LastError = text + "\r\n" + message;
     Status().FireError();
     if (LoggedErrors <= kMaxLoggedRowErrors) {
-        TLog::GetLogger().Error(error.what());
+        TLog::GetLogger().Error(message);
         ++LoggedErrors;
     }
 }

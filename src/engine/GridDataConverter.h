@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/ItemCounts.h"
 #include "engine/IterativeConverter.h"
 
 namespace stilbrook {
@@ -15,11 +16,19 @@ class TDataWriter;
 
 /// The row loop over the prepared reader and writer of a session's item:
 /// each row's values go column by column from the reader to the writer; rows
-/// that fail are counted, reported and written to the rejected-rows file.
+/// the writer refuses are counted, reported and written to the rejected-rows
+/// file. A source that cannot be read, a target that cannot be reached or a
+/// rejected-rows file that cannot be written fails the item: those rows
+/// would otherwise be lost.
 class TGridDataConverter : public TIterativeConverter {
 public:
     /// The session's item (not owned).
     void SetConvertItem(TConvertItem* item) { item_ = item; }
+    /// Before the first item of a run.
+    void BeginRun();
+    /// What became of the rows of the item that ran last (also when it
+    /// failed on the way).
+    TItemCounts Counts() const;
 
 protected:
     void Init() override;
@@ -37,12 +46,13 @@ protected:
     std::int64_t GetRecordIndex() override;
 
 private:
-    void ReadError(const std::exception& error);
+    [[noreturn]] void ReadError(const std::exception& error);
     void SetValueError(int column, std::string_view value, const std::exception& error);
     void WriteError(const std::exception& error);
     void RecordRowError(const std::string& text, const std::exception& error);
     void RecordError(const std::string& message);
-    bool RunsWriterStart() const;
+    void Position();
+    void StartWriter();
     bool RunsWriterEnd() const;
 
     TConvertItem* item_ = nullptr;
@@ -50,8 +60,10 @@ private:
     TDataReader* reader_ = nullptr;
     TDataWriter* writer_ = nullptr;
     TBadFileCreator* badFile_ = nullptr;
-    /// Set when the reader could not move past a row: the loop cannot go on.
-    bool readerStuck_ = false;
+    /// The writer's acknowledged rows when the item started.
+    std::int64_t writtenBefore_ = 0;
+    /// Source rows a part load passed over.
+    std::int64_t skipped_ = 0;
 };
 
 }  // namespace stilbrook

@@ -6,6 +6,7 @@
 namespace stilbrook {
 
 bool TIterativeConverter::Execute() {
+    RowsThisRun = 0;
     try {
         Init();
         if (SkipItem()) {
@@ -36,14 +37,14 @@ void TIterativeConverter::RunLoop() {
     Step = "HasNext";
     while (HasNext() && !ShouldStop()) {
         Step = "ConvertOneRecord";
+        ++RowsThisRun;
         ConvertOneRecord();
         Step = "DoAfterConvertSome";
-        UpdateConverted(false);
+        UpdateConverted();
         status_.FireProgress();
         if (pump_) pump_();
         Step = "Next";
         Next();
-        ++RowsThisRun;
         Step = "HasNext";
     }
     AfterLoop();
@@ -60,8 +61,8 @@ bool TIterativeConverter::ShouldStop() {
     return !IsTotalUnknown() && GetRecordIndex() > status_.TotalRows;
 }
 
-void TIterativeConverter::UpdateConverted(bool endCorrection) {
-    std::int64_t converted = GetRecordIndex() - status_.Errors - (endCorrection ? 1 : 0);
+void TIterativeConverter::UpdateConverted() {
+    std::int64_t converted = RowsThisRun - status_.Errors;
     status_.Converted = converted < 0 ? 0 : converted;
 }
 

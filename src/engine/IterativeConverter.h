@@ -20,7 +20,7 @@ public:
     /// How many row errors reached the error log.
     std::int64_t LoggedErrors = 0;
     bool DebugOnRecordLevel = false;
-    /// Rows handled by the loop.
+    /// Rows the loop took from the reader.
     std::int64_t RowsThisRun = 0;
     /// The loop step in progress: "HasNext", "ConvertOneRecord",
     /// "DoAfterConvertSome" or "Next".
@@ -49,9 +49,9 @@ protected:
     virtual void CalcTotalRows() = 0;
     virtual std::int64_t GetRecordIndex() = 0;
 
-    /// Converted := record index - errors (- 1 more after the last row of a
-    /// batch), never negative.
-    void UpdateConverted(bool endCorrection);
+    /// Converted := rows taken - errors, never negative. A progress figure:
+    /// the item's final count is what the target acknowledged.
+    void UpdateConverted();
 
 private:
     void RunLoop();

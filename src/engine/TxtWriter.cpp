@@ -76,8 +76,17 @@ void TTxtWriter::Open(const std::string& fileName) {
 void TTxtWriter::Close() {
     if (!file_) return;
     bool flushed = std::fflush(file_.get()) == 0;
-    file_.reset();
-    if (!flushed) throw EInOutError("Cannot write \"" + fileName_ + "\": " + std::strerror(errno));
+    int flushError = errno;
+    bool closed = std::fclose(file_.release()) == 0;
+    if (!flushed) errno = flushError;
+    if (!flushed || !closed) throw EInOutError("Cannot write \"" + fileName_ + "\": " + std::strerror(errno));
+}
+
+void TTxtWriter::Flush() {
+    if (!file_) throw EInOutError("The file \"" + fileName_ + "\" is not open.");
+    if (std::fflush(file_.get()) != 0) {
+        throw EInOutError("Cannot write \"" + fileName_ + "\": " + std::strerror(errno));
+    }
 }
 
 std::string TTxtWriter::QuoteValue(std::string_view value) const {

@@ -30,8 +30,11 @@ public:
     /// Creates the file (and its folder); throws EInOutError on failure.
     void Open(const std::string& fileName);
     bool IsOpen() const { return file_ != nullptr; }
-    /// Throws EInOutError when the file cannot be flushed.
+    /// Throws EInOutError when the file cannot be flushed or closed.
     void Close();
+    /// Hands what was written to the system; throws EInOutError when it
+    /// cannot take it (a full disk).
+    void Flush();
 
     void BeginRecord() override { line_.clear(); }
     void SetValue(int index, std::string_view value) override;

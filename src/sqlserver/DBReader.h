@@ -16,6 +16,8 @@ class TDBReader : public TDataReader {
 public:
     std::int64_t GetTotalRows() const override { return totalRows_; }
     int GetColumnCount() const override { return static_cast<int>(columnNames_.size()); }
+    /// A statement whose rows could not be counted is read to its end.
+    bool IsTotalUnknown() const override { return totalRows_ < 0; }
     /// "From Query: " + the statement (a long one shortened around
     /// "   ......   "), or "From Table: " + [schema + "."] + table.
     std::string GetDescription() const override;

@@ -85,14 +85,15 @@ TEST_F(ConvertSessionExecutorTest, CleanRunWritesExactlyTheReportLines) {
     auto session = TableSession("items", "people");
     Run(*session);
     auto lines = LogLines();
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "Start Convert");
     EXPECT_EQ(lines[1], "From Table: items");
     EXPECT_EQ(lines[2], "To Collection: people");
     EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(3 records    Elapsed: \d\d:\d\d:\d\d\.\d{3})")))
         << lines[3];
-    EXPECT_EQ(lines[4], "Total Convert Records: 3");
-    EXPECT_EQ(lines[5], "End Convert");
+    EXPECT_EQ(lines[4], "Verified: 3 rows read, 3 written, 0 rejected");
+    EXPECT_EQ(lines[5], "Total Convert Records: 3");
+    EXPECT_EQ(lines[6], "End Convert");
     EXPECT_FALSE(std::filesystem::exists(dirs_.File("items_bad.csv")));
 }
 
@@ -103,7 +104,7 @@ TEST_F(ConvertSessionExecutorTest, FailedRowsAreReportedWithTheirValuesAndTheBad
     Run(*session);
     std::string badFile = dirs_.File("items_bad.csv");
     auto lines = LogLines();
-    ASSERT_EQ(lines.size(), 8u);
+    ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[1],
               "Write Data Error, at:  Row 2\r\n"
               "Col: 0  Value: k2  Length: 2\r\n"
@@ -115,7 +116,8 @@ TEST_F(ConvertSessionExecutorTest, FailedRowsAreReportedWithTheirValuesAndTheBad
     EXPECT_TRUE(std::regex_match(
         lines[5], std::regex(R"(2 records    Elapsed: \d\d:\d\d:\d\d\.\d{3}\.  1 rows can not convert\.)")))
         << lines[5];
-    EXPECT_EQ(lines[6], "Total Convert Records: 2");
+    EXPECT_EQ(lines[6], "Verified: 3 rows read, 2 written, 1 rejected");
+    EXPECT_EQ(lines[7], "Total Convert Records: 2");
 }
 
 TEST_F(ConvertSessionExecutorTest, AValueTheWriterCannotTakeIsASetValueError) {

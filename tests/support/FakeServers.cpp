@@ -83,6 +83,7 @@ void FakeReader::Open() {
     database_.Statements.push_back(SqlText());
     table_ = database_.FindForStatement(SqlText());
     if (table_ == nullptr) throw EStilbrook("Invalid object name in: " + SqlText());
+    if (table_->FailOpen) throw EStilbrook("Cannot open " + table_->Name);
     columns_.clear();
     MutableColumnNames().clear();
     std::string sql = SqlText();
@@ -102,14 +103,24 @@ void FakeReader::Open() {
             MutableColumnNames().push_back(name);
         }
     }
-    SetTotalRows(static_cast<std::int64_t>(table_->Rows.size()));
+    SetTotalRows(table_->Uncounted ? -1 : static_cast<std::int64_t>(table_->Rows.size()));
     SetRecordIndex(1);
     open_ = true;
 }
 
 void FakeReader::OpenFirst(std::int64_t count) { Open(); }
 
-void FakeReader::GotoIndex(std::int64_t index) { SetRecordIndex(index); }
+void FakeReader::GotoIndex(std::int64_t index) {
+    // A forward reader stops at the end of its rows.
+    while (GetRecordIndex() < index && HasNext()) Next();
+}
+
+void FakeReader::Next() {
+    if (table_ != nullptr && GetRecordIndex() == table_->FailNextAt) {
+        throw EStilbrook("Communication link failure");
+    }
+    SetRecordIndex(GetRecordIndex() + 1);
+}
 
 bool FakeReader::HasNext() {
     return open_ && GetRecordIndex() <= static_cast<std::int64_t>(table_->Rows.size());
@@ -157,11 +168,23 @@ bool FakeMongoWriter::IsRejected(const std::vector<std::string>& row) const {
 void FakeMongoWriter::Write() {
     if (!IsBatch()) {
         if (IsRejected(row_)) throw EStilbrook("E11000 duplicate key " + row_.front());
-        target_.Documents[Collection].push_back(row_);
+        Store(row_);
         return;
     }
     pending_.push_back(row_);
     if (pending_.size() >= target_.BatchSize) FlushBatch();
+}
+
+void FakeMongoWriter::Store(const std::vector<std::string>& row) {
+    if (target_.LostAfter >= 0 && stored_ >= target_.LostAfter) {
+        throw EConnectionLost("Lost the connection to the target");
+    }
+    target_.Documents[Collection].push_back(row);
+    ++stored_;
+    bool acknowledged = row.empty() || std::find(target_.UnacknowledgedKeys.begin(),
+                                                 target_.UnacknowledgedKeys.end(),
+                                                 row.front()) == target_.UnacknowledgedKeys.end();
+    if (acknowledged) ++written_;
 }
 
 void FakeMongoWriter::FlushBatch() {
@@ -170,7 +193,7 @@ void FakeMongoWriter::FlushBatch() {
     batchErrorText_.clear();
     for (const auto& row : pending_) {
         if (!IsRejected(row)) {
-            target_.Documents[Collection].push_back(row);
+            Store(row);
             continue;
         }
         ++batchErrors_;

@@ -35,6 +35,12 @@ struct FakeTable {
     bool IsView = false;
     std::vector<FakeColumn> Columns;
     std::vector<std::vector<std::string>> Rows;
+    /// The reader cannot count the rows (its total is -1).
+    bool Uncounted = false;
+    /// Opening the table fails.
+    bool FailOpen = false;
+    /// Moving past this row (1-based) fails, as a lost connection would; 0 never.
+    std::int64_t FailNextAt = 0;
 };
 
 class FakeDatabase {
@@ -96,7 +102,7 @@ public:
     void OpenFirst(std::int64_t count) override;
     void GotoIndex(std::int64_t index) override;
     bool HasNext() override;
-    void Next() override { SetRecordIndex(GetRecordIndex() + 1); }
+    void Next() override;
     std::string GetColumnName(int index) const override;
     std::string_view GetValue(int index) override;
     std::string GetDescription() const override { return "From Table: " + TableName(); }
@@ -153,6 +159,10 @@ public:
     std::vector<std::string> RejectedKeys;
     /// When above 0, writers keep rows and store them in batches of this size.
     std::size_t BatchSize = 0;
+    /// After this many stored rows every write finds the server gone; -1 never.
+    std::int64_t LostAfter = -1;
+    /// Rows whose first value is listed here are stored but not acknowledged.
+    std::vector<std::string> UnacknowledgedKeys;
 
     std::string GetDatabaseName() const override { return Database; }
     std::vector<std::string> GetCollections() override;
@@ -185,9 +195,11 @@ public:
     std::string GetBatchErrorText() const override { return batchErrorText_; }
     std::int64_t GetBatchErrorCount() const override { return batchErrors_; }
     std::string GetDescription() const override { return "To Collection: " + Collection; }
+    std::int64_t GetWrittenCount() const override { return written_; }
 
 private:
     bool IsRejected(const std::vector<std::string>& row) const;
+    void Store(const std::vector<std::string>& row);
 
     FakeTarget& target_;
     std::vector<std::string> row_;
@@ -195,6 +207,8 @@ private:
     std::string batchBadRows_;
     std::string batchErrorText_;
     std::int64_t batchErrors_ = 0;
+    std::int64_t written_ = 0;
+    std::int64_t stored_ = 0;
 };
 
 class FakeMongoObjectFactory : public TMongoObjectFactory {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace stilbrook {
+
+/// What became of the rows of one item, each counted where it happened: the
+/// rows the loop took from the source, the documents the target
+/// acknowledged, the rows saved to the rejected-rows file and the rows a
+/// part load passed over. No row is lost when read = written + rejected +
+/// skipped.
+struct TItemCounts {
+    std::int64_t Read = 0;
+    std::int64_t Written = 0;
+    std::int64_t Rejected = 0;
+    std::int64_t Skipped = 0;
+
+    /// Rows read that are neither written, rejected nor skipped (negative
+    /// when more was stored than read).
+    std::int64_t Unaccounted() const { return Read - Written - Rejected - Skipped; }
+    bool Balanced() const { return Unaccounted() == 0; }
+    /// "R rows read, W written, B rejected" (+ ", S skipped" for a part load).
+    std::string Text() const;
+    /// The line that proves a finished item: "Verified: ..." when it
+    /// balances, else "NOT VERIFIED: ..." with what does not add up.
+    std::string VerificationLine() const;
+    /// The counts of an item that failed on the way: how far it got.
+    std::string FailureLine() const;
+};
+
+}  // namespace stilbrook
