@@ -52,13 +52,18 @@ std::string TUsage::HelpText(const std::string& appName) {
            "  mongo_database=DB    MongoDB database (fallback: database)\n"
            "  mongo_username=USER  MongoDB user (fallback: username)\n"
            "  mongo_password=PW    MongoDB password (fallback: password)\n"
+           "  verify=count         count each \"Replace\" collection after its item\n"
            "Without logon parameters the logons are read from the sections\n"
            "[SourceDB] and [TargetDB] of the session file. Without logfile the\n"
            "report goes to standard output.\n"
            "\n"
+           "Every item reports \"Verified: R rows read, W written, B rejected\":\n"
+           "the rows read, the documents MongoDB acknowledged and the rows saved\n"
+           "to the rejected-rows file, counted apart.\n"
+           "\n"
            "Exit status: 0 every item converted every row; 1 the run could not\n"
-           "start or an item failed; 2 some rows were rejected or the error\n"
-           "allowance stopped an item.\n";
+           "start, an item failed or its counts did not add up (NOT VERIFIED);\n"
+           "2 some rows were rejected or the error allowance stopped an item.\n";
 }
 
 }  // namespace stilbrook

@@ -89,7 +89,14 @@ void TUniConnection::Disconnect() {
 
 bool TUniConnection::Connected() const { return !impl_->Sessions.empty(); }
 
+void TUniConnection::ResetIdleSessions() {
+    for (auto& session : impl_->Sessions) {
+        if (session->Holder == nullptr) session->Handle.Free();
+    }
+}
+
 std::vector<TFieldDef> TUniConnection::FetchFieldDefs(const std::string& sql) {
+    ResetIdleSessions();
     TUniQuery query(*this);
     query.SQL = sql;
     query.SetFetchRows(1);
@@ -117,6 +124,8 @@ TUniConnection::TImpl::TSession& TUniConnection::TImpl::Lease(const TUniQuery& q
     if (Sessions.empty()) throw EStilbrook("Connection is not active.");
     for (auto& session : Sessions) {
         if (session->Holder == nullptr || session->Holder == &query) {
+            // A session closed by a reset opens again on first use.
+            if (!session->Handle.IsValid()) session->Handle = OpenSession().Handle;
             session->Holder = &query;
             return *session;
         }

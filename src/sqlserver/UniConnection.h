@@ -55,7 +55,13 @@ public:
     bool IsConnected() const override { return Connected(); }
     std::string ProviderName() const override { return "SQL Server"; }
     std::string DatabaseName() const override { return Database; }
+    /// Runs `sql` in a fresh session (see `ResetIdleSessions`) and describes
+    /// the columns of its first result.
     std::vector<TFieldDef> FetchFieldDefs(const std::string& sql) override;
+    /// Closes every session no query holds; each opens again when a query
+    /// next needs it. A batch run before (its #temp tables, its SET options)
+    /// then cannot reach the next statement, so a batch can be run again.
+    void ResetIdleSessions();
 
     class TImpl;
     /// The client layer's own view of the sessions (used by queries).

@@ -59,6 +59,9 @@ void TUniDBReader::Open() {
     TLog::GetLogger().Debug("TUniDBReader.Open");
     TLog::GetLogger().Debug(SqlText());
     NewQuery(!IsPivot(SqlText()));
+    // A query is a batch of its own: what an earlier run of it left in the
+    // session (#temp tables, variables' effects) must not reach this one.
+    if (SourceKind() == "Query") UniConnection().ResetIdleSessions();
     RunScript();
     FillColumnNames();
     CountRecords();

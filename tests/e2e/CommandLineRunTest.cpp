@@ -112,6 +112,21 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
+    static std::size_t Occurrences(const std::string& text, const std::string& part) {
+        std::size_t count = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+        return count;
+    }
+
+    /// Every item that ran proved its counts: one "Verified" line per
+    /// item report, and none that does not add up.
+    static void ExpectEveryItemVerified(const std::string& report) {
+        std::size_t items = Occurrences(report, "] To Collection: ");
+        EXPECT_GT(items, 0u) << report;
+        EXPECT_EQ(Occurrences(report, "] Verified: "), items) << report;
+        EXPECT_EQ(report.find("NOT VERIFIED"), std::string::npos) << report;
+    }
+
     test::IsolatedUserDirs dirs_;
     std::string database_;
     static inline std::unique_ptr<test::TempDir> sqlData_;
@@ -135,6 +150,9 @@ TEST_F(CommandLineRunTest, TableSessionWithAColumnSubsetAndRenamedFields) {
     std::string rejected = ReadAll(dirs_.Home() + "/Documents/Stilbrook/customers_bad.csv");
     EXPECT_EQ(rejected.rfind("\xEF\xBB\xBF\"250\"", 0), 0u) << rejected;
     EXPECT_NE(ReadAll(log).find("4 rows can not convert."), std::string::npos);
+    EXPECT_NE(ReadAll(log).find("] Verified: 1200 rows read, 1196 written, 4 rejected"), std::string::npos)
+        << ReadAll(log);
+    ExpectEveryItemVerified(ReadAll(log));
 }
 
 TEST_F(CommandLineRunTest, QuerySessionWithLineBreaksInItsQuery) {
@@ -146,6 +164,10 @@ TEST_F(CommandLineRunTest, QuerySessionWithLineBreaksInItsQuery) {
     for (const auto& document : documents) ASSERT_EQ(document.GetString("status"), "delivered");
     EXPECT_EQ(documents.front().TypeOf("orderDate"), TBsonType::DateTime);
     EXPECT_NE(ReadAll(log).find("from dbo.orders o\n"), std::string::npos) << ReadAll(log);
+    std::string n = std::to_string(documents.size());
+    EXPECT_NE(ReadAll(log).find("] Verified: " + n + " rows read, " + n + " written, 0 rejected"),
+              std::string::npos);
+    ExpectEveryItemVerified(ReadAll(log));
 }
 
 TEST_F(CommandLineRunTest, TablesIntoCollectionsWithAnExistingCollectionAndItsFieldMap) {
@@ -169,6 +191,8 @@ TEST_F(CommandLineRunTest, TablesIntoCollectionsWithAnExistingCollectionAndItsFi
     EXPECT_EQ(Documents("orders").size(), 2000u);
     EXPECT_TRUE(Documents("suppliers").empty()) << "an unselected table is not converted";
     EXPECT_EQ(Documents("warehouses").size(), 8u);
+    EXPECT_NE(ReadAll(log).find("] Verified: 300 rows read, 300 written, 0 rejected"), std::string::npos);
+    ExpectEveryItemVerified(ReadAll(log));
 }
 
 TEST_F(CommandLineRunTest, SimilarTablesIntoOneCollectionDropOnceAndAppend) {
@@ -176,6 +200,8 @@ TEST_F(CommandLineRunTest, SimilarTablesIntoOneCollectionDropOnceAndAppend) {
     auto result = RunSession(Session("quarterly_sales.uls"), log);
     EXPECT_EQ(result.ExitCode, 0) << ReadAll(log);
     EXPECT_EQ(Documents("sales_2023").size(), 1200u);
+    ExpectEveryItemVerified(ReadAll(log));
+    EXPECT_EQ(Occurrences(ReadAll(log), "] Verified: "), 3u);
     auto again = RunSession(Session("quarterly_sales.uls"), log);
     EXPECT_EQ(again.ExitCode, 0);
     EXPECT_EQ(Documents("sales_2023").size(), 1200u) << "Replace emptied the collection once per run";
@@ -211,6 +237,7 @@ TEST_F(CommandLineRunTest, LogonFromTheSectionsABatchFileSaveWrote) {
                                     {"XDG_DATA_HOME", dirs_.DataHome()}});
     EXPECT_EQ(result.ExitCode, 0) << ReadAll(batch.LogFile);
     EXPECT_FALSE(Documents("delivered_orders").empty());
+    ExpectEveryItemVerified(ReadAll(batch.LogFile));
 }
 
 TEST_F(CommandLineRunTest, RunsThatCannotStartSayWhyAndFail) {
@@ -243,6 +270,7 @@ TEST_F(CommandLineRunTest, RunsThatCannotStartSayWhyAndFail) {
         auto result = Run(c.arguments);
         EXPECT_EQ(result.ExitCode, 1) << c.message;
         EXPECT_NE(ReadAll(log).find("[error]\t" + c.message), std::string::npos) << ReadAll(log);
+        EXPECT_EQ(ReadAll(log).find("Verified"), std::string::npos) << "nothing ran";
     }
 }
 
@@ -250,6 +278,7 @@ TEST_F(CommandLineRunTest, WithoutALogFileTheReportGoesToStandardOutput) {
     auto result = RunSession(Session("quarterly_sales.uls"), "");
     EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
     EXPECT_NE(result.Stdout.find("] Total Convert Records: 1200"), std::string::npos) << result.Stdout;
+    ExpectEveryItemVerified(result.Stdout);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include <poll.h>
 #include <sys/wait.h>
@@ -37,6 +38,12 @@ void Drain(int outFd, int errFd, ProcessResult& result) {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::pair<std::string, std::string>>& environment) {
+    return RunProcessWhile(program, arguments, environment, {});
+}
+
+ProcessResult RunProcessWhile(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::vector<std::pair<std::string, std::string>>& environment,
+                              const std::function<void()>& whileRunning) {
     int out[2];
     int err[2];
     if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
@@ -60,8 +67,12 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     }
     close(out[1]);
     close(err[1]);
+    // The child's pipes are drained meanwhile, so it never blocks on them.
+    std::thread action;
+    if (whileRunning) action = std::thread(whileRunning);
     ProcessResult result;
     Drain(out[0], err[0], result);
+    if (action.joinable()) action.join();
     int status = 0;
     waitpid(pid, &status, 0);
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,5 +18,11 @@ struct ProcessResult {
 /// both output streams.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+/// As `RunProcess`, and calls `whileRunning` (on a thread of its own) as
+/// soon as the child has started, to act on the world the child works in.
+ProcessResult RunProcessWhile(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::vector<std::pair<std::string, std::string>>& environment,
+                              const std::function<void()>& whileRunning);
 
 }  // namespace stilbrook::test
