@@ -287,5 +287,16 @@ TEST(OutputerTest, WriteLineUsesTheLogLineFormWithoutLevel) {
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
 }
 
+TEST(OutputerTest, ALogAppenderTakesTheLinesInsteadOfTheLogFile) {
+    test::TempDir dir;
+    PlainOutputer outputer;
+    RecordingAppender appender;
+    outputer.SetLogFile(dir.File("report.log"));
+    outputer.SetLogAppender(&appender);
+    outputer.Output("Start Convert");
+    EXPECT_EQ(appender.lines, (std::vector<std::string>{"Start Convert"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("report.log")));
+}
+
 }  // namespace
 }  // namespace stilbrook
