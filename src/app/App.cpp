@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <cstdio>
 
 #include "app/ExceptionStat.h"
 #include "app/FileLogAppender.h"
@@ -81,6 +82,9 @@ int TApp::Run() {
             return RunCommandLine();
         } catch (const std::exception& error) {
             TLog::GetLogger().Debug(error.what());
+            // Standard error, since the run's log may be what failed: a run
+            // never ends in silence.
+            std::fprintf(stderr, "%s\n", error.what());
             return 1;
         }
     }

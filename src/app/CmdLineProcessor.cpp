@@ -18,28 +18,49 @@ TCmdLineProcessor::~TCmdLineProcessor() {
 
 TLogger& TCmdLineProcessor::Log() { return TLog::GetLogger(TLog::kCommandLine); }
 
-bool TCmdLineProcessor::Initialize(const std::vector<std::string>& parameters) {
-    if (parameters.empty()) return false;
-    params_ = TParamList(parameters);
+bool TCmdLineProcessor::LogFileFailed() const {
+    return fileAppender_ != nullptr && fileAppender_->Failed();
+}
+
+bool TCmdLineProcessor::OpenLog() {
     logFileName_ = params_.Value("logfile");
     if (logFileName_.empty()) {
         appender_ = std::make_unique<TStreamLogAppender>(stdout);
     } else {
-        appender_ = std::make_unique<TFileLogAppender>(logFileName_);
+        // Standard error, because the log file is what cannot say it.
+        std::string trouble = TFileLogAppender::PrepareFile(logFileName_);
+        if (!trouble.empty()) {
+            std::fprintf(stderr, "%s\n", trouble.c_str());
+            return false;
+        }
+        auto file = std::make_unique<TFileLogAppender>(logFileName_);
+        file->SetFallback(stderr);
+        fileAppender_ = file.get();
+        appender_ = std::move(file);
     }
     appender_->SetLevel(LogLevel::Info);
     Log().AddAppender(appender_.get());
     return true;
 }
 
-TRunStatus TCmdLineProcessor::Execute(const std::vector<std::string>& parameters) {
-    if (!Initialize(parameters)) return TRunStatus::Failed;
+TRunStatus TCmdLineProcessor::ProcessOrLog() {
     try {
         return Process();
     } catch (const std::exception& error) {
         Log().Error(error.what());
         return TRunStatus::Failed;
     }
+}
+
+TRunStatus TCmdLineProcessor::Execute(const std::vector<std::string>& parameters) {
+    if (parameters.empty()) return TRunStatus::Failed;
+    params_ = TParamList(parameters);
+    // Checked before any work, so that nothing is changed by a run whose log
+    // cannot be kept.
+    if (!OpenLog()) return TRunStatus::Failed;
+    TRunStatus status = ProcessOrLog();
+    // The log is the proof of the run; an incomplete one fails it.
+    return LogFileFailed() ? TRunStatus::Failed : status;
 }
 
 }  // namespace stilbrook

@@ -9,6 +9,7 @@
 namespace stilbrook {
 
 class TConvertSessionObjectFactory;
+class TFileLogAppender;
 class TLogAppender;
 class TLogger;
 
@@ -24,7 +25,9 @@ enum class TRunStatus : int {
 
 /// A command-line run: name=value parameters, a log file (the "logfile"
 /// parameter) fed by the logger "cmdline", and the work a subclass does.
-/// Without a log file the lines go to standard output.
+/// Without a log file the lines go to standard output. A log file that cannot
+/// be written stops the run before its work; one that fails during the work
+/// hands the rest of the log to standard error and fails the run.
 class TCmdLineProcessor {
 public:
     explicit TCmdLineProcessor(TConvertSessionObjectFactory* sessionFactory);
@@ -33,7 +36,8 @@ public:
     TCmdLineProcessor& operator=(const TCmdLineProcessor&) = delete;
 
     /// Takes the parameters and runs `Process`; a failure escaping it is
-    /// logged at error level on "cmdline" and gives `Failed`.
+    /// logged at error level on "cmdline" and gives `Failed`, and so does a
+    /// log file that could not be written.
     TRunStatus Execute(const std::vector<std::string>& parameters);
 
     const TParamList& Params() const { return params_; }
@@ -44,14 +48,20 @@ protected:
 
     static TLogger& Log();
     TConvertSessionObjectFactory* SessionFactory() const { return sessionFactory_; }
+    /// Where the run's log lines go: the log file, or standard output.
+    TLogAppender* LogAppender() const { return appender_.get(); }
+    /// Whether a line could not be written to the log file.
+    bool LogFileFailed() const;
 
 private:
-    bool Initialize(const std::vector<std::string>& parameters);
+    bool OpenLog();
+    TRunStatus ProcessOrLog();
 
     TParamList params_;
     std::string logFileName_;
     TConvertSessionObjectFactory* sessionFactory_;
     std::unique_ptr<TLogAppender> appender_;
+    TFileLogAppender* fileAppender_ = nullptr;
 };
 
 }  // namespace stilbrook

@@ -21,6 +21,7 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
                                               const std::string& logFile) {
     std::unique_ptr<TConvertSession> session = factory_.LoadSession(sessionFile);
     std::unique_ptr<TConvertOutputer> outputer = factory_.NewLogOutputer(sessionFile, logFile);
+    outputer->SetLogAppender(logAppender_);
     if (auto* logOutputer = dynamic_cast<TLogConvertOutputer*>(outputer.get())) {
         logOutputer->SetStandardOutputFallback(true);
     }

@@ -7,17 +7,24 @@
 namespace stilbrook {
 
 class TConvertSessionObjectFactory;
+class TLogAppender;
 
 /// Loads a session file and runs it with a log outputer.
 class TConvertSessionCmdHandler {
 public:
-    explicit TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory) : factory_(factory) {}
+    /// The report goes to `logAppender` when given (the run's own log), so
+    /// that it shares the log's destination and its handling of failures.
+    explicit TConvertSessionCmdHandler(TConvertSessionObjectFactory& factory,
+                                       TLogAppender* logAppender = nullptr)
+        : factory_(factory), logAppender_(logAppender) {}
 
-    /// Runs the session, reporting to `logFile` (standard output when empty).
+    /// Runs the session, reporting to the log appender when given, else to
+    /// `logFile` (standard output when empty).
     TRunStatus Execute(const std::string& sessionFile, const std::string& logFile);
 
 private:
     TConvertSessionObjectFactory& factory_;
+    TLogAppender* logAppender_;
 };
 
 }  // namespace stilbrook

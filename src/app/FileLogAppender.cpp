@@ -2,16 +2,21 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <system_error>
 
 #include "app/LogTime.h"
+#include "app/StreamLogAppender.h"
 #include "platform/Exceptions.h"
+#include "platform/FileIo.h"
 
 namespace stilbrook {
 
 namespace {
+
+constexpr std::string_view kCannotWrite = "Cannot write the log file";
 
 std::mutex& LogFileLock() {
     static std::mutex lock;
@@ -22,27 +27,60 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+/// Appends one log line; answers the errno of the failure, 0 on success.
+/// The caller holds the log file lock.
+int WriteLogLine(const std::string& fileName, std::string_view text) {
+    std::string line = "[" + FormatLogTimeNow() + "] ";
+    line.append(text);
+    line.append("\r\n");
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "ab"));
+    if (!file) return errno;
+    // stdio buffers the line: a full disk shows only when it is flushed.
+    if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size() ||
+        std::fflush(file.get()) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
 }  // namespace
 
 void TFileLogAppender::Append(const std::string& text) {
     if (fileName_.empty()) return;
-    AppendLine(fileName_, text);
+    if (fallback_ == nullptr) {
+        AppendLine(fileName_, text);
+        return;
+    }
+    AppendOrFallBack(text);
+}
+
+void TFileLogAppender::AppendOrFallBack(const std::string& text) {
+    std::lock_guard guard(LogFileLock());
+    if (!failed_) {
+        int error = WriteLogLine(fileName_, text);
+        if (error == 0) return;
+        failed_ = true;
+        std::string notice = FileErrorMessage(kCannotWrite, fileName_, error) +
+                             "; the rest of the report goes to standard error\n";
+        std::fputs(notice.c_str(), fallback_);
+    }
+    TStreamLogAppender::WriteLine(fallback_, text);
 }
 
 void TFileLogAppender::AppendLine(const std::string& fileName, std::string_view text) {
-    std::string line = "[" + FormatLogTimeNow() + "] ";
-    line.append(text);
-    line.append("\r\n");
-
     std::lock_guard guard(LogFileLock());
+    int error = WriteLogLine(fileName, text);
+    if (error != 0) throw EInOutError(FileErrorMessage(kCannotWrite, fileName, error));
+}
+
+std::string TFileLogAppender::PrepareFile(const std::string& fileName) {
+    std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+    std::error_code error;
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (error) return FileErrorMessage(kCannotWrite, fileName, error.value());
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "ab"));
-    if (!file) {
-        throw EInOutError("Cannot open log file \"" + fileName + "\": " + std::strerror(errno));
-    }
-    if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size() ||
-        std::fflush(file.get()) != 0) {
-        throw EInOutError("Cannot write log file \"" + fileName + "\": " + std::strerror(errno));
-    }
+    if (!file) return FileErrorMessage(kCannotWrite, fileName, errno);
+    return "";
 }
 
 }  // namespace stilbrook

@@ -4,6 +4,8 @@
 
 namespace stilbrook {
 
+class TLogAppender;
+
 /// Base of the run outputers: receives the report lines of a conversion run
 /// and, when a log file is set, appends each to it as a time-stamped line.
 class TOutputer {
@@ -16,15 +18,23 @@ public:
     /// One report line; the base writes it to the log file.
     virtual void Output(const std::string& text) { WriteLine(text); }
 
-    /// Appends "[<local time>] " + text to the log file; nothing when no log
-    /// file is set. Throws EInOutError when the file cannot be written.
+    /// Appends "[<local time>] " + text to the log appender when one is set,
+    /// else to the log file; nothing when neither is set. Throws EInOutError
+    /// when the log file cannot be written.
     void WriteLine(const std::string& text) const;
 
     const std::string& LogFile() const { return logFile_; }
     void SetLogFile(const std::string& path) { logFile_ = path; }
 
+    /// The appender of the run's own log, so that the report and the run's
+    /// log lines share one destination and one way of handling its failure.
+    /// The outputer does not own it.
+    TLogAppender* LogAppender() const { return logAppender_; }
+    void SetLogAppender(TLogAppender* appender) { logAppender_ = appender; }
+
 private:
     std::string logFile_;
+    TLogAppender* logAppender_ = nullptr;
 };
 
 }  // namespace stilbrook

@@ -73,11 +73,14 @@ TRunStatus TPellucorCmdLineProcessor::RunSession() {
         return TRunStatus::Failed;
     }
     Log().Info(sessionFile_);
+    // Nothing has been changed yet: a run that cannot keep its log stops here.
+    if (LogFileFailed()) return TRunStatus::Failed;
     if (SessionFactory() == nullptr || !SessionFactory()->IsSessionFile(sessionFile_)) {
         Log().Error("invalid session file: " + sessionFile_);
         return TRunStatus::Failed;
     }
-    return TConvertSessionCmdHandler(*SessionFactory()).Execute(sessionFile_, LogFileName());
+    return TConvertSessionCmdHandler(*SessionFactory(), LogAppender())
+        .Execute(sessionFile_, LogFileName());
 }
 
 }  // namespace stilbrook

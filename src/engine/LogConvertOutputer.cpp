@@ -9,7 +9,7 @@
 namespace stilbrook {
 
 void TLogConvertOutputer::Output(const std::string& text) {
-    if (LogFile().empty() && standardOutput_) {
+    if (LogAppender() == nullptr && LogFile().empty() && standardOutput_) {
         TStreamLogAppender::WriteLine(stdout, text);
         return;
     }

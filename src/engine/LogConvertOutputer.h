@@ -16,7 +16,8 @@ public:
     void StatusEnd() override;
     void StatusProgress() override {}
 
-    /// Without a log file, report lines go to standard output instead.
+    /// Without a log appender or a log file, report lines go to standard
+    /// output instead.
     void SetStandardOutputFallback(bool on) { standardOutput_ = on; }
     void Output(const std::string& text) override;
 

@@ -85,6 +85,22 @@ TEST_F(AppTest, AnyParameterSelectsTheCommandLineRun) {
     EXPECT_FALSE(std::filesystem::exists(dirs_.DataHome() + "/stilbrook/exception.log"));
 }
 
+/// A command-line run that breaks before it can log anything.
+class BrokenCommandLineApp : public TApp {
+public:
+    int RunCommandLine() override { throw EInOutError("the run broke"); }
+    int RunGui() override { return 0; }
+};
+
+TEST_F(AppTest, AFailureEscapingTheCommandLineRunIsToldOnStandardError) {
+    SetArguments({"stilbrook", "session=x.uls"});
+    BrokenCommandLineApp app;
+    ::testing::internal::CaptureStderr();
+    int exitCode = app.Run();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "the run broke\n");
+    EXPECT_EQ(exitCode, 1);
+}
+
 TEST_F(AppTest, GraphicalRunLogsErrorsToExceptionLogOnlyWhileItRuns) {
     SetArguments({"/opt/Other.EXE"});
     TStilbrook& app = TStilbrook::Instance();

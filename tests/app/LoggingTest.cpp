@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,90 @@ TEST(FileLogAppenderTest, EmptyFileNameDiscardsAndUnwritableFileRaises) {
     EXPECT_THROW(logger.Error("lost"), EInOutError);
 }
 
+/// What a fallback stream received: a temporary file read back whole.
+class FallbackStream {
+public:
+    FallbackStream() : stream_(std::tmpfile()) {}
+    ~FallbackStream() { std::fclose(stream_); }
+    FallbackStream(const FallbackStream&) = delete;
+    FallbackStream& operator=(const FallbackStream&) = delete;
+
+    std::FILE* Get() const { return stream_; }
+    std::string Text() const {
+        std::fflush(stream_);
+        std::rewind(stream_);
+        std::string text;
+        for (int c = std::fgetc(stream_); c != EOF; c = std::fgetc(stream_)) text += static_cast<char>(c);
+        return text;
+    }
+
+private:
+    std::FILE* stream_;
+};
+
+const std::string kStamp = R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] )";
+
+TEST(FileLogAppenderTest, AFullDiskIsToldOnceAndTheLinesGoOnInTheFallback) {
+    FallbackStream fallback;
+    TFileLogAppender appender("/dev/full");
+    appender.SetFallback(fallback.Get());
+    EXPECT_NO_THROW({
+        appender.Append("[info]\tfirst");
+        appender.Append("second");
+    });
+    EXPECT_TRUE(appender.Failed());
+    std::regex expected("^Cannot write the log file \"/dev/full\": No space left on device; "
+                        "the rest of the report goes to standard error\n" +
+                        kStamp + R"(\[info\]\tfirst\n)" + kStamp + "second\n$");
+    EXPECT_TRUE(std::regex_match(fallback.Text(), expected)) << fallback.Text();
+}
+
+TEST(FileLogAppenderTest, AfterAFailureLinesStayInTheFallbackEvenIfTheFileCouldBeWrittenAgain) {
+    test::TempDir dir;
+    FallbackStream fallback;
+    TFileLogAppender appender(dir.File("later/run.log"));
+    appender.SetFallback(fallback.Get());
+    appender.Append("while the folder is missing");
+    std::filesystem::create_directory(dir.File("later"));
+    appender.Append("after it came back");
+
+    EXPECT_FALSE(std::filesystem::exists(dir.File("later/run.log"))) << "one report is not split in two";
+    std::string text = fallback.Text();
+    EXPECT_EQ(text.find("Cannot write the log file \"" + dir.File("later/run.log") +
+                        "\": No such file or directory; "),
+              0u)
+        << text;
+    EXPECT_NE(text.find("] after it came back\n"), std::string::npos) << text;
+}
+
+TEST(FileLogAppenderTest, AWritableFileLeavesTheFallbackUntouched) {
+    test::TempDir dir;
+    FallbackStream fallback;
+    TFileLogAppender appender(dir.File("run.log"));
+    appender.SetFallback(fallback.Get());
+    appender.Append("fine");
+    EXPECT_FALSE(appender.Failed());
+    EXPECT_EQ(fallback.Text(), "");
+    EXPECT_NE(ReadAll(dir.File("run.log")).find("] fine\r\n"), std::string::npos);
+}
+
+TEST(FileLogAppenderTest, PrepareFileCreatesAMissingFolderOrSaysWhyTheFileCannotBeWritten) {
+    test::TempDir dir;
+    std::ofstream(dir.File("plain.txt")) << "x";
+    std::filesystem::create_directory(dir.File("folder.log"));
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.File("new/deeper/run.log"), ""},
+        {dir.File("run.log"), ""},
+        {dir.File("folder.log"), "Is a directory"},
+        {dir.File("plain.txt/run.log"), "Not a directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        std::string expected = reason.empty() ? "" : "Cannot write the log file \"" + path + "\": " + reason;
+        EXPECT_EQ(TFileLogAppender::PrepareFile(path), expected) << path;
+        EXPECT_EQ(std::filesystem::is_regular_file(path), reason.empty()) << path;
+    }
+}
+
 TEST(MemoryLogAppenderTest, LinesCarryTimeAndTabWithoutBrackets) {
     TMemoryLogAppender appender;
     appender.Append("[info]\thello");
@@ -200,6 +285,17 @@ TEST(OutputerTest, WriteLineUsesTheLogLineFormWithoutLevel) {
     std::regex expected(R"(^\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}:\d{3}\] Convert Finished\.\r\n$)");
     std::string text = ReadAll(dir.File("report.log"));
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST(OutputerTest, ALogAppenderTakesTheLinesInsteadOfTheLogFile) {
+    test::TempDir dir;
+    PlainOutputer outputer;
+    RecordingAppender appender;
+    outputer.SetLogFile(dir.File("report.log"));
+    outputer.SetLogAppender(&appender);
+    outputer.Output("Start Convert");
+    EXPECT_EQ(appender.lines, (std::vector<std::string>{"Start Convert"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("report.log")));
 }
 
 }  // namespace

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DemoDatabase.h"
+#include "TestServerProcess.h"
+#include "mongo/BsonDocument.h"
+#include "mongo/MongoClient.h"
+#include "mongo/MongoQuery.h"
+#include "sqlserver/SqlServerRegistration.h"
+#include "sqlserver/UniConnection.h"
+#include "sqlserver/UniScript.h"
+#include "support/IsolatedUserDirs.h"
+#include "support/ProcessRunner.h"
+#include "support/TempDir.h"
+#include "support/TestText.h"
+
+namespace stilbrook {
+namespace {
+
+using testing::TestServerProcess;
+
+constexpr const char* kSession = "quarterly_sales.uls";
+constexpr const char* kCollection = "sales_2023";
+/// "[yyyy-mm-dd hh:mm:ss:zzz] " before every log line.
+constexpr std::size_t kStampLength = 26;
+
+std::string UnshareProgram() {
+    for (const char* path : {"/usr/bin/unshare", "/bin/unshare"}) {
+        if (std::filesystem::exists(path)) return path;
+    }
+    return "";
+}
+
+/// Why a private mount namespace cannot be made here; empty when it can.
+/// The tests run as root, which writes through any file mode: only a mount
+/// of its own can refuse it.
+std::string PrivateMountTrouble() {
+    static const std::string trouble = [] {
+        std::string unshare = UnshareProgram();
+        if (unshare.empty()) return std::string("unshare is not installed");
+        test::TempDir dir;
+        auto probe = test::RunProcess(unshare, {"-rm", "sh", "-c", "mount -t tmpfs tmpfs \"$1\"", "sh", dir.Path()});
+        if (probe.ExitCode == 0) return std::string();
+        return "unshare -rm with a tmpfs mount failed: " + probe.Stderr;
+    }();
+    return trouble;
+}
+
+/// The demo shop database on both test servers, shared by the suite; each
+/// test runs the real executable in a private home against a fresh MongoDB
+/// database whose target collection already holds one document, so that a
+/// run that dropped it shows.
+class CommandLineLogFileTest : public ::testing::Test {
+protected:
+    static constexpr const char* kSqlPassword = "e2e-secret";
+
+    static void SetUpTestSuite() {
+        RegisterSqlServerClasses();
+        sqlData_ = std::make_unique<test::TempDir>();
+        tds_ = std::make_unique<TestServerProcess>(
+            TestServerProcess::BuiltServer("tds/tds-test-server"),
+            std::vector<std::string>{"--data", sqlData_->Path(), "--login", std::string("sa:") + kSqlPassword});
+        mongo_ = std::make_unique<TestServerProcess>(TestServerProcess::BuiltServer("mongo/mongo-test-server"),
+                                                     std::vector<std::string>{});
+        TUniConnection connection;
+        connection.Server = "127.0.0.1";
+        connection.Port = tds_->Port();
+        connection.Database = "DemoShop";
+        connection.Username = "sa";
+        connection.Password = kSqlPassword;
+        connection.Connect();
+        TUniScript script(connection);
+        script.SQL = demo::DemoDatabaseScript();
+        script.Execute();
+    }
+    static void TearDownTestSuite() {
+        tds_.reset();
+        mongo_.reset();
+        sqlData_.reset();
+    }
+
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        database_ = std::string("e2e_log_") + info->name();
+        session_ = dirs_.File(kSession);
+        std::filesystem::copy_file(std::string(STILBROOK_SOURCE_DIR) + "/examples/sessions/" + kSession, session_);
+        TMongoClient client({"127.0.0.1", mongo_->Port(), database_, "", ""});
+        client.Insert(kCollection, TBsonDocument::FromJson("{kept: true}"));
+    }
+
+    std::vector<std::string> Arguments(const std::string& log) const {
+        return {"session=" + session_,
+                "logfile=" + log,
+                "mssql_server=127.0.0.1",
+                "mssql_port=" + std::to_string(tds_->Port()),
+                "mssql_database=DemoShop",
+                "mssql_username=sa",
+                std::string("mssql_password=") + kSqlPassword,
+                "mssql_auth=server",
+                "mongo_host=127.0.0.1",
+                "mongo_port=" + std::to_string(mongo_->Port()),
+                "mongo_database=" + database_};
+    }
+
+    std::vector<std::pair<std::string, std::string>> Environment() const {
+        return {{"HOME", dirs_.Home()}, {"XDG_CONFIG_HOME", dirs_.ConfigHome()}, {"XDG_DATA_HOME", dirs_.DataHome()}};
+    }
+
+    test::ProcessResult Run(const std::string& log) {
+        return test::RunProcess(STILBROOK_BINARY, Arguments(log), Environment());
+    }
+
+    /// Runs the executable where `folder` is a fresh tmpfs of its own mount
+    /// namespace, made ready by the shell commands `setup` ("$1" is the folder).
+    test::ProcessResult RunInPrivateMount(const std::string& setup, const std::string& folder,
+                                          const std::string& log) {
+        std::vector<std::string> arguments{"-rm", "sh", "-c", "set -e; " + setup + "; shift; exec \"$@\"",
+                                           "sh", folder, STILBROOK_BINARY};
+        for (const auto& argument : Arguments(log)) arguments.push_back(argument);
+        return test::RunProcess(UnshareProgram(), arguments, Environment());
+    }
+
+    std::vector<TBsonDocument> Documents() {
+        TMongoClient client({"127.0.0.1", mongo_->Port(), database_, "", ""});
+        TMongoQuery query(client, kCollection, TBsonDocument(), TBsonDocument());
+        std::vector<TBsonDocument> documents;
+        TBsonDocument document;
+        while (query.Next(document)) documents.push_back(document.Clone());
+        return documents;
+    }
+
+    /// Whether the target collection is still the one document put there
+    /// before the run.
+    bool TargetUntouched() {
+        auto documents = Documents();
+        return documents.size() == 1 && documents.front().Has("kept");
+    }
+
+    test::IsolatedUserDirs dirs_;
+    std::string database_;
+    std::string session_;
+    static inline std::unique_ptr<test::TempDir> sqlData_;
+    static inline std::unique_ptr<TestServerProcess> tds_;
+    static inline std::unique_ptr<TestServerProcess> mongo_;
+};
+
+std::string CannotWrite(const std::string& log, const std::string& reason) {
+    return "Cannot write the log file \"" + log + "\": " + reason;
+}
+
+const std::string kGoesOn = "; the rest of the report goes to standard error\n";
+
+TEST_F(CommandLineLogFileTest, AMissingFolderOfTheLogFileIsCreatedAndTheRunGoesOn) {
+    std::string log = dirs_.File("logs/nightly/sales.log");
+    auto result = Run(log);
+    EXPECT_EQ(result.ExitCode, 0) << result.Stderr << test::FileText(log);
+    EXPECT_EQ(result.Stderr, "");
+    EXPECT_NE(test::FileText(log).find("] Total Convert Records: 1200\r\n"), std::string::npos)
+        << test::FileText(log);
+    EXPECT_EQ(Documents().size(), 1200u) << "Replace dropped the document put there before";
+}
+
+TEST_F(CommandLineLogFileTest, ALogFileThatCannotBeOpenedStopsTheRunBeforeAnythingIsDropped) {
+    std::filesystem::create_directory(dirs_.File("folder.log"));
+    std::ofstream(dirs_.File("plain.txt")) << "in the way of a folder";
+    const std::pair<std::string, std::string> cases[] = {
+        {dirs_.File("folder.log"), "Is a directory"},
+        {dirs_.File("plain.txt/sales.log"), "Not a directory"},
+    };
+    for (const auto& [log, reason] : cases) {
+        auto result = Run(log);
+        EXPECT_EQ(result.ExitCode, 1) << log;
+        EXPECT_EQ(result.Stderr, CannotWrite(log, reason) + "\n");
+        EXPECT_EQ(result.Stdout, "");
+        EXPECT_TRUE(TargetUntouched()) << log;
+    }
+}
+
+TEST_F(CommandLineLogFileTest, ALogFileOnAReadOnlyMountStopsTheRunBeforeAnythingIsDropped) {
+    if (std::string trouble = PrivateMountTrouble(); !trouble.empty()) {
+        GTEST_SKIP() << "a read-only mount needs a private mount namespace: " << trouble;
+    }
+    std::string folder = dirs_.File("readonly");
+    std::filesystem::create_directory(folder);
+    const std::string setup = "mount -t tmpfs -o size=1m tmpfs \"$1\"; mount -o remount,ro \"$1\"";
+    for (const std::string& log : {folder + "/sales.log", folder + "/missing/sales.log"}) {
+        auto result = RunInPrivateMount(setup, folder, log);
+        EXPECT_EQ(result.ExitCode, 1) << log;
+        EXPECT_EQ(result.Stderr, CannotWrite(log, "Read-only file system") + "\n");
+        EXPECT_EQ(result.Stdout, "");
+        EXPECT_TRUE(TargetUntouched()) << log;
+    }
+}
+
+TEST_F(CommandLineLogFileTest, AFullDeviceAtTheFirstLineStopsTheRunBeforeTheSession) {
+    auto result = Run("/dev/full");
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Stderr.find(CannotWrite("/dev/full", "No space left on device") + kGoesOn), 0u)
+        << result.Stderr;
+    EXPECT_NE(result.Stderr.find("] [info]\t" + session_ + "\n"), std::string::npos) << result.Stderr;
+    EXPECT_EQ(result.Stdout, "");
+    EXPECT_TRUE(TargetUntouched()) << "the session did not run";
+}
+
+TEST_F(CommandLineLogFileTest, ADiskThatFillsDuringTheRunSendsTheRestOfTheReportToStandardError) {
+    if (std::string trouble = PrivateMountTrouble(); !trouble.empty()) {
+        GTEST_SKIP() << "a small disk of its own needs a private mount namespace: " << trouble;
+    }
+    // A one-page tmpfs and a log of earlier runs that leaves room for this
+    // run's first two lines (the session and "Start Convert"), so the disk
+    // fills once the conversion is under way.
+    const std::size_t page = 4096;
+    std::size_t room = (kStampLength + std::string("[info]\t").size() + session_.size() + 2) +
+                       (kStampLength + std::string("Start Convert").size() + 2) + 10;
+    std::string folder = dirs_.File("small");
+    std::filesystem::create_directory(folder);
+    std::string log = folder + "/sales.log";
+    std::string setup = "mount -t tmpfs -o size=4k tmpfs \"$1\"; head -c " + std::to_string(page - room) +
+                        " /dev/zero | tr '\\0' '#' > \"$1/sales.log\"";
+
+    auto result = RunInPrivateMount(setup, folder, log);
+    EXPECT_EQ(result.ExitCode, 1) << result.Stderr;
+    EXPECT_EQ(result.Stderr.find(CannotWrite(log, "No space left on device") + kGoesOn), 0u) << result.Stderr;
+    EXPECT_NE(result.Stderr.find("] Total Convert Records: 1200\n"), std::string::npos) << result.Stderr;
+    EXPECT_EQ(result.Stderr.find("Start Convert"), std::string::npos) << "it was written to the log file";
+    EXPECT_EQ(Documents().size(), 1200u) << "the conversion went on to its end";
+}
+
+}  // namespace
+}  // namespace stilbrook
