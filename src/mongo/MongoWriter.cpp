@@ -1,7 +1,10 @@
 #include "mongo/MongoWriter.h"
 
+#include <algorithm>
+
 #include "app/Log.h"
 #include "app/Logger.h"
+#include "mongo/BsonAccess.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoValueText.h"
@@ -40,6 +43,8 @@ void TMongoWriter::SetFieldNames(const std::vector<std::string>& names) {
         fieldNames_.push_back(key);
         columns_.push_back({key, &kinds_[LowerCase(key)], false});
     }
+    hasIdColumn_ = std::any_of(fieldNames_.begin(), fieldNames_.end(),
+                               [](const std::string& key) { return key == "_id"; });
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         for (std::size_t j = i + 1; j < columns_.size() && !columns_[i].Superseded; ++j) {
             columns_[i].Superseded = columns_[j].Key == columns_[i].Key;
@@ -67,9 +72,27 @@ void TMongoWriter::DropCollectionIfNeed() {
     }
 }
 
+void TMongoWriter::BeginRecord() {
+    document_.Clear();
+    // The driver would add the same; made here, the row keeps it whatever
+    // becomes of its insert.
+    if (!hasIdColumn_) document_.AppendNewObjectId("_id");
+}
+
 void TMongoWriter::Write() {
     if (connection_ == nullptr) throw EStilbrook("Not connected to MongoDB.");
+    EnsureId();
     connection_->Client().Insert(collection_, document_);
+}
+
+/// For a document filled without BeginRecord, so that it is stored as the
+/// writer holds it.
+void TMongoWriter::EnsureId() {
+    if (document_.Has("_id")) return;
+    TBsonDocument withId;
+    withId.AppendNewObjectId("_id");
+    bson_concat(TBsonAccess::Raw(withId), TBsonAccess::Raw(document_));
+    document_ = std::move(withId);
 }
 
 void TMongoWriter::SetValue(int index, std::string_view value) {

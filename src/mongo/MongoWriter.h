@@ -26,6 +26,8 @@ class TMongoConnection;
 /// (ignoring case) for the writer's life, which spans every item of a
 /// session. A later value that does not fit its field's kind is stored as the
 /// text it is, so nothing is lost.
+///
+/// Each row gets its "_id" before it is sent, as the driver would give it.
 class TMongoWriter : public TDataWriter {
 public:
     TMongoWriter();
@@ -42,7 +44,9 @@ public:
     std::vector<std::string> FieldNames() const override { return fieldNames_; }
     /// Drops the collection for a "Replace" load, then starts a new document.
     void BeforeWork() override;
-    void BeginRecord() override { document_.Clear(); }
+    /// Starts the row's document, with a new ObjectId "_id" in front unless a
+    /// column is named "_id".
+    void BeginRecord() override;
     void SetValue(int index, std::string_view value) override;
     /// Inserts the row's document.
     void Write() override;
@@ -71,6 +75,7 @@ private:
         bool Superseded = false;
     };
 
+    void EnsureId();
     bool SetExplicitValue(const std::string& key, std::string_view value);
     void SetByKind(const std::string& key, FieldKind& kind, std::string_view value);
     void Classify(FieldKind& kind, std::string_view value);
@@ -83,6 +88,7 @@ private:
     std::string loadType_;
     std::vector<std::string> fieldNames_;
     std::vector<Column> columns_;
+    bool hasIdColumn_ = false;
     TBsonDocument document_;
     std::unique_ptr<TDateFormatParser> dateParser_;
     /// Lower-cased field name -> its kind; nodes stay put, so columns point into it.
