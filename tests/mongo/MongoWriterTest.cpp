@@ -226,5 +226,26 @@ TEST_F(MongoWriterTest, ADocumentFilledWithoutBeginRecordStillGetsItsIdInFront) 
     EXPECT_EQ(document, writer_.Document()) << "stored as the writer holds it";
 }
 
+TEST_F(MongoWriterTest, TheWrittenCountIsRowsTheServerTookAndCountDocumentsAsksTheServer) {
+    writer_.SetCollection("counted");
+    writer_.SetFieldNames({"_id"});
+    writer_.BeforeWork();
+    for (const std::string value : {"1", "2", "1", "3"}) {
+        writer_.BeginRecord();
+        writer_.SetValue(0, value);
+        try {
+            writer_.Write();
+        } catch (const EStilbrook&) {
+            // The repeated id is refused, and not counted.
+        }
+    }
+    EXPECT_EQ(writer_.GetWrittenCount(), 3);
+    Insert("counted", "{\"_id\": 9}");
+    EXPECT_EQ(writer_.CountDocuments(), 4) << "whoever wrote them";
+    EXPECT_EQ(writer_.GetWrittenCount(), 3);
+    writer_.SetCollection("never-written");
+    EXPECT_EQ(writer_.CountDocuments(), 0);
+}
+
 }  // namespace
 }  // namespace stilbrook
