@@ -1,5 +1,6 @@
 #include "app/ConfigSettings.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -9,6 +10,10 @@
 namespace stilbrook {
 
 namespace {
+
+int ReadCount(const TIniFile& ini, const char* section, const char* key, int defaultValue, int maxValue) {
+    return static_cast<int>(std::clamp<long long>(ini.ReadInteger(section, key, defaultValue), 0, maxValue));
+}
 
 TConfigSettings& CurrentSettings() {
     static TConfigSettings settings;
@@ -32,6 +37,10 @@ TConfigSettings TConfigSettings::ReadFrom(const std::string& path) {
     settings.PasswordKey = ini.ReadString("Security", "PasswordKey", kBuiltInPasswordKey);
     settings.OdbcDriver = ini.ReadString("MsSql", "OdbcDriver", kDefaultOdbcDriver);
     settings.OdbcAttributes = ini.ReadString("MsSql", "OdbcAttributes", kDefaultOdbcAttributes);
+    // A bound on both keeps a typing slip from stalling a run for days.
+    settings.WriteRetries = ReadCount(ini, "Convert", "WriteRetries", kDefaultWriteRetries, 100);
+    settings.WriteRetryPauseMs =
+        ReadCount(ini, "Convert", "WriteRetryPauseMs", kDefaultWriteRetryPauseMs, kMaxWriteRetryPauseMs);
     return settings;
 }
 

@@ -25,10 +25,21 @@ public:
     /// "MsSql"/"OdbcAttributes": further connection-string attributes
     /// ("key=value;..."), for the driver's own options.
     std::string OdbcAttributes = kDefaultOdbcAttributes;
+    /// "Convert"/"WriteRetries": how often a row is tried again when the
+    /// target server cannot be reached, before the item gives up.
+    int WriteRetries = kDefaultWriteRetries;
+    /// "Convert"/"WriteRetryPauseMs": the pause before the first retry; each
+    /// later pause doubles, up to `kMaxWriteRetryPauseMs`.
+    int WriteRetryPauseMs = kDefaultWriteRetryPauseMs;
 
     static constexpr const char* kBuiltInPasswordKey = "Veltrane Stilbrook";
     static constexpr const char* kDefaultOdbcDriver = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
     static constexpr const char* kDefaultOdbcAttributes = "TDS_Version=7.4;ClientCharset=UTF-8";
+    // 0.5 + 1 + 2 + 4 + 8 s: longer than the 5 s libmongoc waits before it
+    // tries a server that did not answer again.
+    static constexpr int kDefaultWriteRetries = 5;
+    static constexpr int kDefaultWriteRetryPauseMs = 500;
+    static constexpr int kMaxWriteRetryPauseMs = 60000;
 
     /// Reads the file at `path` (defaults when it does not exist).
     static TConfigSettings ReadFrom(const std::string& path);

@@ -89,6 +89,9 @@ public:
     /// "1.5", "-1E+3", "NaN", "Infinity"; other text raises EStilbrook.
     void AppendDecimal128FromString(std::string_view key, std::string_view text);
     void AppendObjectId(std::string_view key, std::span<const std::uint8_t, 12> bytes);
+    /// A new ObjectId, made as libmongoc makes the "_id" it adds to a
+    /// document that has none.
+    void AppendNewObjectId(std::string_view key);
     /// 24 hexadecimal digits; other text raises EStilbrook.
     void AppendObjectIdFromHex(std::string_view key, std::string_view hex);
     void AppendBinary(std::string_view key, std::uint8_t subtype, std::span<const std::uint8_t> bytes);

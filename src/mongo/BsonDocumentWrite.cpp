@@ -117,6 +117,12 @@ void TBsonDocument::AppendObjectId(std::string_view key, std::span<const std::ui
     CheckAppended(bson_append_oid(Handle(), key.data(), KeyLength(key), &oid), key);
 }
 
+void TBsonDocument::AppendNewObjectId(std::string_view key) {
+    bson_oid_t oid;
+    bson_oid_init(&oid, nullptr);
+    CheckAppended(bson_append_oid(Handle(), key.data(), KeyLength(key), &oid), key);
+}
+
 void TBsonDocument::AppendObjectIdFromHex(std::string_view key, std::string_view hex) {
     if (!bson_oid_is_valid(hex.data(), hex.size()) || hex.size() != 24) {
         throw EStilbrook("'" + std::string(hex) + "' is not a valid ObjectId");

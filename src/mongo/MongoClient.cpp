@@ -1,5 +1,9 @@
 #include "mongo/MongoClient.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 #include <mongoc/mongoc.h>
 
 #include "app/Log.h"
@@ -7,11 +11,17 @@
 #include "mongo/BsonAccess.h"
 #include "mongo/MongoClientHandle.h"
 #include "mongo/MongoCommandError.h"
+#include "mongo/MongoQuery.h"
 #include "platform/TextUtil.h"
 
 namespace stilbrook {
 
 namespace {
+
+EMongoCommandError InsertError(const bson_error_t& error) {
+    return EMongoCommandError(std::string("Command \"insert\" failed: ") + error.message,
+                              static_cast<std::int32_t>(error.code));
+}
 
 constexpr std::int32_t kDefaultTimeoutMs = 5000;
 
@@ -62,12 +72,45 @@ bool IsAuthenticationError(const bson_error_t& error) {
            std::string(error.message).find("uthenticat") != std::string::npos;
 }
 
+/// Server answers that mean "not now" rather than "not this document": the
+/// server is going down, stepping down or has lost its own network.
+constexpr std::uint32_t kTransientServerCodes[] = {
+    6,      // HostUnreachable
+    7,      // HostNotFound
+    89,     // NetworkTimeout
+    91,     // ShutdownInProgress
+    189,    // PrimarySteppedDown
+    9001,   // SocketException
+    10107,  // NotWritablePrimary
+    11600,  // InterruptedAtShutdown
+    11602,  // InterruptedDueToReplStateChange
+    13435,  // NotPrimaryNoSecondaryOk
+    13436,  // NotPrimaryOrSecondary
+};
+
 std::string FirstKey(const TBsonDocument& command) {
     auto keys = command.Keys();
     return keys.empty() ? std::string() : keys.front();
 }
 
 }  // namespace
+
+bool IsConnectionLoss(std::uint32_t domain, std::uint32_t code) {
+    switch (domain) {
+        case MONGOC_ERROR_STREAM:
+        case MONGOC_ERROR_SERVER_SELECTION:
+            return true;
+        case MONGOC_ERROR_CLIENT:
+            // A new connection that cannot log in again: no row can be written.
+            return code == MONGOC_ERROR_CLIENT_AUTHENTICATE;
+        case MONGOC_ERROR_SERVER:
+        case MONGOC_ERROR_WRITE_CONCERN:
+            return std::find(std::begin(kTransientServerCodes), std::end(kTransientServerCodes), code) !=
+                   std::end(kTransientServerCodes);
+        default:
+            return false;
+    }
+}
 
 bool TMongoEndpoint::IsConnectionString() const {
     return StartsText("mongodb://", Host) || StartsText("mongodb+srv://", Host);
@@ -101,7 +144,8 @@ ClientPtr ConnectAndPing(const mongoc_uri_t* uri, bson_error_t& error) {
 
 }  // namespace
 
-TMongoClient::TMongoClient(const TMongoEndpoint& endpoint) : handle_(std::make_unique<Handle>()) {
+TMongoClient::TMongoClient(const TMongoEndpoint& endpoint)
+    : handle_(std::make_unique<Handle>()), server_(endpoint.Describe()) {
     EnsureDriverInitialised();
     bool withCredentials = !endpoint.Username.empty() && !endpoint.Password.empty();
     const char* mechanisms[] = {"SCRAM-SHA-256", "SCRAM-SHA-1"};
@@ -169,16 +213,62 @@ bool TMongoClient::Ping() {
     }
 }
 
-void TMongoClient::Insert(const std::string& collection, const TBsonDocument& document) {
+bool TMongoClient::InsertOnce(const std::string& collection, const TBsonDocument& document,
+                              bson_error_t& error) {
     bson_t reply;
-    bson_error_t error{};
     bool ok = mongoc_collection_insert_one(handle_->Collection(database_, collection),
                                            TBsonAccess::Raw(document), nullptr, &reply, &error);
     bson_destroy(&reply);
-    if (!ok) {
-        throw EMongoCommandError(std::string("Command \"insert\" failed: ") + error.message,
-                                 static_cast<std::int32_t>(error.code));
+    return ok;
+}
+
+void TMongoClient::Insert(const std::string& collection, const TBsonDocument& document) {
+    bson_error_t error{};
+    if (!InsertOnce(collection, document, error)) throw InsertError(error);
+}
+
+bool TMongoClient::TryInsert(const std::string& collection, const TBsonDocument& document,
+                             std::string& lostReason) {
+    bson_error_t error{};
+    if (InsertOnce(collection, document, error)) return true;
+    if (!IsConnectionLoss(error.domain, error.code)) throw InsertError(error);
+    lostReason = error.message;
+    return false;
+}
+
+namespace {
+
+/// The document as MongoDB stores it: "_id" moved in front of the rest.
+TBsonDocument IdFirst(const TBsonDocument& document, const bson_iter_t& id) {
+    TBsonDocument ordered;
+    bson_t* raw = TBsonAccess::Raw(ordered);
+    bson_append_iter(raw, "_id", -1, &id);
+    bson_iter_t item;
+    bson_iter_init(&item, TBsonAccess::Raw(document));
+    while (bson_iter_next(&item)) {
+        if (std::string_view(bson_iter_key(&item)) != "_id") bson_append_iter(raw, nullptr, 0, &item);
     }
+    return ordered;
+}
+
+}  // namespace
+
+bool TMongoClient::HoldsExactly(const std::string& collection, const TBsonDocument& document) {
+    bson_iter_t id;
+    if (!bson_iter_init_find(&id, TBsonAccess::Raw(document), "_id")) return false;
+    TBsonDocument filter;
+    bson_append_iter(TBsonAccess::Raw(filter), "_id", -1, &id);
+    TMongoQuery query(*this, collection, filter, TBsonDocument());
+    TBsonDocument stored;
+    return query.Next(stored) && stored == IdFirst(document, id);
+}
+
+std::int64_t TMongoClient::Count(const std::string& collection) {
+    TBsonDocument command;
+    command.AppendUtf8("count", collection);
+    TBsonDocument answer = RunCommand(command);
+    if (!answer.Has("n")) throw EMongoCommandError("Command \"count\" answered without a count", 0);
+    return answer.GetInt64("n");
 }
 
 void TMongoClient::Logout() {

@@ -6,6 +6,8 @@
 
 #include "mongo/BsonDocument.h"
 
+struct _bson_error_t;  // libbson's error; reached only inside src/mongo
+
 namespace stilbrook {
 
 /// Where and as whom to connect. `Host` may be a whole "mongodb://" or
@@ -36,6 +38,8 @@ public:
     TMongoClient& operator=(const TMongoClient&) = delete;
 
     const std::string& Database() const { return database_; }
+    /// The server as `TMongoEndpoint::Describe` names it (never a password).
+    const std::string& Server() const { return server_; }
 
     /// Runs a command on the client's database. When the answer's "ok" is
     /// not 1 it raises "Command "<first key>" failed: <errmsg>" (or
@@ -45,17 +49,33 @@ public:
     TBsonDocument RunAdminCommand(const TBsonDocument& command);
     /// { ping: 1 } to "admin"; never raises.
     bool Ping();
-    /// Inserts one document into a collection of the client's database.
+    /// Inserts one document into a collection of the client's database;
+    /// any failure raises EMongoCommandError "Command "insert" failed: ...".
     void Insert(const std::string& collection, const TBsonDocument& document);
+    /// Inserts one document. A document the server or the driver refuses
+    /// raises EMongoCommandError as `Insert` does; a server out of reach
+    /// (see IsConnectionLoss) answers false with libmongoc's reason, and the
+    /// document may or may not have been stored.
+    bool TryInsert(const std::string& collection, const TBsonDocument& document,
+                   std::string& lostReason);
+    /// Whether the collection holds `document` byte for byte as MongoDB
+    /// stores it ("_id" first), looked up by its "_id"; raises when the
+    /// lookup fails.
+    bool HoldsExactly(const std::string& collection, const TBsonDocument& document);
+    /// The documents of a collection by the server's "count" command; raises
+    /// as `RunCommand` does.
+    std::int64_t Count(const std::string& collection);
     void Logout();
 
 private:
     friend class TMongoQuery;
     struct Handle;
     TBsonDocument Run(const std::string& database, const TBsonDocument& command);
+    bool InsertOnce(const std::string& collection, const TBsonDocument& document, _bson_error_t& error);
 
     std::unique_ptr<Handle> handle_;
     std::string database_;
+    std::string server_;
 };
 
 }  // namespace stilbrook

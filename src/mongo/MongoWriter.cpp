@@ -1,8 +1,15 @@
 #include "mongo/MongoWriter.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "app/ConfigSettings.h"
 #include "app/Log.h"
 #include "app/Logger.h"
+#include "mongo/BsonAccess.h"
 #include "mongo/MongoClient.h"
+#include "mongo/MongoCommandError.h"
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoValueText.h"
 #include "parsing/DateFormatParser.h"
@@ -14,6 +21,8 @@
 namespace stilbrook {
 
 namespace {
+
+constexpr std::int32_t kDuplicateKey = 11000;
 
 /// A layout names a date for the writer only when it has a full date with
 /// dashes and a "T" (from the separator, "TZR" or "UTC").
@@ -40,6 +49,8 @@ void TMongoWriter::SetFieldNames(const std::vector<std::string>& names) {
         fieldNames_.push_back(key);
         columns_.push_back({key, &kinds_[LowerCase(key)], false});
     }
+    hasIdColumn_ = std::any_of(fieldNames_.begin(), fieldNames_.end(),
+                               [](const std::string& key) { return key == "_id"; });
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         for (std::size_t j = i + 1; j < columns_.size() && !columns_[i].Superseded; ++j) {
             columns_[i].Superseded = columns_[j].Key == columns_[i].Key;
@@ -67,9 +78,79 @@ void TMongoWriter::DropCollectionIfNeed() {
     }
 }
 
-void TMongoWriter::Write() {
+void TMongoWriter::BeginRecord() {
+    document_.Clear();
+    // The id is fixed before the first attempt so that a retry can tell a row
+    // that landed from one that did not; it is what the driver would add.
+    if (!hasIdColumn_) document_.AppendNewObjectId("_id");
+}
+
+TMongoClient& TMongoWriter::Client() const {
     if (connection_ == nullptr) throw EStilbrook("Not connected to MongoDB.");
-    connection_->Client().Insert(collection_, document_);
+    return connection_->Client();
+}
+
+void TMongoWriter::Write() {
+    TMongoClient& client = Client();
+    EnsureId();
+    std::string lostReason;
+    if (!client.TryInsert(collection_, document_, lostReason)) {
+        RetryLostInsert(client, std::move(lostReason));
+    }
+    ++writtenCount_;
+}
+
+std::int64_t TMongoWriter::CountDocuments() { return Client().Count(collection_); }
+
+/// For a document filled without BeginRecord: the driver would give it a new
+/// id on every attempt, so a retry could store it twice.
+void TMongoWriter::EnsureId() {
+    if (document_.Has("_id")) return;
+    TBsonDocument withId;
+    withId.AppendNewObjectId("_id");
+    bson_concat(TBsonAccess::Raw(withId), TBsonAccess::Raw(document_));
+    document_ = std::move(withId);
+}
+
+/// Returns once the row is stored; raises EConnectionLost when the server
+/// stays out of reach through every retry.
+void TMongoWriter::RetryLostInsert(TMongoClient& client, std::string reason) {
+    const TConfigSettings& settings = TConfigSettings::Current();
+    const int attempts = settings.WriteRetries + 1;
+    int pauseMs = settings.WriteRetryPauseMs;
+    for (int attempt = 2; attempt <= attempts; ++attempt) {
+        TLog::GetLogger().Warn("MongoDB at " + client.Server() + " is out of reach (" + reason +
+                               "); attempt " + std::to_string(attempt) + " of " +
+                               std::to_string(attempts) + " in " + std::to_string(pauseMs) + " ms");
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        pauseMs = std::min(pauseMs * 2, TConfigSettings::kMaxWriteRetryPauseMs);
+        if (RetryInsert(client, reason)) return;
+    }
+    throw EConnectionLost("Lost the connection to MongoDB at " + client.Server() + " after " +
+                          std::to_string(attempts) + (attempts == 1 ? " attempt: " : " attempts: ") +
+                          reason);
+}
+
+/// Whether the row is stored now, by this attempt or by an earlier one whose
+/// answer was lost; false with `reason` while the server is out of reach.
+bool TMongoWriter::RetryInsert(TMongoClient& client, std::string& reason) {
+    try {
+        return client.TryInsert(collection_, document_, reason);
+    } catch (const EMongoCommandError& error) {
+        if (error.Code() != kDuplicateKey) throw;
+        try {
+            if (client.HoldsExactly(collection_, document_)) {
+                TLog::GetLogger().Info("MongoDB at " + client.Server() +
+                                       " had stored the row on an earlier attempt");
+                return true;
+            }
+        } catch (const std::exception& lookup) {
+            // The lookup failing is the server going away again.
+            reason = lookup.what();
+            return false;
+        }
+        throw;
+    }
 }
 
 void TMongoWriter::SetValue(int index, std::string_view value) {

@@ -13,6 +13,7 @@
 namespace stilbrook {
 
 class TDateFormatParser;
+class TMongoClient;
 class TMongoConnection;
 
 /// The writer of a collection destination: turns each row's text values into
@@ -26,6 +27,12 @@ class TMongoConnection;
 /// (ignoring case) for the writer's life, which spans every item of a
 /// session. A later value that does not fit its field's kind is stored as the
 /// text it is, so nothing is lost.
+///
+/// A row whose server cannot be reached is tried again after growing pauses
+/// ("Convert"/"WriteRetries" and "WriteRetryPauseMs" of TConfigSettings),
+/// then raises EConnectionLost; a row the server refuses raises
+/// EMongoCommandError at once. Each row gets its "_id" before the first
+/// attempt, so a retry never stores it twice.
 class TMongoWriter : public TDataWriter {
 public:
     TMongoWriter();
@@ -42,10 +49,16 @@ public:
     std::vector<std::string> FieldNames() const override { return fieldNames_; }
     /// Drops the collection for a "Replace" load, then starts a new document.
     void BeforeWork() override;
-    void BeginRecord() override { document_.Clear(); }
+    /// Starts the row's document, with a new ObjectId "_id" in front unless a
+    /// column is named "_id".
+    void BeginRecord() override;
     void SetValue(int index, std::string_view value) override;
     /// Inserts the row's document.
     void Write() override;
+    std::int64_t GetWrittenCount() const override { return writtenCount_; }
+    /// The documents of the collection now, by the server's "count" command;
+    /// raises when the server cannot answer.
+    std::int64_t CountDocuments();
     std::string GetDescription() const override { return "To Collection: " + collection_; }
 
     /// The regional decimal separator of float values (the user's by default).
@@ -71,6 +84,10 @@ private:
         bool Superseded = false;
     };
 
+    TMongoClient& Client() const;
+    void EnsureId();
+    void RetryLostInsert(TMongoClient& client, std::string reason);
+    bool RetryInsert(TMongoClient& client, std::string& reason);
     bool SetExplicitValue(const std::string& key, std::string_view value);
     void SetByKind(const std::string& key, FieldKind& kind, std::string_view value);
     void Classify(FieldKind& kind, std::string_view value);
@@ -83,6 +100,8 @@ private:
     std::string loadType_;
     std::vector<std::string> fieldNames_;
     std::vector<Column> columns_;
+    bool hasIdColumn_ = false;
+    std::int64_t writtenCount_ = 0;
     TBsonDocument document_;
     std::unique_ptr<TDateFormatParser> dateParser_;
     /// Lower-cased field name -> its kind; nodes stay put, so columns point into it.

@@ -187,5 +187,65 @@ TEST_F(MongoWriterTest, ADuplicateKeyFailsOnlyItsRow) {
     EXPECT_EQ(writer_.GetDescription(), "To Collection: keys");
 }
 
+TEST_F(MongoWriterTest, ARowWithoutIdGetsOneObjectIdInFrontAsTheDriverWouldGiveIt) {
+    WriteColumn("given", {"a", "a"});
+    Insert("byDriver", "{\"given\": \"a\"}");
+    auto given = Documents("given");
+    auto byDriver = Documents("byDriver").at(0).Clone();
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(given[0].Keys(), (std::vector<std::string>{"_id", "given"}));
+    EXPECT_EQ(given[0].TypeOf("_id"), TBsonType::ObjectId);
+    EXPECT_EQ(given[0].Keys(), byDriver.Keys());
+    EXPECT_EQ(given[0].Bytes().size(), byDriver.Bytes().size());
+    EXPECT_NE(given[0], given[1]) << "each row has an id of its own";
+    for (auto* document : {&given[0], &given[1], &byDriver}) document->Remove("_id");
+    EXPECT_EQ(given[0], byDriver) << "the same bytes but for the id";
+    EXPECT_EQ(given[1], byDriver);
+}
+
+TEST_F(MongoWriterTest, AColumnNamedIdIsTheRowsOnlyId) {
+    writer_.SetCollection("own");
+    writer_.SetFieldNames({"name", "_id"});
+    writer_.BeforeWork();
+    writer_.BeginRecord();
+    writer_.SetValue(0, "x");
+    writer_.SetValue(1, "7");
+    writer_.Write();
+    auto document = Documents("own").at(0).Clone();
+    EXPECT_EQ(document.Keys(), (std::vector<std::string>{"_id", "name"})) << "the server puts it first";
+    EXPECT_EQ(document.GetInt64("_id"), 7);
+}
+
+TEST_F(MongoWriterTest, ADocumentFilledWithoutBeginRecordStillGetsItsIdInFront) {
+    writer_.SetCollection("bare");
+    writer_.SetFieldNames({"f"});
+    writer_.SetValue(0, "1");
+    writer_.Write();
+    auto document = Documents("bare").at(0).Clone();
+    EXPECT_EQ(document.Keys(), (std::vector<std::string>{"_id", "f"}));
+    EXPECT_EQ(document, writer_.Document()) << "stored as the writer holds it";
+}
+
+TEST_F(MongoWriterTest, TheWrittenCountIsRowsTheServerTookAndCountDocumentsAsksTheServer) {
+    writer_.SetCollection("counted");
+    writer_.SetFieldNames({"_id"});
+    writer_.BeforeWork();
+    for (const std::string value : {"1", "2", "1", "3"}) {
+        writer_.BeginRecord();
+        writer_.SetValue(0, value);
+        try {
+            writer_.Write();
+        } catch (const EStilbrook&) {
+            // The repeated id is refused, and not counted.
+        }
+    }
+    EXPECT_EQ(writer_.GetWrittenCount(), 3);
+    Insert("counted", "{\"_id\": 9}");
+    EXPECT_EQ(writer_.CountDocuments(), 4) << "whoever wrote them";
+    EXPECT_EQ(writer_.GetWrittenCount(), 3);
+    writer_.SetCollection("never-written");
+    EXPECT_EQ(writer_.CountDocuments(), 0);
+}
+
 }  // namespace
 }  // namespace stilbrook
