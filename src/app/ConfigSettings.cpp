@@ -41,6 +41,7 @@ TConfigSettings TConfigSettings::ReadFrom(const std::string& path) {
     settings.WriteRetries = ReadCount(ini, "Convert", "WriteRetries", kDefaultWriteRetries, 100);
     settings.WriteRetryPauseMs =
         ReadCount(ini, "Convert", "WriteRetryPauseMs", kDefaultWriteRetryPauseMs, kMaxWriteRetryPauseMs);
+    settings.VerifyCounts = ini.ReadBool("Convert", "VerifyCounts", false);
     return settings;
 }
 

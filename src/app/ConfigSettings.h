@@ -31,6 +31,9 @@ public:
     /// "Convert"/"WriteRetryPauseMs": the pause before the first retry; each
     /// later pause doubles, up to `kMaxWriteRetryPauseMs`.
     int WriteRetryPauseMs = kDefaultWriteRetryPauseMs;
+    /// "Convert"/"VerifyCounts": after each item that emptied its
+    /// collection, count the collection and compare with the rows written.
+    bool VerifyCounts = false;
 
     static constexpr const char* kBuiltInPasswordKey = "Veltrane Stilbrook";
     static constexpr const char* kDefaultOdbcDriver = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";

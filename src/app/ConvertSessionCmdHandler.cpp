@@ -31,6 +31,7 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
     convertExecutor.SetSession(session.get());
     convertExecutor.SetConvertOutputer(outputer.get());
     convertExecutor.Flag = true;
+    convertExecutor.SetCountTargets(CountTargets);
     bool completed = convertExecutor.Execute();
     TRunStatus status = StatusOf(completed, convertExecutor);
     TConvertGlobalStore::CommandLineConvertType().Set(nullptr);

@@ -22,6 +22,9 @@ public:
     /// `logFile` (standard output when empty).
     TRunStatus Execute(const std::string& sessionFile, const std::string& logFile);
 
+    /// Count each emptied collection after its item (verify=count).
+    bool CountTargets = false;
+
 private:
     TConvertSessionObjectFactory& factory_;
     TLogAppender* logAppender_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/ConfigSettings.h"
 #include "app/ConvertSessionCmdHandler.h"
 #include "app/Logger.h"
 #include "platform/Exceptions.h"
@@ -79,8 +80,16 @@ TRunStatus TPellucorCmdLineProcessor::RunSession() {
         Log().Error("invalid session file: " + sessionFile_);
         return TRunStatus::Failed;
     }
-    return TConvertSessionCmdHandler(*SessionFactory(), LogAppender())
-        .Execute(sessionFile_, LogFileName());
+    TConvertSessionCmdHandler handler(*SessionFactory(), LogAppender());
+    handler.CountTargets = CountTargetsWanted();
+    return handler.Execute(sessionFile_, LogFileName());
+}
+
+bool TPellucorCmdLineProcessor::CountTargetsWanted() {
+    std::string verify = Params().Value("verify");
+    if (SameText(verify, "count")) return true;
+    if (!verify.empty()) Log().Warn("verify=" + verify + " is not known; verify=count counts the collections");
+    return TConfigSettings::Current().VerifyCounts;
 }
 
 }  // namespace stilbrook

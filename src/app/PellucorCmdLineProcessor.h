@@ -37,6 +37,8 @@ private:
     bool UsesParams() const;
     bool SessionHasSection(const std::string& section) const;
     TRunStatus RunSession();
+    /// verify=count on the command line, or "VerifyCounts" in config.ini.
+    bool CountTargetsWanted();
 
     TServerLogon source_;
     TServerLogon target_;

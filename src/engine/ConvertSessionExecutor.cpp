@@ -12,6 +12,7 @@
 #include "app/Outputer.h"
 #include "engine/BatchOutputer.h"
 #include "engine/ConvertOutputer.h"
+#include "engine/DataWriter.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
 #include "platform/UserFolders.h"
@@ -161,13 +162,41 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
 bool TConvertSessionExecutor::Verify(const std::string& itemName) {
     TItemCounts counts = converter_.Counts();
     Report(counts.VerificationLine());
-    if (counts.Balanced()) return true;
-    TLog::GetLogger().Error(itemName + ": " + counts.VerificationLine());
+    if (!counts.Balanced()) {
+        MarkUnverified(itemName, counts.VerificationLine());
+        return false;
+    }
+    return !countTargets_ || VerifyTargetCount(itemName);
+}
+
+bool TConvertSessionExecutor::VerifyTargetCount(const std::string& itemName) {
+    TDataWriter* writer = Session()->ConvertItem().DataWriter;
+    std::int64_t expected = writer != nullptr ? writer->GetWrittenSinceEmptied() : -1;
+    if (expected < 0) return true;  // appended: what was there before is not known
+    std::string line;
+    try {
+        std::int64_t held = writer->CountTarget();
+        std::string text = "the collection holds " + std::to_string(held) + " documents, " +
+                           std::to_string(expected) + " were written into it";
+        if (held == expected) {
+            Report("Verified: " + text);
+            return true;
+        }
+        line = "NOT VERIFIED: " + text;
+    } catch (const std::exception& error) {
+        line = std::string("NOT VERIFIED: the collection could not be counted: ") + error.what();
+    }
+    Report(line);
+    MarkUnverified(itemName, line);
+    return false;
+}
+
+void TConvertSessionExecutor::MarkUnverified(const std::string& itemName, const std::string& line) {
+    TLog::GetLogger().Error(itemName + ": " + line);
     unverified_.push_back(itemName);
     failed_.push_back(itemName);
     ++itemsFailed_;
     PassItemStatus("Failed");
-    return false;
 }
 
 void TConvertSessionExecutor::ReportUnverified(const std::string& noun) {

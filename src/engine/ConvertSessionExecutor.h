@@ -28,6 +28,9 @@ public:
     void SetConvertOutputer(TConvertOutputer* outputer);
     /// Shows each item's result (many-item runs on the execute page; not owned).
     void SetBatchOutputer(TBatchOutputer* batchOutputer) { batchOutputer_ = batchOutputer; }
+    /// After each item that emptied its target, count the target and compare
+    /// with the rows written into it.
+    void SetCountTargets(bool countTargets) { countTargets_ = countTargets; }
     /// Called after every row (the graphical run lets window events through).
     void SetPump(std::function<void()> pump) { converter_.SetPump(std::move(pump)); }
 
@@ -60,6 +63,9 @@ private:
     /// Logs the item's counts; false (and the item failed) when they do not
     /// add up.
     bool Verify(const std::string& itemName);
+    /// The target's own count against the rows written since it was emptied.
+    bool VerifyTargetCount(const std::string& itemName);
+    void MarkUnverified(const std::string& itemName, const std::string& line);
     void ReportUnverified(const std::string& noun);
     void DumpSessionForDiagnosis();
 
@@ -73,6 +79,7 @@ private:
     std::vector<std::string> succeeded_;
     std::vector<std::string> unverified_;
     int itemsFailed_ = 0;
+    bool countTargets_ = false;
 };
 
 }  // namespace stilbrook

@@ -42,6 +42,13 @@ public:
     /// Rows the target has acknowledged since the writer was created (not
     /// merely sent): the row loop checks every item against it.
     virtual std::int64_t GetWrittenCount() const { return 0; }
+    /// Rows acknowledged since the writer emptied its target in this run (a
+    /// "Replace" load); -1 when it did not empty it, so that what the target
+    /// holds is not known from the writer alone.
+    virtual std::int64_t GetWrittenSinceEmptied() const { return -1; }
+    /// The rows the target holds now, as the target counts them; raises when
+    /// it cannot answer.
+    virtual std::int64_t CountTarget() { return -1; }
 
     std::string GetInfoText() const;
 };

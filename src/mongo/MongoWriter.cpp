@@ -23,6 +23,8 @@ namespace stilbrook {
 namespace {
 
 constexpr std::int32_t kDuplicateKey = 11000;
+/// What servers before 7.0 answer to dropping a collection that is not there.
+constexpr std::int32_t kNamespaceNotFound = 26;
 
 /// A layout names a date for the writer only when it has a full date with
 /// dashes and a "T" (from the separator, "TZR" or "UTC").
@@ -60,8 +62,13 @@ void TMongoWriter::SetFieldNames(const std::vector<std::string>& names) {
 }
 
 void TMongoWriter::BeforeWork() {
+    emptiedAt_ = -1;
     DropCollectionIfNeed();
     NewDocument();
+}
+
+std::int64_t TMongoWriter::GetWrittenSinceEmptied() const {
+    return emptiedAt_ < 0 ? -1 : writtenCount_ - emptiedAt_;
 }
 
 void TMongoWriter::DropCollectionIfNeed() {
@@ -71,8 +78,11 @@ void TMongoWriter::DropCollectionIfNeed() {
     try {
         if (connection_ == nullptr) throw EStilbrook("Not connected to MongoDB.");
         connection_->RunCommand(command);
+        emptiedAt_ = writtenCount_;
     } catch (const std::exception& error) {
         // A collection that does not exist yet is nothing to drop.
+        auto* refused = dynamic_cast<const EMongoCommandError*>(&error);
+        if (refused != nullptr && refused->Code() == kNamespaceNotFound) emptiedAt_ = writtenCount_;
         TLog::GetLogger().Debug("TMongoWriter.DropCollectionIfNeed: " + command.ToJson(false) + " " +
                                 error.what());
     }

@@ -59,6 +59,8 @@ public:
     /// The documents of the collection now, by the server's "count" command;
     /// raises when the server cannot answer.
     std::int64_t CountDocuments();
+    std::int64_t GetWrittenSinceEmptied() const override;
+    std::int64_t CountTarget() override { return CountDocuments(); }
     std::string GetDescription() const override { return "To Collection: " + collection_; }
 
     /// The regional decimal separator of float values (the user's by default).
@@ -102,6 +104,9 @@ private:
     std::vector<Column> columns_;
     bool hasIdColumn_ = false;
     std::int64_t writtenCount_ = 0;
+    /// `writtenCount_` when the collection was last emptied in this run; -1
+    /// after a start that did not empty it.
+    std::int64_t emptiedAt_ = -1;
     TBsonDocument document_;
     std::unique_ptr<TDateFormatParser> dateParser_;
     /// Lower-cased field name -> its kind; nodes stay put, so columns point into it.

@@ -153,6 +153,16 @@ std::string CannotWrite(const std::string& log, const std::string& reason) {
     return "Cannot write the log file \"" + log + "\": " + reason;
 }
 
+/// Items whose counts were proven in a report (-1 when one did not add up).
+int VerifiedItems(const std::string& report) {
+    if (report.find("NOT VERIFIED") != std::string::npos) return -1;
+    int items = 0;
+    for (auto at = report.find("] Verified: "); at != std::string::npos; at = report.find("] Verified: ", at + 1)) {
+        ++items;
+    }
+    return items;
+}
+
 const std::string kGoesOn = "; the rest of the report goes to standard error\n";
 
 TEST_F(CommandLineLogFileTest, AMissingFolderOfTheLogFileIsCreatedAndTheRunGoesOn) {
@@ -163,6 +173,7 @@ TEST_F(CommandLineLogFileTest, AMissingFolderOfTheLogFileIsCreatedAndTheRunGoesO
     EXPECT_NE(test::FileText(log).find("] Total Convert Records: 1200\r\n"), std::string::npos)
         << test::FileText(log);
     EXPECT_EQ(Documents().size(), 1200u) << "Replace dropped the document put there before";
+    EXPECT_EQ(VerifiedItems(test::FileText(log)), 3) << test::FileText(log);
 }
 
 TEST_F(CommandLineLogFileTest, ALogFileThatCannotBeOpenedStopsTheRunBeforeAnythingIsDropped) {
@@ -229,6 +240,7 @@ TEST_F(CommandLineLogFileTest, ADiskThatFillsDuringTheRunSendsTheRestOfTheReport
     EXPECT_NE(result.Stderr.find("] Total Convert Records: 1200\n"), std::string::npos) << result.Stderr;
     EXPECT_EQ(result.Stderr.find("Start Convert"), std::string::npos) << "it was written to the log file";
     EXPECT_EQ(Documents().size(), 1200u) << "the conversion went on to its end";
+    EXPECT_EQ(VerifiedItems(test::FileText(log) + result.Stderr), 3) << "the proof is split, not lost";
 }
 
 }  // namespace

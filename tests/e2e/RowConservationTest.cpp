@@ -123,9 +123,12 @@ protected:
         return {{"HOME", dirs_.Home()}, {"XDG_CONFIG_HOME", dirs_.ConfigHome()}, {"XDG_DATA_HOME", dirs_.DataHome()}};
     }
 
-    test::ProcessResult Run(const std::string& session, const std::function<void()>& whileRunning = {}) {
+    test::ProcessResult Run(const std::string& session, const std::function<void()>& whileRunning = {},
+                            const std::vector<std::string>& extra = {}) {
         std::filesystem::remove(Log());
-        return test::RunProcessWhile(STILBROOK_BINARY, Arguments(session), Environment(), whileRunning);
+        std::vector<std::string> arguments = Arguments(session);
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return test::RunProcessWhile(STILBROOK_BINARY, arguments, Environment(), whileRunning);
     }
 
     std::string Log() const { return dirs_.File("run.log"); }
@@ -281,6 +284,37 @@ TEST_F(RowConservationTest, MongoDbThatPausesAndComesBackLosesNothing) {
     EXPECT_EQ(result.ExitCode, 0) << LogText();
     EXPECT_EQ(Count("big"), 30000);
     EXPECT_NE(LogText().find("Verified: 30000 rows read, 30000 written, 0 rejected"), std::string::npos) << LogText();
+}
+
+TEST_F(RowConservationTest, VerifyCountComparesEachEmptiedCollectionWithWhatWasWritten) {
+    auto result = Run(TablesIntoOneSession("T,T2", "both"), {}, {"verify=count"});
+    EXPECT_EQ(result.ExitCode, 0) << LogText();
+    EXPECT_NE(LogText().find("Verified: the collection holds 100 documents, 100 were written into it"),
+              std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Verified: the collection holds 200 documents, 200 were written into it"),
+              std::string::npos);
+
+    // Someone else writes into the collection while it is being filled.
+    BigTable("Big", 30000);
+    std::ofstream(dirs_.DataHome() + "/Stilbrook/config.ini", std::ios::app) << "VerifyCounts=1\n";
+    result = Run(TableSession("Big", "big"), [&] {
+        AwaitDocuments("big", 3000);
+        InsertOld("big");
+    });
+    EXPECT_EQ(result.ExitCode, 1) << LogText();
+    EXPECT_NE(LogText().find("Verified: 30000 rows read, 30000 written, 0 rejected"), std::string::npos);
+    EXPECT_NE(LogText().find("NOT VERIFIED: the collection holds 30001 documents, 30000 were written into it"),
+              std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("NOT VERIFIED 1 collections:"), std::string::npos);
+
+    // An appended collection held what it held before: there is nothing to compare.
+    std::string append = TableSession("T", "t");
+    std::string text = test::FileText(append);
+    text.replace(text.find("LoadType=Replace"), 16, "LoadType=Append");
+    std::ofstream(append, std::ios::trunc) << text;
+    result = Run(append);
+    EXPECT_EQ(result.ExitCode, 0) << LogText();
+    EXPECT_EQ(LogText().find("the collection holds"), std::string::npos);
 }
 
 /// Runs the executable with a fresh tmpfs (mount options `options`) on the
