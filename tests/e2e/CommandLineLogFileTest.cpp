@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "DemoDatabase.h"
-#include "TestServerProcess.h"
+#include "E2eServers.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoQuery.h"
 #include "sqlserver/SqlServerRegistration.h"
-#include "sqlserver/UniConnection.h"
-#include "sqlserver/UniScript.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
 #include "support/TempDir.h"
@@ -22,34 +20,11 @@
 namespace stilbrook {
 namespace {
 
-using testing::TestServerProcess;
 
 constexpr const char* kSession = "quarterly_sales.uls";
 constexpr const char* kCollection = "sales_2023";
 /// "[yyyy-mm-dd hh:mm:ss:zzz] " before every log line.
 constexpr std::size_t kStampLength = 26;
-
-std::string UnshareProgram() {
-    for (const char* path : {"/usr/bin/unshare", "/bin/unshare"}) {
-        if (std::filesystem::exists(path)) return path;
-    }
-    return "";
-}
-
-/// Why a private mount namespace cannot be made here; empty when it can.
-/// The tests run as root, which writes through any file mode: only a mount
-/// of its own can refuse it.
-std::string PrivateMountTrouble() {
-    static const std::string trouble = [] {
-        std::string unshare = UnshareProgram();
-        if (unshare.empty()) return std::string("unshare is not installed");
-        test::TempDir dir;
-        auto probe = test::RunProcess(unshare, {"-rm", "sh", "-c", "mount -t tmpfs tmpfs \"$1\"", "sh", dir.Path()});
-        if (probe.ExitCode == 0) return std::string();
-        return "unshare -rm with a tmpfs mount failed: " + probe.Stderr;
-    }();
-    return trouble;
-}
 
 /// The demo shop database on both test servers, shared by the suite; each
 /// test runs the real executable in a private home against a fresh MongoDB
@@ -61,35 +36,17 @@ protected:
 
     static void SetUpTestSuite() {
         RegisterSqlServerClasses();
-        sqlData_ = std::make_unique<test::TempDir>();
-        tds_ = std::make_unique<TestServerProcess>(
-            TestServerProcess::BuiltServer("tds/tds-test-server"),
-            std::vector<std::string>{"--data", sqlData_->Path(), "--login", std::string("sa:") + kSqlPassword});
-        mongo_ = std::make_unique<TestServerProcess>(TestServerProcess::BuiltServer("mongo/mongo-test-server"),
-                                                     std::vector<std::string>{});
-        TUniConnection connection;
-        connection.Server = "127.0.0.1";
-        connection.Port = tds_->Port();
-        connection.Database = "DemoShop";
-        connection.Username = "sa";
-        connection.Password = kSqlPassword;
-        connection.Connect();
-        TUniScript script(connection);
-        script.SQL = demo::DemoDatabaseScript();
-        script.Execute();
+        servers_ = std::make_unique<test::E2eServers>(kSqlPassword);
+        servers_->RunSql("DemoShop", demo::DemoDatabaseScript());
     }
-    static void TearDownTestSuite() {
-        tds_.reset();
-        mongo_.reset();
-        sqlData_.reset();
-    }
+    static void TearDownTestSuite() { servers_.reset(); }
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         database_ = std::string("e2e_log_") + info->name();
         session_ = dirs_.File(kSession);
         std::filesystem::copy_file(std::string(STILBROOK_SOURCE_DIR) + "/examples/sessions/" + kSession, session_);
-        TMongoClient client({"127.0.0.1", mongo_->Port(), database_, "", ""});
+        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), database_, "", ""});
         client.Insert(kCollection, TBsonDocument::FromJson("{kept: true}"));
     }
 
@@ -97,13 +54,13 @@ protected:
         return {"session=" + session_,
                 "logfile=" + log,
                 "mssql_server=127.0.0.1",
-                "mssql_port=" + std::to_string(tds_->Port()),
+                "mssql_port=" + std::to_string(servers_->Sql().Port()),
                 "mssql_database=DemoShop",
                 "mssql_username=sa",
                 std::string("mssql_password=") + kSqlPassword,
                 "mssql_auth=server",
                 "mongo_host=127.0.0.1",
-                "mongo_port=" + std::to_string(mongo_->Port()),
+                "mongo_port=" + std::to_string(servers_->Mongo().Port()),
                 "mongo_database=" + database_};
     }
 
@@ -122,11 +79,11 @@ protected:
         std::vector<std::string> arguments{"-rm", "sh", "-c", "set -e; " + setup + "; shift; exec \"$@\"",
                                            "sh", folder, STILBROOK_BINARY};
         for (const auto& argument : Arguments(log)) arguments.push_back(argument);
-        return test::RunProcess(UnshareProgram(), arguments, Environment());
+        return test::RunProcess("/usr/bin/unshare", arguments, Environment());
     }
 
     std::vector<TBsonDocument> Documents() {
-        TMongoClient client({"127.0.0.1", mongo_->Port(), database_, "", ""});
+        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), database_, "", ""});
         TMongoQuery query(client, kCollection, TBsonDocument(), TBsonDocument());
         std::vector<TBsonDocument> documents;
         TBsonDocument document;
@@ -144,9 +101,7 @@ protected:
     test::IsolatedUserDirs dirs_;
     std::string database_;
     std::string session_;
-    static inline std::unique_ptr<test::TempDir> sqlData_;
-    static inline std::unique_ptr<TestServerProcess> tds_;
-    static inline std::unique_ptr<TestServerProcess> mongo_;
+    static inline std::unique_ptr<test::E2eServers> servers_;
 };
 
 std::string CannotWrite(const std::string& log, const std::string& reason) {
@@ -193,7 +148,7 @@ TEST_F(CommandLineLogFileTest, ALogFileThatCannotBeOpenedStopsTheRunBeforeAnythi
 }
 
 TEST_F(CommandLineLogFileTest, ALogFileOnAReadOnlyMountStopsTheRunBeforeAnythingIsDropped) {
-    if (std::string trouble = PrivateMountTrouble(); !trouble.empty()) {
+    if (std::string trouble = test::PrivateMountTrouble(); !trouble.empty()) {
         GTEST_SKIP() << "a read-only mount needs a private mount namespace: " << trouble;
     }
     std::string folder = dirs_.File("readonly");
@@ -219,7 +174,7 @@ TEST_F(CommandLineLogFileTest, AFullDeviceAtTheFirstLineStopsTheRunBeforeTheSess
 }
 
 TEST_F(CommandLineLogFileTest, ADiskThatFillsDuringTheRunSendsTheRestOfTheReportToStandardError) {
-    if (std::string trouble = PrivateMountTrouble(); !trouble.empty()) {
+    if (std::string trouble = test::PrivateMountTrouble(); !trouble.empty()) {
         GTEST_SKIP() << "a small disk of its own needs a private mount namespace: " << trouble;
     }
     // A one-page tmpfs and a log of earlier runs that leaves room for this

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "DemoDatabase.h"
+#include "E2eServers.h"
 #include "TestServerProcess.h"
 #include "app/App.h"
 #include "app/LogonBatchOptions.h"
@@ -21,9 +22,7 @@
 #include "sqlserver/DBLogon.h"
 #include "sqlserver/MsSqlDBLogonOption.h"
 #include "sqlserver/SqlServerRegistration.h"
-#include "sqlserver/UniConnection.h"
 #include "sqlserver/UniDBObjectFactory.h"
-#include "sqlserver/UniScript.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
 #include "support/TempDir.h"
@@ -31,7 +30,6 @@
 namespace stilbrook {
 namespace {
 
-using testing::TestServerProcess;
 
 /// Both test servers with the demo shop database, shared by the suite; each
 /// test runs the real executable in a private home against a fresh MongoDB
@@ -42,28 +40,10 @@ protected:
 
     static void SetUpTestSuite() {
         RegisterSqlServerClasses();
-        sqlData_ = std::make_unique<test::TempDir>();
-        tds_ = std::make_unique<TestServerProcess>(
-            TestServerProcess::BuiltServer("tds/tds-test-server"),
-            std::vector<std::string>{"--data", sqlData_->Path(), "--login", std::string("sa:") + kSqlPassword});
-        mongo_ = std::make_unique<TestServerProcess>(TestServerProcess::BuiltServer("mongo/mongo-test-server"),
-                                                     std::vector<std::string>{});
-        TUniConnection connection;
-        connection.Server = "127.0.0.1";
-        connection.Port = tds_->Port();
-        connection.Database = "DemoShop";
-        connection.Username = "sa";
-        connection.Password = kSqlPassword;
-        connection.Connect();
-        TUniScript script(connection);
-        script.SQL = demo::DemoDatabaseScript();
-        script.Execute();
+        servers_ = std::make_unique<test::E2eServers>(kSqlPassword);
+        servers_->RunSql("DemoShop", demo::DemoDatabaseScript());
     }
-    static void TearDownTestSuite() {
-        tds_.reset();
-        mongo_.reset();
-        sqlData_.reset();
-    }
+    static void TearDownTestSuite() { servers_.reset(); }
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -71,9 +51,9 @@ protected:
     }
 
     std::vector<std::string> LogonParams() const {
-        return {"mssql_server=127.0.0.1", "mssql_port=" + std::to_string(tds_->Port()),
+        return {"mssql_server=127.0.0.1", "mssql_port=" + std::to_string(servers_->Sql().Port()),
                 "mssql_database=DemoShop", "mssql_username=sa", std::string("mssql_password=") + kSqlPassword,
-                "mssql_auth=server", "mongo_host=127.0.0.1", "mongo_port=" + std::to_string(mongo_->Port()),
+                "mssql_auth=server", "mongo_host=127.0.0.1", "mongo_port=" + std::to_string(servers_->Mongo().Port()),
                 "mongo_database=" + database_};
     }
 
@@ -99,7 +79,7 @@ protected:
     }
 
     std::vector<TBsonDocument> Documents(const std::string& collection) {
-        TMongoClient client({"127.0.0.1", mongo_->Port(), database_, "", ""});
+        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), database_, "", ""});
         TMongoQuery query(client, collection, TBsonDocument(), TBsonDocument());
         std::vector<TBsonDocument> documents;
         TBsonDocument document;
@@ -129,9 +109,7 @@ protected:
 
     test::IsolatedUserDirs dirs_;
     std::string database_;
-    static inline std::unique_ptr<test::TempDir> sqlData_;
-    static inline std::unique_ptr<TestServerProcess> tds_;
-    static inline std::unique_ptr<TestServerProcess> mongo_;
+    static inline std::unique_ptr<test::E2eServers> servers_;
 };
 
 TEST_F(CommandLineRunTest, TableSessionWithAColumnSubsetAndRenamedFields) {
@@ -172,7 +150,7 @@ TEST_F(CommandLineRunTest, QuerySessionWithLineBreaksInItsQuery) {
 
 TEST_F(CommandLineRunTest, TablesIntoCollectionsWithAnExistingCollectionAndItsFieldMap) {
     {
-        TMongoClient client({"127.0.0.1", mongo_->Port(), database_, "", ""});
+        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), database_, "", ""});
         client.Insert("catalog", TBsonDocument::FromJson("{old: true}"));
     }
     std::string session = Session("shop_tables.ula");
@@ -212,14 +190,14 @@ TEST_F(CommandLineRunTest, LogonFromTheSectionsABatchFileSaveWrote) {
     std::string session = Session("delivered_orders.ulq", "with blanks in name.ulq");
     TMsSqlDBLogonOption source;
     source.Server = "127.0.0.1";
-    source.Port = std::to_string(tds_->Port());
+    source.Port = std::to_string(servers_->Sql().Port());
     source.Database = "DemoShop";
     source.Username = "sa";
     source.Password = kSqlPassword;
     source.Authentication = TMsSqlDBLogonOption::kServerAuthentication;
     TMongoLogonOption target;
     target.Host = "127.0.0.1";
-    target.Port = mongo_->Port();
+    target.Port = servers_->Mongo().Port();
     target.Database = database_;
     TLogonBatchOptions batch;
     batch.SourceLogonOption = &source;
@@ -251,17 +229,17 @@ TEST_F(CommandLineRunTest, RunsThatCannotStartSayWhyAndFail) {
     const Case cases[] = {
         {{"session=" + session, "logfile=" + log}, "Can not logon Source DB, no cmd params, no ini values."},
         {{"session=" + dirs_.File("missing.uld"), "logfile=" + log, "mssql_server=127.0.0.1",
-          "mssql_port=" + std::to_string(tds_->Port()), "mssql_database=DemoShop", "mssql_username=sa",
+          "mssql_port=" + std::to_string(servers_->Sql().Port()), "mssql_database=DemoShop", "mssql_username=sa",
           std::string("mssql_password=") + kSqlPassword, "mssql_auth=server", "mongo_host=127.0.0.1",
-          "mongo_port=" + std::to_string(mongo_->Port()), "mongo_database=x"},
+          "mongo_port=" + std::to_string(servers_->Mongo().Port()), "mongo_database=x"},
          "session file: " + dirs_.File("missing.uld") + " not exists."},
         {{"session=" + upper, "logfile=" + log, "mssql_server=127.0.0.1",
-          "mssql_port=" + std::to_string(tds_->Port()), "mssql_database=DemoShop", "mssql_username=sa",
+          "mssql_port=" + std::to_string(servers_->Sql().Port()), "mssql_database=DemoShop", "mssql_username=sa",
           std::string("mssql_password=") + kSqlPassword, "mssql_auth=server", "mongo_host=127.0.0.1",
-          "mongo_port=" + std::to_string(mongo_->Port()), "mongo_database=x"},
+          "mongo_port=" + std::to_string(servers_->Mongo().Port()), "mongo_database=x"},
          "invalid session file: " + upper},
         {{"session=" + session, "logfile=" + log, "mssql_server=127.0.0.1",
-          "mssql_port=" + std::to_string(tds_->Port()), "mssql_database=DemoShop", "mssql_username=sa",
+          "mssql_port=" + std::to_string(servers_->Sql().Port()), "mssql_database=DemoShop", "mssql_username=sa",
           "mssql_password=wrong", "mssql_auth=server"},
          "Can not via cmd login database DemoShop. "},
     };

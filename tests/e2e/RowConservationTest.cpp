@@ -8,12 +8,10 @@
 #include <regex>
 #include <thread>
 
-#include "TestServerProcess.h"
+#include "E2eServers.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoClient.h"
 #include "sqlserver/SqlServerRegistration.h"
-#include "sqlserver/UniConnection.h"
-#include "sqlserver/UniScript.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
 #include "support/TempDir.h"
@@ -22,7 +20,6 @@
 namespace stilbrook {
 namespace {
 
-using testing::TestServerProcess;
 
 /// Whole runs of the executable that must account for every row they read:
 /// batches that cannot be counted, part loads, failing items, servers lost
@@ -35,11 +32,7 @@ protected:
     static void SetUpTestSuite() { RegisterSqlServerClasses(); }
 
     void SetUp() override {
-        tds_ = std::make_unique<TestServerProcess>(
-            TestServerProcess::BuiltServer("tds/tds-test-server"),
-            std::vector<std::string>{"--data", sqlData_.Path(), "--login", std::string("sa:") + kSqlPassword});
-        mongo_ = std::make_unique<TestServerProcess>(TestServerProcess::BuiltServer("mongo/mongo-test-server"),
-                                                     std::vector<std::string>{});
+        servers_ = std::make_unique<test::E2eServers>(kSqlPassword);
         // Ten digits, and from them T and T2 with the ids 1 to 100.
         Sql("create table dbo.D (i int)\n"
             "insert into dbo.D values (0),(1),(2),(3),(4),(5),(6),(7),(8),(9)\n"
@@ -53,23 +46,9 @@ protected:
             << "[Convert]\nWriteRetries=2\nWriteRetryPauseMs=100\n";
     }
 
-    void TearDown() override {
-        tds_.reset();
-        mongo_.reset();
-    }
+    void TearDown() override { servers_.reset(); }
 
-    void Sql(const std::string& script) {
-        TUniConnection connection;
-        connection.Server = "127.0.0.1";
-        connection.Port = tds_->Port();
-        connection.Database = "Rows";
-        connection.Username = "sa";
-        connection.Password = kSqlPassword;
-        connection.Connect();
-        TUniScript runner(connection);
-        runner.SQL = script;
-        runner.Execute();
-    }
+    void Sql(const std::string& script) { servers_->RunSql("Rows", script); }
 
     /// A table of `rows` rows (id, v) made from the digits; its rows are wide
     /// enough that the result does not fit in the sockets' buffers.
@@ -114,9 +93,9 @@ protected:
 
     std::vector<std::string> Arguments(const std::string& session) const {
         return {"session=" + session, "logfile=" + Log(), "mssql_server=127.0.0.1",
-                "mssql_port=" + std::to_string(tds_->Port()), "mssql_database=Rows", "mssql_username=sa",
+                "mssql_port=" + std::to_string(servers_->Sql().Port()), "mssql_database=Rows", "mssql_username=sa",
                 std::string("mssql_password=") + kSqlPassword, "mssql_auth=server", "mongo_host=127.0.0.1",
-                "mongo_port=" + std::to_string(mongo_->Port()), "mongo_database=rows"};
+                "mongo_port=" + std::to_string(servers_->Mongo().Port()), "mongo_database=rows"};
     }
 
     std::vector<std::pair<std::string, std::string>> Environment() const {
@@ -135,14 +114,14 @@ protected:
     std::string LogText() const { return test::FileText(Log()); }
 
     std::int64_t Count(const std::string& collection) const {
-        TMongoClient client({"127.0.0.1", mongo_->Port(), "rows", "", ""});
+        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), "rows", "", ""});
         TBsonDocument command;
         command.AppendUtf8("count", collection);
         return client.RunCommand(command).GetInt64("n");
     }
 
     void InsertOld(const std::string& collection) const {
-        TMongoClient client({"127.0.0.1", mongo_->Port(), "rows", "", ""});
+        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), "rows", "", ""});
         client.Insert(collection, TBsonDocument::FromJson("{old: true}"));
     }
 
@@ -171,10 +150,8 @@ protected:
         return dirs_.Home() + "/Documents/Stilbrook/" + table + "_bad.csv";
     }
 
-    test::TempDir sqlData_;
     test::IsolatedUserDirs dirs_;
-    std::unique_ptr<TestServerProcess> tds_;
-    std::unique_ptr<TestServerProcess> mongo_;
+    std::unique_ptr<test::E2eServers> servers_;
 };
 
 TEST_F(RowConservationTest, QueryBatchesAreReadWhateverRunsBeforeTheirSelect) {
@@ -243,7 +220,7 @@ TEST_F(RowConservationTest, SqlServerLostWhileReadingFailsTheItemWithWhatItRead)
     BigTable("Big", 200000);
     auto result = Run(TableSession("Big", "big"), [&] {
         AwaitDocuments("big", 3000);
-        kill(tds_->Pid(), SIGKILL);
+        kill(servers_->Sql().Pid(), SIGKILL);
     });
     EXPECT_EQ(result.ExitCode, 1) << LogText();
     EXPECT_NE(LogText().find("Read Data Error, at: Row "), std::string::npos) << LogText();
@@ -260,7 +237,7 @@ TEST_F(RowConservationTest, MongoDbLostWhileWritingFailsTheItemWithoutRejectingR
     BigTable("Big", 200000);
     auto result = Run(TableSession("Big", "big"), [&] {
         AwaitDocuments("big", 3000);
-        kill(mongo_->Pid(), SIGKILL);
+        kill(servers_->Mongo().Pid(), SIGKILL);
     });
     EXPECT_EQ(result.ExitCode, 1) << LogText();
     EXPECT_NE(LogText().find("Lost the connection to MongoDB"), std::string::npos) << LogText();
@@ -277,9 +254,9 @@ TEST_F(RowConservationTest, MongoDbThatPausesAndComesBackLosesNothing) {
     BigTable("Big", 30000);
     auto result = Run(TableSession("Big", "big"), [&] {
         AwaitDocuments("big", 3000);
-        kill(mongo_->Pid(), SIGSTOP);
+        kill(servers_->Mongo().Pid(), SIGSTOP);
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        kill(mongo_->Pid(), SIGCONT);
+        kill(servers_->Mongo().Pid(), SIGCONT);
     });
     EXPECT_EQ(result.ExitCode, 0) << LogText();
     EXPECT_EQ(Count("big"), 30000);
@@ -324,9 +301,6 @@ protected:
     test::ProcessResult RunOnTmpfs(const std::string& session, const std::string& options) {
         std::string folder = dirs_.Home() + "/Documents/Stilbrook";
         std::filesystem::create_directories(folder);
-        if (test::RunProcess("/usr/bin/unshare", {"-rm", "true"}).ExitCode != 0) {
-            return {};
-        }
         std::vector<std::string> arguments{"-rm", "sh", "-c",
                                            "mount -t tmpfs -o " + options + " tmpfs \"$0\" && exec \"$@\"", folder,
                                            STILBROOK_BINARY};
@@ -349,10 +323,12 @@ TEST_F(RejectedRowsFolderTest, RowsThatCannotBeSavedFailTheItemAndSayWhy) {
         {"size=4k", "Cannot write the rejected-rows file \"" + BadFile("bad") + "\": No space left on device"},
         {"ro", "Cannot create the rejected-rows file \"" + BadFile("bad") + "\": Read-only file system"},
     };
+    if (std::string trouble = test::PrivateMountTrouble(); !trouble.empty()) {
+        GTEST_SKIP() << "a small or read-only disk of its own needs a private mount namespace: " << trouble;
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         auto result = RunOnTmpfs(TableSession("Bad", "bad"), c.options);
-        if (result.ExitCode == -1 && result.Stderr.empty()) GTEST_SKIP() << "no private mount namespace here";
         EXPECT_EQ(result.ExitCode, 1) << LogText() << result.Stderr;
         EXPECT_NE(LogText().find(c.message), std::string::npos) << LogText();
         EXPECT_NE(LogText().find("Item failed after "), std::string::npos);

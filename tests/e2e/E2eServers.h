@@ -1,0 +1,73 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestServerProcess.h"
+#include "sqlserver/UniConnection.h"
+#include "sqlserver/UniScript.h"
+#include "support/ProcessRunner.h"
+#include "support/TempDir.h"
+
+namespace stilbrook::test {
+
+/// Both test servers of an end-to-end run on loopback: the SQL Server
+/// stand-in with one login over a data folder of its own, and the MongoDB
+/// stand-in. Both stop with the object.
+class E2eServers {
+public:
+    explicit E2eServers(std::string sqlPassword) : sqlPassword_(std::move(sqlPassword)) {
+        using testing::TestServerProcess;
+        tds_ = std::make_unique<TestServerProcess>(
+            TestServerProcess::BuiltServer("tds/tds-test-server"),
+            std::vector<std::string>{"--data", sqlData_.Path(), "--login", "sa:" + sqlPassword_});
+        mongo_ = std::make_unique<TestServerProcess>(TestServerProcess::BuiltServer("mongo/mongo-test-server"),
+                                                     std::vector<std::string>{});
+    }
+
+    testing::TestServerProcess& Sql() const { return *tds_; }
+    testing::TestServerProcess& Mongo() const { return *mongo_; }
+
+    /// Runs a script (batches split at "GO" lines) as "sa" on a database of
+    /// the SQL Server stand-in, which creates the database when it is new.
+    void RunSql(const std::string& database, const std::string& script) const {
+        TUniConnection connection;
+        connection.Server = "127.0.0.1";
+        connection.Port = tds_->Port();
+        connection.Database = database;
+        connection.Username = "sa";
+        connection.Password = sqlPassword_;
+        connection.Connect();
+        TUniScript runner(connection);
+        runner.SQL = script;
+        runner.Execute();
+    }
+
+private:
+    std::string sqlPassword_;
+    TempDir sqlData_;
+    std::unique_ptr<testing::TestServerProcess> tds_;
+    std::unique_ptr<testing::TestServerProcess> mongo_;
+};
+
+/// Why a private mount namespace cannot be made here; empty when it can.
+/// The tests run as root, which writes through any file mode: only a mount
+/// of its own can refuse it, and only a small mount of its own fills up.
+inline std::string PrivateMountTrouble() {
+    static const std::string trouble = [] {
+        std::string unshare;
+        for (const char* path : {"/usr/bin/unshare", "/bin/unshare"}) {
+            if (std::filesystem::exists(path)) unshare = path;
+        }
+        if (unshare.empty()) return std::string("unshare is not installed");
+        TempDir dir;
+        auto probe = RunProcess(unshare, {"-rm", "sh", "-c", "mount -t tmpfs tmpfs \"$1\"", "sh", dir.Path()});
+        if (probe.ExitCode == 0) return std::string();
+        return "unshare -rm with a tmpfs mount failed: " + probe.Stderr;
+    }();
+    return trouble;
+}
+
+}  // namespace stilbrook::test
