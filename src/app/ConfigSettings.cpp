@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/IniFile.h"
+#include "platform/TextUtil.h"
 #include "platform/UserFolders.h"
 
 namespace stilbrook {
@@ -42,6 +43,11 @@ TConfigSettings TConfigSettings::ReadFrom(const std::string& path) {
     settings.WriteRetryPauseMs =
         ReadCount(ini, "Convert", "WriteRetryPauseMs", kDefaultWriteRetryPauseMs, kMaxWriteRetryPauseMs);
     settings.VerifyCounts = ini.ReadBool("Convert", "VerifyCounts", false);
+    settings.TypeBySource = ini.ReadBool("Convert", "TypeBySource", true);
+    std::string decimalAs = ini.ReadString("Convert", "DecimalAs", "Auto");
+    if (SameText(decimalAs, "Double")) settings.DecimalAs = TDecimalAs::Double;
+    if (SameText(decimalAs, "Decimal128")) settings.DecimalAs = TDecimalAs::Decimal128;
+    if (SameText(ini.ReadString("Convert", "BinaryAs", "HexText"), "BinData")) settings.BinaryAs = TBinaryAs::BinData;
     return settings;
 }
 

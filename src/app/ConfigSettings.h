@@ -31,6 +31,17 @@ public:
     /// "Convert"/"WriteRetryPauseMs": the pause before the first retry; each
     /// later pause doubles, up to `kMaxWriteRetryPauseMs`.
     int WriteRetryPauseMs = kDefaultWriteRetryPauseMs;
+    /// "Convert"/"TypeBySource": the writer types values by their column's
+    /// SQL type; 0 leaves it to the text alone.
+    bool TypeBySource = true;
+    /// "Convert"/"DecimalAs": decimal, numeric and money values as "Auto" (a
+    /// double when it holds the very number, else Decimal128), "Double" or
+    /// "Decimal128".
+    enum class TDecimalAs { Auto, Double, Decimal128 };
+    TDecimalAs DecimalAs = TDecimalAs::Auto;
+    /// "Convert"/"BinaryAs": binary values as "HexText" or "BinData" (bytes).
+    enum class TBinaryAs { HexText, BinData };
+    TBinaryAs BinaryAs = TBinaryAs::HexText;
     /// "Convert"/"VerifyCounts": after each item that emptied its
     /// collection, count the collection and compare with the rows written.
     bool VerifyCounts = false;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ColumnKind.h"
 #include "platform/Object.h"
 
 namespace stilbrook {
@@ -37,6 +38,9 @@ public:
     virtual bool IsTotalUnknown() const { return false; }
     virtual std::string GetDescription() const = 0;
     virtual std::string GetBadFileName() const = 0;
+    /// What the column holds by its source type (`Unknown` when the reader
+    /// cannot tell).
+    virtual TColumnKind GetColumnKind(int index) const { return TColumnKind::Unknown; }
 
 protected:
     void SetRecordIndex(std::int64_t index) { recordIndex_ = index; }

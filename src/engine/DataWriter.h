@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ColumnKind.h"
 #include "platform/Object.h"
 
 namespace stilbrook {
@@ -49,6 +50,9 @@ public:
     /// The rows the target holds now, as the target counts them; raises when
     /// it cannot answer.
     virtual std::int64_t CountTarget() { return -1; }
+    /// The source kind of each column of the item, by column index (empty or
+    /// short: the rest are `Unknown`); set after the reader opened.
+    virtual void SetColumnKinds(const std::vector<TColumnKind>& kinds) {}
 
     std::string GetInfoText() const;
 };

@@ -30,6 +30,7 @@ public:
     std::int64_t GetTotalRows() const override { return inner_->GetTotalRows(); }
     int GetColumnCount() const override { return inner_->GetColumnCount(); }
     bool IsTotalUnknown() const override { return inner_->IsTotalUnknown(); }
+    TColumnKind GetColumnKind(int index) const override { return inner_->GetColumnKind(index); }
     std::string GetDescription() const override { return inner_->GetDescription(); }
     std::string GetBadFileName() const override { return inner_->GetBadFileName(); }
 

@@ -77,6 +77,15 @@ void TGridDataConverter::Init() {
     TraceInit("BadFileCreator.StartCreate");
     badFile_->StartCreate();
     columnCount_ = reader_->GetColumnCount();
+    HandOverColumnKinds();
+}
+
+void TGridDataConverter::HandOverColumnKinds() {
+    std::vector<TColumnKind> kinds;
+    if (TConfigSettings::Current().TypeBySource) {
+        for (int i = 0; i < columnCount_; ++i) kinds.push_back(reader_->GetColumnKind(i));
+    }
+    writer_->SetColumnKinds(kinds);
 }
 
 bool TGridDataConverter::RunsWriterEnd() const {

@@ -52,6 +52,9 @@ private:
     void RecordRowError(const std::string& text, const std::exception& error);
     void RecordError(const std::string& message);
     void Position();
+    /// The writer learns what each column holds (unless typing by the text
+    /// alone was chosen).
+    void HandOverColumnKinds();
     void StartWriter();
     bool RunsWriterEnd() const;
 

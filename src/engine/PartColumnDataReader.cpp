@@ -28,6 +28,11 @@ std::string_view TPartColumnDataReader::GetValue(int index) {
     return inner < 0 ? std::string_view() : Inner().GetValue(inner);
 }
 
+TColumnKind TPartColumnDataReader::GetColumnKind(int index) const {
+    int inner = columnMap_.at(static_cast<std::size_t>(index));
+    return inner < 0 ? TColumnKind::Unknown : Inner().GetColumnKind(inner);
+}
+
 std::string_view TPartColumnDataReader::FilteredValue(int index) {
     int inner = columnMap_[static_cast<std::size_t>(index)];
     return inner < 0 ? std::string_view() : Inner().FilteredValue(inner);

@@ -19,6 +19,7 @@ public:
     std::string GetColumnName(int index) const override;
     std::string_view GetValue(int index) override;
     std::string_view FilteredValue(int index) override;
+    TColumnKind GetColumnKind(int index) const override;
 
 private:
     std::vector<int> columnMap_;

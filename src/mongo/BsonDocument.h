@@ -88,6 +88,9 @@ public:
     void AppendNull(std::string_view key);
     /// "1.5", "-1E+3", "NaN", "Infinity"; other text raises EStilbrook.
     void AppendDecimal128FromString(std::string_view key, std::string_view text);
+    /// Appends the decimal number `text` when Decimal128 holds it exactly (at
+    /// most 34 significant digits); false, and nothing appended, otherwise.
+    bool TryAppendDecimal128(std::string_view key, std::string_view text);
     void AppendObjectId(std::string_view key, std::span<const std::uint8_t, 12> bytes);
     /// A new ObjectId, made as libmongoc makes the "_id" it adds to a
     /// document that has none.

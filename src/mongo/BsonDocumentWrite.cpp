@@ -111,6 +111,13 @@ void TBsonDocument::AppendDecimal128FromString(std::string_view key, std::string
     CheckAppended(bson_append_decimal128(Handle(), key.data(), KeyLength(key), &value), key);
 }
 
+bool TBsonDocument::TryAppendDecimal128(std::string_view key, std::string_view text) {
+    bson_decimal128_t value;
+    if (!bson_decimal128_from_string_w_len(text.data(), Length(text), &value)) return false;
+    CheckAppended(bson_append_decimal128(Handle(), key.data(), KeyLength(key), &value), key);
+    return true;
+}
+
 void TBsonDocument::AppendObjectId(std::string_view key, std::span<const std::uint8_t, 12> bytes) {
     bson_oid_t oid;
     bson_oid_init_from_data(&oid, bytes.data());

@@ -26,15 +26,6 @@ constexpr std::int32_t kDuplicateKey = 11000;
 /// What servers before 7.0 answer to dropping a collection that is not there.
 constexpr std::int32_t kNamespaceNotFound = 26;
 
-/// A layout names a date for the writer only when it has a full date with
-/// dashes and a "T" (from the separator, "TZR" or "UTC").
-bool IsDateLayout(const std::string& layout) {
-    for (const char* part : {"yy", "dd", "-", "T"}) {
-        if (layout.find(part) == std::string::npos) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 TMongoWriter::TMongoWriter()
@@ -43,22 +34,40 @@ TMongoWriter::TMongoWriter()
 
 TMongoWriter::~TMongoWriter() = default;
 
+void TMongoWriter::SetCollection(const std::string& collection) {
+    collection_ = collection;
+    BindColumns();
+}
+
 void TMongoWriter::SetFieldNames(const std::vector<std::string>& names) {
     fieldNames_.clear();
-    columns_.clear();
-    for (const auto& name : names) {
-        std::string key = ReplaceAll(name, "/", "_");
-        fieldNames_.push_back(key);
-        columns_.push_back({key, &kinds_[LowerCase(key)], false});
-    }
+    for (const auto& name : names) fieldNames_.push_back(ReplaceAll(name, "/", "_"));
     hasIdColumn_ = std::any_of(fieldNames_.begin(), fieldNames_.end(),
                                [](const std::string& key) { return key == "_id"; });
+    BindColumns();
+    NewDocument();
+}
+
+void TMongoWriter::BindColumns() {
+    // Decisions are kept per collection: fields of the same name in
+    // collections that have nothing to do with each other are typed apart.
+    std::string prefix = LowerCase(collection_) + '\x1F';
+    columns_.clear();
+    for (const auto& key : fieldNames_) columns_.push_back({key, &kinds_[prefix + LowerCase(key)]});
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         for (std::size_t j = i + 1; j < columns_.size() && !columns_[i].Superseded; ++j) {
             columns_[i].Superseded = columns_[j].Key == columns_[i].Key;
         }
     }
-    NewDocument();
+}
+
+void TMongoWriter::SetColumnKinds(const std::vector<TColumnKind>& kinds) {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        columns_[i].Source = i < kinds.size() ? kinds[i] : TColumnKind::Unknown;
+    }
+    const TConfigSettings& settings = TConfigSettings::Current();
+    decimalAs_ = settings.DecimalAs;
+    binaryAsBytes_ = settings.BinaryAs == TConfigSettings::TBinaryAs::BinData;
 }
 
 void TMongoWriter::BeforeWork() {
@@ -160,129 +169,6 @@ bool TMongoWriter::RetryInsert(TMongoClient& client, std::string& reason) {
             return false;
         }
         throw;
-    }
-}
-
-void TMongoWriter::SetValue(int index, std::string_view value) {
-    if (index < 0 || static_cast<std::size_t>(index) >= columns_.size()) {
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-    }
-    Column& column = columns_[static_cast<std::size_t>(index)];
-    if (column.Superseded) return;
-    if (value.empty()) {
-        document_.AppendNull(column.Key);
-        return;
-    }
-    if (SetExplicitValue(column.Key, value)) return;
-    SetByKind(column.Key, *column.Kind, value);
-}
-
-bool TMongoWriter::SetExplicitValue(const std::string& key, std::string_view value) {
-    if (value.front() == '{' && value.back() == '}') {
-        if (auto guid = TMongoValueText::BracedGuid(value)) {
-            document_.AppendBinary(key, 4, *guid);
-        } else {
-            document_.AppendDocument(key, TBsonDocument::FromJson(value));
-        }
-        return true;
-    }
-    if (value.front() == '[' && value.back() == ']') {
-        SetJsonArray(key, value);
-        return true;
-    }
-    if (value.starts_with("NumberInt")) {
-        document_.AppendInt32(key, TMongoValueText::StrictInt32(TMongoValueText::Inner(value)));
-        return true;
-    }
-    if (value.starts_with("NumberLong")) {
-        document_.AppendInt64(key, TMongoValueText::StrictInt64(TMongoValueText::Inner(value)));
-        return true;
-    }
-    if (value.starts_with("ISODate")) {
-        document_.AppendDateTime(key, ParseIsoDateText(value).ToUnixMilliseconds());
-        return true;
-    }
-    if (auto objectId = TMongoValueText::ObjectIdHex(value)) {
-        document_.AppendObjectIdFromHex(key, *objectId);
-        return true;
-    }
-    return false;
-}
-
-void TMongoWriter::SetJsonArray(const std::string& key, std::string_view value) {
-    // The array is read as the one member of a wrapper object, so text that
-    // closes the array early and adds members of its own is refused.
-    std::string wrapper = "{\"v\":";
-    wrapper.append(value);
-    wrapper += "}";
-    TBsonDocument parsed = TBsonDocument::FromJson(wrapper);
-    if (parsed.Count() != 1 || parsed.TypeOf("v") != TBsonType::Array) {
-        throw EStilbrook("Not a JSON array: " + std::string(value));
-    }
-    document_.AppendArray(key, parsed.GetArray("v"));
-}
-
-void TMongoWriter::Classify(FieldKind& kind, std::string_view value) {
-    if (!kind.DateKnown) {
-        std::string layout = dateParser_->DetectFormat(value);
-        kind.DateLayout = IsDateLayout(layout) ? layout : "";
-        kind.DateKnown = true;
-    }
-    if (kind.Number != NumberKind::Unknown) return;
-    std::int64_t integer = 0;
-    double number = 0;
-    bool flag = false;
-    if (TMongoValueText::TryStrictInt64(value, integer)) {
-        kind.Number = NumberKind::Int64;
-    } else if (TMongoValueText::TryFloat(value, decimalSeparator_, number)) {
-        kind.Number = NumberKind::Float;
-    } else if (TMongoValueText::TryBool(value, flag)) {
-        kind.Number = NumberKind::Bool;
-    } else {
-        kind.Number = NumberKind::NotNumber;
-    }
-}
-
-void TMongoWriter::SetByKind(const std::string& key, FieldKind& kind, std::string_view value) {
-    Classify(kind, value);
-    if (!kind.DateLayout.empty()) {
-        if (SetDate(key, kind, value)) return;
-    } else if (SetNumber(key, kind.Number, value)) {
-        return;
-    }
-    document_.AppendUtf8(key, value);
-}
-
-bool TMongoWriter::SetDate(const std::string& key, const FieldKind& kind, std::string_view value) {
-    auto date = dateParser_->TryParseWithFormat(value, kind.DateLayout);
-    if (!date) return false;
-    document_.AppendDateTime(key, date->ToUnixMilliseconds());
-    return true;
-}
-
-bool TMongoWriter::SetNumber(const std::string& key, NumberKind kind, std::string_view value) {
-    std::int64_t integer = 0;
-    double number = 0;
-    bool flag = false;
-    switch (kind) {
-        case NumberKind::Int64:
-            if (!TMongoValueText::TryStrictInt64(value, integer)) return false;
-            document_.AppendInt64(key, integer);
-            return true;
-        case NumberKind::Float:
-            if (!TMongoValueText::TryFloat(value, decimalSeparator_, number)) return false;
-            document_.AppendDouble(key, number);
-            return true;
-        case NumberKind::Bool:
-            if (TMongoValueText::TryFloat(value, decimalSeparator_, number)) {
-                document_.AppendBool(key, number != 0);
-                return true;
-            }
-            if (!TMongoValueText::TryBool(value, flag)) return false;
-            document_.AppendBool(key, flag);
-            return true;
-        default:
-            return false;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/ConfigSettings.h"
 #include "engine/DataWriter.h"
 #include "mongo/BsonDocument.h"
 
@@ -19,14 +20,20 @@ class TMongoConnection;
 /// The writer of a collection destination: turns each row's text values into
 /// typed BSON values and inserts one document per row.
 ///
-/// A value's type comes from its text: null for empty text, embedded
-/// documents and arrays for JSON text, explicit NumberInt/NumberLong/ISODate
-/// wrappers, braced GUIDs as UUIDs; any other text is typed by what the first
-/// non-empty value of its field looked like (a date layout, a 64-bit integer,
-/// a double, a boolean, or text). That decision is kept per field name
-/// (ignoring case) for the writer's life, which spans every item of a
-/// session. A later value that does not fit its field's kind is stored as the
-/// text it is, so nothing is lost.
+/// A value's type comes first from its column's source kind when the reader
+/// gave one: integers as int64, bit as boolean, float and real as double,
+/// exact decimals as double or Decimal128 ("Convert"/"DecimalAs"), binary as
+/// its hex text or its bytes ("BinaryAs"), GUIDs as UUIDs, times as text.
+/// Dates, text and unknown kinds are typed by their text: null for empty
+/// text, embedded documents and arrays for JSON text, the whole-text
+/// wrappers NumberInt(...)/NumberLong(...)/ISODate(...), braced GUIDs as
+/// UUIDs; any other text by what the first non-empty value of its field
+/// looked like (a date layout, a 64-bit integer, a double, a boolean, or
+/// text), a number only when it gives back the very text it was read from.
+/// That decision is kept per collection and field name (ignoring case) for
+/// the writer's life, which spans every item of a session. A later value
+/// that does not fit its field's kind is stored as the text it is, so
+/// nothing is lost.
 ///
 /// A row whose server cannot be reached is tried again after growing pauses
 /// ("Convert"/"WriteRetries" and "WriteRetryPauseMs" of TConfigSettings),
@@ -40,13 +47,16 @@ public:
 
     /// The logged-on connection (not owned).
     void SetConnection(TMongoConnection* connection) { connection_ = connection; }
-    virtual void SetCollection(const std::string& collection) { collection_ = collection; }
+    virtual void SetCollection(const std::string& collection);
     /// "Append" or "Replace" (compared ignoring case); empty appends.
     virtual void SetLoadType(const std::string& loadType) { loadType_ = loadType; }
     /// The field of each column, "/" written "_"; starts a new document.
     virtual void SetFieldNames(const std::vector<std::string>& names);
 
     std::vector<std::string> FieldNames() const override { return fieldNames_; }
+    /// Each column's source kind; the "Convert" settings DecimalAs and
+    /// BinaryAs are read here, once an item.
+    void SetColumnKinds(const std::vector<TColumnKind>& kinds) override;
     /// Drops the collection for a "Replace" load, then starts a new document.
     void BeforeWork() override;
     /// Starts the row's document, with a new ObjectId "_id" in front unless a
@@ -84,12 +94,20 @@ private:
         FieldKind* Kind = nullptr;
         /// A later column writes the same key, so its value would replace this one.
         bool Superseded = false;
+        TColumnKind Source = TColumnKind::Unknown;
     };
 
     TMongoClient& Client() const;
     void EnsureId();
     void RetryLostInsert(TMongoClient& client, std::string reason);
     bool RetryInsert(TMongoClient& client, std::string& reason);
+    void BindColumns();
+    /// Types the value by its column's source kind; false when the kind
+    /// leaves it to the text.
+    bool SetBySource(const Column& column, std::string_view value);
+    bool SetText(const std::string& key, std::string_view value);
+    void SetDecimal(const std::string& key, std::string_view value);
+    void SetBinary(const std::string& key, std::string_view value);
     bool SetExplicitValue(const std::string& key, std::string_view value);
     void SetByKind(const std::string& key, FieldKind& kind, std::string_view value);
     void Classify(FieldKind& kind, std::string_view value);
@@ -109,9 +127,14 @@ private:
     std::int64_t emptiedAt_ = -1;
     TBsonDocument document_;
     std::unique_ptr<TDateFormatParser> dateParser_;
-    /// Lower-cased field name -> its kind; nodes stay put, so columns point into it.
+    /// Lower-cased collection and field name -> the field's kind; nodes stay
+    /// put, so columns point into it.
     std::unordered_map<std::string, FieldKind> kinds_;
     char decimalSeparator_ = '.';
+    TConfigSettings::TDecimalAs decimalAs_ = TConfigSettings::TDecimalAs::Auto;
+    bool binaryAsBytes_ = false;
+    /// The bytes of a binary value, reused from row to row.
+    std::vector<std::uint8_t> bytes_;
 };
 
 }  // namespace stilbrook

@@ -140,6 +140,21 @@ void TOdbcColumn::ChooseKind() {
     width_ = long_ ? 0 : static_cast<SQLLEN>(binary ? size_ : size_ * kBytesPerCharacter + 1);
 }
 
+TColumnKind TOdbcColumn::ColumnKind() const {
+    switch (kind_) {
+        case Kind::Integer: return TColumnKind::Integer;
+        case Kind::Bit: return TColumnKind::Bit;
+        case Kind::Decimal: return TColumnKind::Decimal;
+        case Kind::Double: case Kind::Single: return TColumnKind::Float;
+        case Kind::Timestamp: case Kind::Date: case Kind::Offset: return TColumnKind::DateTime;
+        case Kind::Time: return TColumnKind::Time;
+        case Kind::Guid: return TColumnKind::Guid;
+        case Kind::Binary: return sqlType_ == kSsVariant ? TColumnKind::Other : TColumnKind::Binary;
+        case Kind::Text: return sqlType_ == kSsVariant ? TColumnKind::Other : TColumnKind::Text;
+    }
+    return TColumnKind::Unknown;
+}
+
 std::string TOdbcColumn::FieldTypeName() const {
     switch (kind_) {
         case Kind::Bit: return "ftBoolean";

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ColumnKind.h"
 #include "sqlserver/OdbcHandle.h"
 
 namespace stilbrook {
@@ -19,6 +20,8 @@ public:
     void Describe(const TOdbcHandle& statement, SQLUSMALLINT number);
 
     const std::string& Name() const { return name_; }
+    /// What the column holds, for the writer.
+    TColumnKind ColumnKind() const;
     /// The data-access field type name ("ftWideString", "ftInteger", ...).
     std::string FieldTypeName() const;
     /// Large values (max types, text, image, xml, sql_variant) cannot be

@@ -151,6 +151,11 @@ void TUniDBReader::Next() {
 
 std::string TUniDBReader::GetColumnName(int index) const { return ColumnNames().at(static_cast<std::size_t>(index)); }
 
+TColumnKind TUniDBReader::GetColumnKind(int index) const {
+    if (!query_ || !query_->Active() || index < 0 || index >= query_->FieldCount()) return TColumnKind::Unknown;
+    return query_->FieldKind(index);
+}
+
 std::string_view TUniDBReader::GetValue(int index) { return query_ ? query_->AsText(index) : std::string_view(); }
 
 void TUniDBReader::Close() {

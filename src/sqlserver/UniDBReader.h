@@ -37,6 +37,7 @@ public:
     void Next() override;
     std::string GetColumnName(int index) const override;
     std::string_view GetValue(int index) override;
+    TColumnKind GetColumnKind(int index) const override;
 
     /// The rows of the statement: the client layer's own count of the open
     /// result, else "select count(1) from (statement) a"; -1 when neither works.

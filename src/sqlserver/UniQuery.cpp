@@ -267,6 +267,8 @@ int TUniQuery::FieldIndex(const std::string& name) const {
 
 std::string TUniQuery::FieldTypeName(int index) const { return state_->Columns.at(index).FieldTypeName(); }
 
+TColumnKind TUniQuery::FieldKind(int index) const { return state_->Columns.at(index).ColumnKind(); }
+
 bool TUniQuery::IsNull(int index) const {
     return state_->Eof || state_->Columns.at(index).IsNull(state_->RowInBlock);
 }

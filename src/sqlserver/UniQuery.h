@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ColumnKind.h"
+
 namespace stilbrook {
 
 class TUniConnection;
@@ -71,6 +73,8 @@ public:
     /// The index of the field named `name` (ignoring case); raises when absent.
     int FieldIndex(const std::string& name) const;
     std::string FieldTypeName(int index) const;
+    /// What the field holds by its SQL type.
+    TColumnKind FieldKind(int index) const;
     bool IsNull(int index) const;
     std::string_view AsText(int index) const;
     /// The value as a whole number; raises when it is not one.

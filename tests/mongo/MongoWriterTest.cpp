@@ -49,9 +49,10 @@ TEST_F(MongoWriterTest, FieldKindComesFromTheFirstValueAndMisfitsStayText) {
     WriteColumn("bools", {"true", "FALSE", "yes", "0"});
     auto bools = Documents("bools");
     EXPECT_EQ(TypesOf("bools"), (std::vector<TBsonType>{TBsonType::Bool, TBsonType::Bool,
-                                                         TBsonType::Utf8, TBsonType::Bool}));
+                                                         TBsonType::Utf8, TBsonType::Utf8}));
     EXPECT_FALSE(bools[1].GetBool("bools"));
     EXPECT_EQ(bools[2].GetString("bools"), "yes");
+    EXPECT_EQ(bools[3].GetString("bools"), "0") << "a number is not a boolean";
 
     WriteColumn("nulls", {"", "7"});
     EXPECT_EQ(TypesOf("nulls"), (std::vector<TBsonType>{TBsonType::Null, TBsonType::Int64}));
@@ -142,17 +143,6 @@ TEST_F(MongoWriterTest, FieldNamesWithSlashesMergeAndTheLaterColumnWins) {
     auto document = Documents("merged").at(0).Clone();
     EXPECT_EQ(document.Keys(), (std::vector<std::string>{"_id", "a_b"}));
     EXPECT_EQ(document.GetString("a_b"), "second");
-}
-
-TEST_F(MongoWriterTest, KindsAreKeptAcrossItemsButLettersAreNotLost) {
-    WriteColumn("code", {"1", "2"});
-    writer_.SetCollection("second");
-    writer_.SetFieldNames({"CODE"});
-    writer_.BeforeWork();
-    writer_.BeginRecord();
-    writer_.SetValue(0, "AB");
-    writer_.Write();
-    EXPECT_EQ(Documents("second").at(0).GetString("CODE"), "AB");
 }
 
 TEST_F(MongoWriterTest, ReplaceDropsTheCollectionAndAppendKeepsIt) {

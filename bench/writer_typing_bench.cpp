@@ -1,0 +1,37 @@
+// What the MongoDB writer spends typing one row of text values into its
+// document (no server: BeginRecord and SetValue only). After the first row
+// every value costs one conversion of its field's cached kind.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "mongo/MongoWriter.h"
+
+namespace stilbrook {
+namespace {
+
+/// One row of a typical order table, as the SQL Server reader renders it.
+const std::vector<std::string> kFields{"id", "customer", "status", "total", "weight", "ordered", "paid", "code"};
+const std::vector<std::string> kRow{"1234567",  "Anna Berg",  "delivered",
+                                    "199.95",   "2.5",        "2021-03-04T05:06:07.123",
+                                    "true",     "007"};
+
+void TypeRows(benchmark::State& state) {
+    TMongoWriter writer;
+    writer.SetDecimalSeparator('.');
+    writer.SetCollection("orders");
+    writer.SetFieldNames(kFields);
+    for (auto _ : state) {
+        writer.BeginRecord();
+        for (std::size_t i = 0; i < kRow.size(); ++i) writer.SetValue(static_cast<int>(i), kRow[i]);
+        benchmark::DoNotOptimize(writer.Document());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kRow.size()));
+}
+BENCHMARK(TypeRows);
+
+}  // namespace
+}  // namespace stilbrook
+
+BENCHMARK_MAIN();
