@@ -28,12 +28,13 @@ bool IsWholeWrapper(std::string_view text, std::string_view word) {
            text.find(')') == text.size() - 1;
 }
 
-/// The integer's own text is the text it was read from: no sign, zeros or
-/// blanks the number would drop.
-bool PrintsBack(std::int64_t number, std::string_view text) {
-    char buffer[24];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
-    return std::string_view(buffer, static_cast<std::size_t>(end - buffer)) == text;
+/// The integer's own text is the text it was read from: no plus sign,
+/// leading zeros or blanks that the number would drop. (`text` already reads
+/// strictly as an integer, so only its start needs a look.)
+bool PrintsBack(std::int64_t, std::string_view text) {
+    std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9') return false;
+    return digits.front() != '0' || (digits.size() == 1 && digits.size() == text.size());
 }
 
 /// The shortest text of the double, with the given decimal separator.
