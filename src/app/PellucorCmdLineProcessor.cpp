@@ -1,8 +1,11 @@
 #include "app/PellucorCmdLineProcessor.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
+#include "app/App.h"
 #include "app/ConfigSettings.h"
 #include "app/ConvertSessionCmdHandler.h"
 #include "app/Logger.h"
@@ -18,11 +21,32 @@ TPellucorCmdLineProcessor::TPellucorCmdLineProcessor(TConvertSessionObjectFactor
     : TCmdLineProcessor(sessionFactory), source_(std::move(source)), target_(std::move(target)) {}
 
 TRunStatus TPellucorCmdLineProcessor::Process() {
+    WarnUnknownParams();
     sessionFile_ = Params().Value("session");
     if (!Logon()) return TRunStatus::Failed;
     // Logon parameters without a session only test the two logons.
     if (sessionFile_.empty()) return TRunStatus::Success;
     return RunSession();
+}
+
+void TPellucorCmdLineProcessor::WarnUnknownParams() {
+    // Unknown names are ignored as they always were, but a typo in a cron
+    // job ("sesion=") must not pass unnoticed.
+    static const std::set<std::string> kKnown{
+        "session",        "logfile",        "verify",        "mssql_server",        "server",
+        "mssql_port",     "port",           "mssql_database", "database",           "mssql_username",
+        "username",       "mssql_password", "password",      "mssql_password_file", "mssql_auth",
+        "auth",           "mongo_host",     "host",          "mongo_port",          "mongo_database",
+        "mongo_username", "mongo_password", "mongo_password_file"};
+    for (const auto& param : Params().Params()) {
+        auto equals = param.find('=');
+        std::string name = LowerCase(Trim(param.substr(0, equals)));
+        if (equals != std::string::npos && kKnown.count(name) > 0) continue;
+        std::string shown = equals == std::string::npos ? param : param.substr(0, equals) + "=...";
+        std::string warning = "unknown parameter \"" + shown + "\" is ignored (see --help)";
+        Log().Warn(warning);
+        std::fprintf(stderr, "%s: %s\n", TApp::AppNameFromPath(TApp::ProgramPath()).c_str(), warning.c_str());
+    }
 }
 
 bool TPellucorCmdLineProcessor::UsesParams() const {

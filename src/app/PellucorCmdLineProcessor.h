@@ -33,6 +33,8 @@ private:
     bool Logon();
     bool LogonOne(const TServerLogon& logon, bool useParams, const std::string& section,
                   const std::string& missingMessage);
+    /// Names every parameter this program does not know on stderr and in the log.
+    void WarnUnknownParams();
     /// Whether any parameter names a database or a server.
     bool UsesParams() const;
     bool SessionHasSection(const std::string& section) const;

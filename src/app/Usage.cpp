@@ -8,7 +8,7 @@ namespace {
 
 bool IsHelp(const std::string& parameter) { return parameter == "--help" || parameter == "-h"; }
 
-bool IsVersion(const std::string& parameter) { return parameter == "--version"; }
+bool IsVersion(const std::string& parameter) { return parameter == "--version" || parameter == "-V"; }
 
 }  // namespace
 
@@ -31,7 +31,7 @@ std::string TUsage::VersionText(const std::string& appName) {
 std::string TUsage::HelpText(const std::string& appName) {
     return "Usage: " + appName + "\n"
            "       " + appName + " session=FILE [logfile=FILE] [logon parameters]\n"
-           "       " + appName + " --help | --version\n"
+           "       " + appName + " --help | --version  (-h | -V)\n"
            "\n"
            "Moves data from Microsoft SQL Server into MongoDB.\n"
            "\n"

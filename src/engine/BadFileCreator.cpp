@@ -66,6 +66,7 @@ std::string TBadFileCreator::WritablePath(const std::string& path) const {
 
 void TBadFileCreator::Open() {
     hasRows_ = false;
+    created_ = true;
     path_ = WritablePath(TTxtWriter::ExpandTimeMarkers(fileName_));
     try {
         writer_->Open(path_);
@@ -112,7 +113,15 @@ void TBadFileCreator::Finish() {
     }
     if (hasRows_) return;
     std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
+    if (created_) {
+        // Only a line this item failed to finish is in it.
+        std::filesystem::remove(path_, ignored);
+        return;
+    }
+    // An earlier run's rejected rows are kept, as when a new file replaces them.
+    if (!std::filesystem::exists(path_, ignored)) return;
+    std::filesystem::remove(path_ + ".bak", ignored);
+    std::filesystem::rename(path_, path_ + ".bak", ignored);
 }
 
 }  // namespace stilbrook

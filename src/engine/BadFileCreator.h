@@ -11,8 +11,8 @@ class TTxtWriter;
 
 /// The rejected-rows file of an item: the raw source values of every row that
 /// could not be stored, one quoted line per row. The file is created with the
-/// first bad row (an earlier file of that name is kept as ".bak") and deleted
-/// at the end when the item had no bad rows. A row that cannot be saved here
+/// first bad row; an earlier file of that name is kept as ".bak", whether a
+/// new file replaces it or the item had no bad rows. A row that cannot be saved here
 /// would be lost, so every failure to create or write the file raises.
 class TBadFileCreator {
 public:
@@ -23,6 +23,7 @@ public:
     void Init(TDataReader& reader);
     void StartCreate() {
         hasRows_ = false;
+        created_ = false;
         rowCount_ = 0;
     }
     /// Writes the reader's current row and flushes it to the file; raises
@@ -31,8 +32,9 @@ public:
     /// Appends a block of lines a batch writer rejected, as it gave them, one
     /// row a line; raises like `WriteCurrentRow`.
     void AppendBlock(const std::string& text);
-    /// Closes the file; deletes it when no row was written. Never raises:
-    /// every row was flushed when it was written.
+    /// Closes the file. When no row was written, a file of that name from an
+    /// earlier run is kept as ".bak" (one this item began is deleted). Never
+    /// raises: every row was flushed when it was written.
     void Finish();
     /// Rows saved since `StartCreate`.
     std::int64_t RowCount() const { return rowCount_; }
@@ -53,6 +55,8 @@ private:
     std::string fileName_;
     std::string path_;
     bool hasRows_ = false;
+    /// This item created the file (its earlier one went to ".bak" then).
+    bool created_ = false;
     std::int64_t rowCount_ = 0;
     TDataReader* reader_ = nullptr;
     std::unique_ptr<TTxtWriter> writer_;

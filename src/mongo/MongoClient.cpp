@@ -11,6 +11,7 @@
 #include "mongo/BsonAccess.h"
 #include "mongo/MongoClientHandle.h"
 #include "mongo/MongoCommandError.h"
+#include "mongo/MongoNames.h"
 #include "mongo/MongoQuery.h"
 #include "platform/TextUtil.h"
 
@@ -54,8 +55,14 @@ UriPtr MakeUri(const TMongoEndpoint& endpoint, const char* mechanism, bson_error
                                                   static_cast<uint16_t>(endpoint.Port)));
     if (!uri) return nullptr;
     if (!endpoint.Database.empty()) mongoc_uri_set_database(uri.get(), endpoint.Database.c_str());
-    if (!endpoint.Username.empty()) mongoc_uri_set_username(uri.get(), endpoint.Username.c_str());
-    if (!endpoint.Password.empty()) mongoc_uri_set_password(uri.get(), endpoint.Password.c_str());
+    if (!endpoint.Username.empty()) {
+        // An empty password is a password like any other: the driver's
+        // authentication step must never meet a user without one.
+        mongoc_uri_set_username(uri.get(), endpoint.Username.c_str());
+        mongoc_uri_set_password(uri.get(), endpoint.Password.c_str());
+    } else if (!endpoint.Password.empty()) {
+        mongoc_uri_set_password(uri.get(), endpoint.Password.c_str());
+    }
     if (mechanism != nullptr) {
         mongoc_uri_set_auth_mechanism(uri.get(), mechanism);
         if (!endpoint.Database.empty() && !mongoc_uri_has_option(uri.get(), MONGOC_URI_AUTHSOURCE)) {
@@ -68,7 +75,10 @@ UriPtr MakeUri(const TMongoEndpoint& endpoint, const char* mechanism, bson_error
 }
 
 bool IsAuthenticationError(const bson_error_t& error) {
+    // A password SCRAM-SHA-256 cannot prepare (an empty one) fails in the
+    // client's SCRAM step; SCRAM-SHA-1 still lets the server answer.
     return (error.domain == MONGOC_ERROR_CLIENT && error.code == MONGOC_ERROR_CLIENT_AUTHENTICATE) ||
+           error.domain == MONGOC_ERROR_SCRAM ||
            std::string(error.message).find("uthenticat") != std::string::npos;
 }
 
@@ -147,7 +157,7 @@ ClientPtr ConnectAndPing(const mongoc_uri_t* uri, bson_error_t& error) {
 TMongoClient::TMongoClient(const TMongoEndpoint& endpoint)
     : handle_(std::make_unique<Handle>()), server_(endpoint.Describe()) {
     EnsureDriverInitialised();
-    bool withCredentials = !endpoint.Username.empty() && !endpoint.Password.empty();
+    bool withCredentials = !endpoint.Username.empty();
     const char* mechanisms[] = {"SCRAM-SHA-256", "SCRAM-SHA-1"};
     bson_error_t error{};
     bool authFailed = false;
@@ -161,6 +171,7 @@ TMongoClient::TMongoClient(const TMongoEndpoint& endpoint)
         if (handle_->client) {
             const char* database = mongoc_uri_get_database(uri.get());
             database_ = database ? database : "test";
+            TMongoNames::CheckDatabase(database_);
             return;
         }
         authFailed = withCredentials && IsAuthenticationError(error);

@@ -8,6 +8,7 @@
 #include <mongoc/mongoc.h>
 
 #include "mongo/MongoClient.h"
+#include "mongo/MongoNames.h"
 
 namespace stilbrook {
 
@@ -27,6 +28,7 @@ struct TMongoClient::Handle {
 
     mongoc_collection_t* Collection(const std::string& database, const std::string& name) {
         if (!collection || collectionName != name) {
+            TMongoNames::CheckCollection(database, name);
             collection.reset(mongoc_client_get_collection(client.get(), database.c_str(), name.c_str()));
             collectionName = name;
         }

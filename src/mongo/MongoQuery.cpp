@@ -5,6 +5,7 @@
 #include "mongo/BsonAccess.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoClientHandle.h"
+#include "mongo/MongoNames.h"
 #include "mongo/MongoCommandError.h"
 
 namespace stilbrook {
@@ -26,6 +27,7 @@ TMongoQuery::TMongoQuery(TMongoClient& client, const std::string& collection,
                          const TBsonDocument& filter, const TBsonDocument& selector,
                          std::int32_t batchSize)
     : handle_(std::make_unique<Handle>()) {
+    TMongoNames::CheckCollection(client.Database(), collection);
     handle_->collection.reset(mongoc_client_get_collection(
         client.handle_->client.get(), client.Database().c_str(), collection.c_str()));
     TBsonDocument options;

@@ -6,6 +6,7 @@
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/LogConvertOutputer.h"
 #include "platform/Exceptions.h"
+#include "platform/IniFile.h"
 #include "platform/MyIniFile.h"
 #include "platform/TextUtil.h"
 #include "session/1ItemDestSetOptions.h"
@@ -85,12 +86,14 @@ bool TConvertSessionObjectFactory::IsSessionFile(const std::string& fileName) co
 
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(
     const std::string& fileName) {
+    CheckIsSessionFile(fileName);
     std::unique_ptr<TConvertTypeOptions> options =
         TConvertTypeOptions::ReadConvertTypeFromFile(fileName);
     if (!options) {
         options = std::make_unique<TConvertTypeOptions>(
             GetConvertTypeByExtension(std::filesystem::path(fileName).extension().string()));
     }
+    CheckConvertType(*options, fileName);
     if (options->DestType == "SelectFile") {
         options->DestType = SelectedFileType(fileName);
     } else if (options->DestType == "SelectFileSet") {
@@ -99,6 +102,32 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(
     auto session = NewSession(*options);
     session->LoadFromFile(fileName);
     return session;
+}
+
+void TConvertSessionObjectFactory::CheckIsSessionFile(const std::string& fileName) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error)) {
+        throw EStilbrook("invalid session file: " + fileName + " is not a file");
+    }
+    // Anything without the session's section (an empty file, another file
+    // given by mistake) would otherwise run as a session of defaults.
+    if (!TIniFile(fileName).SectionExists("Convert")) {
+        throw EStilbrook("invalid session file: " + fileName + " has no [Convert] section");
+    }
+}
+
+void TConvertSessionObjectFactory::CheckConvertType(const TConvertTypeOptions& options,
+                                                    const std::string& fileName) const {
+    if (fileSettings_.find(options.ConvertType) == fileSettings_.end()) {
+        throw EStilbrook("invalid session file: " + fileName + ": unknown ConvertType \"" +
+                         options.ConvertType + "\"");
+    }
+    // The kind is its source type, "To" and its destination type.
+    if (options.SourceType + "To" + options.DestType != options.ConvertType) {
+        throw EStilbrook("invalid session file: " + fileName + ": SourceType \"" + options.SourceType +
+                         "\" and DestType \"" + options.DestType + "\" do not make ConvertType \"" +
+                         options.ConvertType + "\"");
+    }
 }
 
 std::unique_ptr<TSessionExecutor> TConvertSessionObjectFactory::NewExecutor() {

@@ -55,6 +55,12 @@ public:
     TSessionFileSetting GetFileSetting(const std::string& convertType) const;
     /// Empty when the extension is unknown.
     std::string GetConvertTypeByExtension(const std::string& extension) const;
+    /// Raises "invalid session file: ..." for a path that is no file or a
+    /// file without the session's section.
+    static void CheckIsSessionFile(const std::string& fileName);
+    /// Raises for a convert type this factory does not know, or whose source
+    /// and destination types do not make it.
+    void CheckConvertType(const TConvertTypeOptions& options, const std::string& fileName) const;
     static std::string GetItemsWord(const std::string& setType);
     static bool IsFileType(const std::string& type);
 

@@ -4,6 +4,7 @@
 #include "engine/MongoConvertObjectFactory.h"
 #include "mongo/MongoDictionary.h"
 #include "mongo/MongoGlobalStore.h"
+#include "mongo/MongoNames.h"
 #include "mongo/MongoObjectFactory.h"
 #include "mongo/MongoWriter.h"
 #include "platform/Exceptions.h"
@@ -35,8 +36,13 @@ bool TMongoCollectionDestOptions::Equals(const TDataConvertModel& other) const {
 }
 
 void TMongoCollectionDestOptions::Refresh() {
-    CollectionFields =
-        TMongoGlobalStore::MongoObjectFactory().Get().Dictionary().GetFieldNames(Collection);
+    TMongoDictionary& dictionary = TMongoGlobalStore::MongoObjectFactory().Get().Dictionary();
+    // A name MongoDB refuses has no fields; the item fails when it is run.
+    if (!TMongoNames::CollectionProblem(dictionary.GetDatabaseName(), Collection).empty()) {
+        CollectionFields.clear();
+        return;
+    }
+    CollectionFields = dictionary.GetFieldNames(Collection);
 }
 
 std::string TMongoCollectionDestOptions::GetDescription() const {
@@ -54,6 +60,9 @@ void TMongoCollectionDestOptions::FreeWriter() {
 }
 
 void TMongoCollectionDestOptions::PrepareWriter() {
+    // Fails the item before any row is read, not every row on its own.
+    TMongoNames::CheckTargetCollection(
+        TMongoGlobalStore::MongoObjectFactory().Get().Dictionary().GetDatabaseName(), Collection);
     TMongoWriter& writer = MongoWriter();
     writer.SetCollection(Collection);
     writer.SetLoadType(LoadType);

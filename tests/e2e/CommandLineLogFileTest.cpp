@@ -42,8 +42,7 @@ protected:
     static void TearDownTestSuite() { servers_.reset(); }
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        database_ = std::string("e2e_log_") + info->name();
+        database_ = test::TestDatabaseName("e2e_log_");
         session_ = dirs_.File(kSession);
         std::filesystem::copy_file(std::string(STILBROOK_SOURCE_DIR) + "/examples/sessions/" + kSession, session_);
         TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), database_, "", ""});

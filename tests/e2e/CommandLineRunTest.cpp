@@ -46,8 +46,7 @@ protected:
     static void TearDownTestSuite() { servers_.reset(); }
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        database_ = std::string("e2e_") + info->name();
+        database_ = test::TestDatabaseName("e2e_");
     }
 
     std::vector<std::string> LogonParams() const {

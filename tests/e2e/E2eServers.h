@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +54,16 @@ private:
     std::unique_ptr<testing::TestServerProcess> tds_;
     std::unique_ptr<testing::TestServerProcess> mongo_;
 };
+
+/// A MongoDB database of its own for the running test: the prefix and the
+/// test's name, kept within MongoDB's 63 bytes by a hash of the name.
+inline std::string TestDatabaseName(const std::string& prefix) {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string database = prefix + name;
+    if (database.size() <= 63) return database;
+    std::string hash = std::to_string(std::hash<std::string>{}(name) % 1000000007u);
+    return database.substr(0, 62 - hash.size()) + "_" + hash;
+}
 
 /// Why a private mount namespace cannot be made here; empty when it can.
 /// The tests run as root, which writes through any file mode: only a mount

@@ -148,6 +148,7 @@ TEST_F(ConvertSessionExecutorTest, BadFileIsQuotedFlattenedAndKeptOnlyWhileNeede
     target_.RejectedKeys.clear();
     Run(*session);
     EXPECT_FALSE(std::filesystem::exists(path)) << "a run without bad rows removes the old file";
+    EXPECT_EQ(ReadAll(path + ".bak"), "\xEF\xBB\xBF\"k3\",\"name 3\",\"n\"\r\n") << "and keeps it as .bak";
 }
 
 TEST_F(ConvertSessionExecutorTest, BatchWriterFailuresCountEveryRejectedRow) {
