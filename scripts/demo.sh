@@ -8,7 +8,20 @@
 # table sessions end "partly", status 2).
 set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh >/dev/null || { echo "demo: setup failed" >&2; exit 1; }
+# The first build takes about 10 minutes on 2 cores: show how far it is.
+echo "demo: installing what is missing and building Stilbrook (first time about 10 minutes on 2 cores)"
+if ! scripts/setup.sh 2>&1 | awk '
+    /^\[[0-9]+\/[0-9]+\]/ {
+        split(substr($1, 2, length($1) - 2), step, "/")
+        percent = int(step[1] * 100 / step[2])
+        if (percent >= shown + 10) { printf "demo: build %d%% (%s steps)\n", percent, step[2]; shown = percent; fflush() }
+        next
+    }
+    /error|Error|failed/ { print; fflush() }'; then
+    echo "demo: setup failed" >&2
+    exit 1
+fi
+echo "demo: build done"
 
 BUILD_DIR="${STILBROOK_BUILD_DIR:-build}"
 BIN="$BUILD_DIR/src/stilbrook"
@@ -71,7 +84,17 @@ echo "################ MongoDB database \"demo\""
 "$BUILD_DIR/examples/stilbrook-demo-show" --port "$MONGO_PORT" --database demo || worst=1
 
 echo
-echo "Rejected rows: $(ls "$HOME"/Documents/Stilbrook/*_bad.csv 2>/dev/null | xargs -r -n1 basename | tr '\n' ' ')"
+echo "################ Rejected rows"
+for bad in "$HOME"/Documents/Stilbrook/*_bad.csv; do
+    [ -e "$bad" ] || continue
+    echo "== $(basename "$bad") ($(wc -l <"$bad") rows), first lines:"
+    head -n 3 "$bad" | cut -c 1-160
+done
+echo
 echo "Demo files are in $WORK"
 echo "demo: worst exit status $worst"
+if [ "$worst" -eq 2 ]; then
+    echo "demo: exit status 2 is expected: the demo data holds rows meant to be rejected (text that"
+    echo "      looks like JSON but is not); they are in the rejected-rows files above."
+fi
 exit "$worst"

@@ -35,13 +35,13 @@ std::string Quote(const std::string& text) {
 }
 
 std::string Date(int year, int month, int day) {
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "'%04d-%02d-%02d'", year, month, day);
     return text;
 }
 
 std::string DateTime(Random& random, int year) {
-    char text[40];
+    char text[96];
     std::snprintf(text, sizeof text, "'%04d-%02d-%02d %02d:%02d:%02d.%03d'", year, random.Between(1, 12),
                   random.Between(1, 28), random.Between(0, 23), random.Between(0, 59),
                   random.Between(0, 59), random.Between(0, 999));
