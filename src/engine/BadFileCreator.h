@@ -24,14 +24,21 @@ public:
     void StartCreate() {
         hasRows_ = false;
         rowCount_ = 0;
+        rowsStarted_ = false;
     }
+    /// The item's rows are about to be stored: only from here on may
+    /// `Finish` settle an earlier file of this name, which an item that
+    /// failed before (its collection busy with another run) must leave to
+    /// whoever wrote it.
+    void StartRows() { rowsStarted_ = true; }
     /// Writes the reader's current row and flushes it to the file; raises
     /// EInOutError naming the file when it cannot.
     void WriteCurrentRow();
     /// Appends a block of lines a batch writer rejected, as it gave them, one
     /// row a line; raises like `WriteCurrentRow`.
     void AppendBlock(const std::string& text);
-    /// Closes the file; deletes it when no row was written. Never raises:
+    /// Closes the file; deletes it when no row was written after
+    /// `StartRows`, and leaves it alone without `StartRows`. Never raises:
     /// every row was flushed when it was written.
     void Finish();
     /// Rows saved since `StartCreate`.
@@ -53,6 +60,7 @@ private:
     std::string fileName_;
     std::string path_;
     bool hasRows_ = false;
+    bool rowsStarted_ = false;
     std::int64_t rowCount_ = 0;
     TDataReader* reader_ = nullptr;
     std::unique_ptr<TTxtWriter> writer_;
