@@ -111,7 +111,7 @@ void TBadFileCreator::Finish() {
     } catch (const std::exception& error) {
         TLog::GetLogger().Debug(std::string("Close bad file error: ") + error.what());
     }
-    if (hasRows_) return;
+    if (hasRows_ || !rowsStarted_) return;
     std::error_code ignored;
     if (created_) {
         // Only a line this item failed to finish is in it.

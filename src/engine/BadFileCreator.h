@@ -25,16 +25,23 @@ public:
         hasRows_ = false;
         created_ = false;
         rowCount_ = 0;
+        rowsStarted_ = false;
     }
+    /// The item's rows are about to be stored: only from here on may
+    /// `Finish` settle an earlier file of this name, which an item that
+    /// failed before (its collection busy with another run) must leave to
+    /// whoever wrote it.
+    void StartRows() { rowsStarted_ = true; }
     /// Writes the reader's current row and flushes it to the file; raises
     /// EInOutError naming the file when it cannot.
     void WriteCurrentRow();
     /// Appends a block of lines a batch writer rejected, as it gave them, one
     /// row a line; raises like `WriteCurrentRow`.
     void AppendBlock(const std::string& text);
-    /// Closes the file. When no row was written, a file of that name from an
-    /// earlier run is kept as ".bak" (one this item began is deleted). Never
-    /// raises: every row was flushed when it was written.
+    /// Closes the file. An item that started its rows and wrote none keeps a
+    /// file of that name from an earlier run as ".bak" (one it began itself
+    /// is deleted); without `StartRows` the file is left alone. Never raises:
+    /// every row was flushed when it was written.
     void Finish();
     /// Rows saved since `StartCreate`.
     std::int64_t RowCount() const { return rowCount_; }
@@ -57,6 +64,7 @@ private:
     bool hasRows_ = false;
     /// This item created the file (its earlier one went to ".bak" then).
     bool created_ = false;
+    bool rowsStarted_ = false;
     std::int64_t rowCount_ = 0;
     TDataReader* reader_ = nullptr;
     std::unique_ptr<TTxtWriter> writer_;

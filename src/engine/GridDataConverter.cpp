@@ -100,6 +100,7 @@ void TGridDataConverter::StartConvert() {
         // empties the collection.
         Position();
         StartWriter();
+        badFile_->StartRows();
         Trace("TGridDataConverter.StartConvert Done");
     } catch (const std::exception& error) {
         RecordError(error.what());

@@ -12,6 +12,7 @@
 #include "mongo/MongoCommandError.h"
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoValueText.h"
+#include "mongo/TargetLock.h"
 #include "parsing/DateFormatParser.h"
 #include "parsing/ShellDateText.h"
 #include "platform/Exceptions.h"
@@ -35,6 +36,7 @@ TMongoWriter::TMongoWriter()
 TMongoWriter::~TMongoWriter() = default;
 
 void TMongoWriter::SetCollection(const std::string& collection) {
+    if (collection != collection_) lock_.reset();
     collection_ = collection;
     BindColumns();
 }
@@ -71,9 +73,25 @@ void TMongoWriter::SetColumnKinds(const std::vector<TColumnKind>& kinds) {
 }
 
 void TMongoWriter::BeforeWork() {
+    // Before the drop: a run that finds the collection busy must leave it be.
+    LockTarget();
     emptiedAt_ = -1;
     DropCollectionIfNeed();
     NewDocument();
+}
+
+void TMongoWriter::AfterWork() { lock_.reset(); }
+
+bool TMongoWriter::HoldsLock() const { return lock_ != nullptr; }
+
+void TMongoWriter::LockTarget() {
+    const TMongoClient& client = Client();
+    TLoadTarget target{client.Server(), client.Database(), collection_};
+    // An item that failed on the way kept the lock; the next item into the
+    // same collection goes on with it.
+    if (lock_ && lock_->Target().SameAs(target)) return;
+    lock_.reset();
+    lock_ = std::make_unique<TTargetLock>(std::move(target));
 }
 
 std::int64_t TMongoWriter::GetWrittenSinceEmptied() const {

@@ -16,6 +16,7 @@ namespace stilbrook {
 class TDateFormatParser;
 class TMongoClient;
 class TMongoConnection;
+class TTargetLock;
 
 /// The writer of a collection destination: turns each row's text values into
 /// typed BSON values and inserts one document per row.
@@ -40,6 +41,11 @@ class TMongoConnection;
 /// then raises EConnectionLost; a row the server refuses raises
 /// EMongoCommandError at once. Each row gets its "_id" before the first
 /// attempt, so a retry never stores it twice.
+///
+/// From `BeforeWork` to `AfterWork` the writer holds the user's lock of its
+/// collection (TTargetLock), so that a second run into the same collection
+/// fails before it drops or writes anything. The lock goes when the writer
+/// moves to another collection or is destroyed, too.
 class TMongoWriter : public TDataWriter {
 public:
     TMongoWriter();
@@ -47,6 +53,7 @@ public:
 
     /// The logged-on connection (not owned).
     void SetConnection(TMongoConnection* connection) { connection_ = connection; }
+    /// Another collection than the one locked lets the lock go.
     virtual void SetCollection(const std::string& collection);
     /// "Append" or "Replace" (compared ignoring case); empty appends.
     virtual void SetLoadType(const std::string& loadType) { loadType_ = loadType; }
@@ -57,8 +64,14 @@ public:
     /// Each column's source kind; the "Convert" settings DecimalAs and
     /// BinaryAs are read here, once an item.
     void SetColumnKinds(const std::vector<TColumnKind>& kinds) override;
-    /// Drops the collection for a "Replace" load, then starts a new document.
+    /// Takes the collection's lock, unless held already, raising ETargetBusy
+    /// when another run holds it; then drops the collection for a "Replace"
+    /// load and starts a new document.
     void BeforeWork() override;
+    /// Lets the collection's lock go.
+    void AfterWork() override;
+    /// Whether the writer holds the lock of its collection.
+    bool HoldsLock() const;
     /// Starts the row's document, with a new ObjectId "_id" in front unless a
     /// column is named "_id".
     void BeginRecord() override;
@@ -98,6 +111,7 @@ private:
     };
 
     TMongoClient& Client() const;
+    void LockTarget();
     void EnsureId();
     void RetryLostInsert(TMongoClient& client, std::string reason);
     bool RetryInsert(TMongoClient& client, std::string& reason);
@@ -135,6 +149,7 @@ private:
     bool binaryAsBytes_ = false;
     /// The bytes of a binary value, reused from row to row.
     std::vector<std::uint8_t> bytes_;
+    std::unique_ptr<TTargetLock> lock_;
 };
 
 }  // namespace stilbrook

@@ -1,0 +1,67 @@
+#include "mongo/TargetLock.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <nettle/sha2.h>
+#include <system_error>
+
+#include "app/Log.h"
+#include "app/Logger.h"
+#include "platform/ExclusiveFileLock.h"
+#include "platform/TextUtil.h"
+#include "platform/UserFolders.h"
+
+namespace stilbrook {
+
+namespace {
+
+/// Hashed, because the names of a target may be longer together than a file
+/// name may be, and may hold any character.
+std::string Sha256Hex(const std::string& text) {
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, text.size(), reinterpret_cast<const std::uint8_t*>(text.data()));
+    std::uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof digest, digest);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (std::uint8_t byte : digest) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0F];
+    }
+    return hex;
+}
+
+std::string Describe(const TLoadTarget& target) {
+    return "Collection \"" + target.Database + "." + target.Collection + "\" on " + target.Server;
+}
+
+}  // namespace
+
+bool TLoadTarget::SameAs(const TLoadTarget& other) const { return Key() == other.Key(); }
+
+std::string TLoadTarget::Key() const {
+    return LowerCase(Server) + '\0' + Database + '\0' + Collection;
+}
+
+std::string TTargetLock::PathOf(const TLoadTarget& target) {
+    std::string folder = ProductDataFolder("Stilbrook") + "locks/";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return folder + Sha256Hex(target.Key()) + ".lock";
+}
+
+TTargetLock::TTargetLock(TLoadTarget target) : target_(std::move(target)) {
+    std::string path = PathOf(target_);
+    lock_ = TExclusiveFileLock::TryTake(path, Describe(target_));
+    if (!lock_) {
+        long holder = TExclusiveFileLock::Holder(path);
+        throw ETargetBusy(Describe(target_) + " is being loaded by another run (process " +
+                          (holder > 0 ? std::to_string(holder) : std::string("unknown")) + ")");
+    }
+    TLog::GetLogger().Debug("Locked " + Describe(target_) + " (" + path + ")");
+}
+
+TTargetLock::~TTargetLock() = default;
+
+}  // namespace stilbrook
