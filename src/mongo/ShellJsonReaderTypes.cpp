@@ -48,7 +48,7 @@ std::int64_t IntegerIn(std::string_view text, std::int64_t least, std::int64_t m
 // ISODate values, so a date means the same in a value and in a query.
 std::int64_t IsoMilliseconds(std::string_view text) {
     try {
-        return ParseIsoDateText("ISODate(\"" + std::string(text) + "\")").ToUnixMilliseconds();
+        return ParseIsoDate(text).ToUnixMilliseconds();
     } catch (const EStilbrook& error) {
         Refuse(Quoted(text) + " is not an ISO date (" + error.what() + ")");
     }

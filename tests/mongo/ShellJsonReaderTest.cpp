@@ -80,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(Dates, ShellJsonValueTest, testing::Values(
     ValueCase{"Date(2021, 3, 4)", 0x09, Int64(kMarch4)},
     ValueCase{"new Date(1614834367123)", 0x09, Int64(kMarch4At050607123)},
     ValueCase{"Date(-1)", 0x09, Int64(-1)},
+    ValueCase{"Date(-9223372036854775808)", 0x09, Int64(INT64_MIN)},
+    ValueCase{"Date(9223372036854775807)", 0x09, Int64(INT64_MAX)},
+    ValueCase{R"(ISODate("2021-03-04T05:06:07.123-14:00"))", 0x09, Int64(kMarch4At050607123 + 14 * 3'600'000LL)},
     ValueCase{R"({"$date": "2021-03-04T05:06:07.123Z"})", 0x09, Int64(kMarch4At050607123)},
     ValueCase{R"({"$date": 1614834367123})", 0x09, Int64(kMarch4At050607123)},
     ValueCase{R"({"$date": {"$numberLong": "1614834367123"}})", 0x09, Int64(kMarch4At050607123)}));
@@ -246,6 +249,23 @@ INSTANTIATE_TEST_SUITE_P(Constructors, ShellJsonErrorTest, testing::Values(
     ErrorCase{"{a: {\"$date\": \"soon\"}}", 1, 5, 4, "$date: 'soon' is not an ISO date"},
     ErrorCase{"{a: /abc}", 1, 5, 4, "unterminated regular expression"},
     ErrorCase{"{a: //}", 1, 5, 4, "empty regular expression"}));
+
+INSTANTIATE_TEST_SUITE_P(DateNumbers, ShellJsonErrorTest, testing::Values(
+    ErrorCase{"{a: ISODate(\"2020-01-01T00:00:00+992147483647\")}", 1, 5, 4,
+              "ISODate '2020-01-01T00:00:00+992147483647' is not an ISO date (the offset '+992147483647' is not Z, "
+              "+hh:mm, +hhmm or +hh (or the same with -))"},
+    ErrorCase{"{a: new Date(\"2020-01-01T00:00:00+99:999999\")}", 1, 9, 8,
+              "Date '2020-01-01T00:00:00+99:999999' is not an ISO date (the offset '+99:999999' is not Z"},
+    ErrorCase{"{a: ISODate(\"2020-01-01T00:00:00-14:30\")}", 1, 5, 4,
+              "(the offset '-14:30' is more than 14 hours from UTC)"},
+    ErrorCase{"{a: {\"$date\": \"2020-01-01T00:00:00+01:75\"}}", 1, 5, 4,
+              "$date: '2020-01-01T00:00:00+01:75' is not an ISO date (the offset '+01:75' has more than 59 minutes)"},
+    ErrorCase{"{a: ISODate(\"99999999999-01-01\")}", 1, 5, 4, "(the date is not written as yyyy-mm-dd)"},
+    ErrorCase{"{a: Date(9223372036854775808)}", 1, 5, 4, "Date '9223372036854775808' is not a number of milliseconds"},
+    ErrorCase{"{a: Date(-9223372036854775809)}", 1, 5, 4, "Date '-9223372036854775809' is not a number of milliseconds"},
+    ErrorCase{"{a: Date(99999999999, 1, 1)}", 1, 5, 4, "Date '99999999999' is not a valid integer value"},
+    ErrorCase{"{a: {\"$date\": {\"$numberLong\": \"9223372036854775808\"}}}", 1, 15, 14,
+              "$numberLong: '9223372036854775808' is not a 64-bit integer"}));
 
 }  // namespace
 }  // namespace stilbrook
