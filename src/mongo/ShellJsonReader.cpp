@@ -213,8 +213,11 @@ void TShellJsonReader::ReadRegex(bson_t* target, std::string_view key) {
         FailAt(at, "unterminated regular expression");
     }
     const std::string_view pattern = text_.substr(start, pos_++ - start);
-    if (pattern.empty() || pattern.find('\0') != std::string_view::npos) {
-        FailAt(at, pattern.empty() ? "empty regular expression" : "a regular expression cannot hold a NUL character");
+    if (pattern.empty()) {
+        FailAt(at, "empty regular expression");
+    }
+    if (pattern.find('\0') != std::string_view::npos) {
+        FailAt(at, "A regular expression pattern cannot hold a NUL character");
     }
     std::string flags;
     while (pos_ < text_.size() && IsLetter(text_[pos_])) {
@@ -277,7 +280,7 @@ std::string TShellJsonReader::ReadKey() {
         Fail("expected a key");
     }
     if (key.find('\0') != std::string::npos) {
-        FailAt(at, "a key cannot hold a NUL character");
+        FailAt(at, "A key cannot hold a NUL character");
     }
     return key;
 }

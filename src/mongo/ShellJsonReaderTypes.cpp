@@ -36,6 +36,15 @@ void Check(bool appended) {
 
 int Length(std::string_view text) { return static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX)); }
 
+// libbson takes these texts as C strings, which would end at the first NUL
+// and drop the rest without a word.
+const char* WholeCString(const std::string& text, std::string_view what) {
+    if (text.find('\0') != std::string::npos) {
+        Refuse(std::string(what) + " cannot hold a NUL character");
+    }
+    return text.c_str();
+}
+
 std::int64_t IntegerIn(std::string_view text, std::int64_t least, std::int64_t most, std::string_view what) {
     long long value = 0;
     if (!TryParseInt64(text, value) || value < least || value > most) {
@@ -377,8 +386,9 @@ bool FromRegularExpression(bson_t* target, std::string_view key, const TBsonDocu
         return false;
     }
     const std::string pattern = inner.GetString("pattern");
-    Check(bson_append_regex_w_len(target, key.data(), Length(key), pattern.data(), Length(pattern),
-                                  inner.GetString("options").c_str()));
+    const std::string options = inner.GetString("options");
+    Check(bson_append_regex(target, key.data(), Length(key), WholeCString(pattern, "A regular expression pattern"),
+                            WholeCString(options, "Regular expression options")));
     return true;
 }
 
@@ -417,7 +427,8 @@ bool FromSymbol(bson_t* target, std::string_view key, const TBsonDocument& wrapp
 
 bool FromCode(bson_t* target, std::string_view key, const TBsonDocument& wrapper) {
     if (Holds(wrapper, "$code", TBsonType::Utf8)) {
-        Check(bson_append_code(target, key.data(), Length(key), wrapper.GetString("$code").c_str()));
+        const std::string code = wrapper.GetString("$code");
+        Check(bson_append_code(target, key.data(), Length(key), WholeCString(code, "Code")));
         return true;
     }
     if (!HasKeys(wrapper, {"$code", "$scope"}) || wrapper.TypeOf("$code") != TBsonType::Utf8 ||
@@ -425,7 +436,8 @@ bool FromCode(bson_t* target, std::string_view key, const TBsonDocument& wrapper
         return false;
     }
     const TBsonDocument scope = wrapper.GetDocument("$scope");
-    Check(bson_append_code_with_scope(target, key.data(), Length(key), wrapper.GetString("$code").c_str(),
+    const std::string code = wrapper.GetString("$code");
+    Check(bson_append_code_with_scope(target, key.data(), Length(key), WholeCString(code, "Code"),
                                       TBsonAccess::Raw(scope)));
     return true;
 }
@@ -440,8 +452,9 @@ bool FromDbPointer(bson_t* target, std::string_view key, const TBsonDocument& wr
         !bson_iter_init_find(&id, TBsonAccess::Raw(inner), "$id") || !BSON_ITER_HOLDS_OID(&id)) {
         return false;
     }
-    Check(bson_append_dbpointer(target, key.data(), Length(key), inner.GetString("$ref").c_str(),
-                                bson_iter_oid(&id)));
+    const std::string collection = inner.GetString("$ref");
+    Check(bson_append_dbpointer(target, key.data(), Length(key),
+                                WholeCString(collection, "A collection name ($ref)"), bson_iter_oid(&id)));
     return true;
 }
 

@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Others, ShellJsonValueTest, testing::Values(
     ValueCase{R"({"$maxKey": 1})", 0x7F, ""},
     ValueCase{R"({"$undefined": true})", 0x06, ""},
     ValueCase{R"({"$symbol": "sym"})", 0x0E, Text("sym")},
+    // A symbol carries its length, as a text does, so a NUL in it is kept whole.
+    ValueCase{R"({"$symbol": "a\u0000b"})", 0x0E, Text(std::string("a\0b", 3))},
     ValueCase{R"j({"$code": "f()"})j", 0x0D, Text("f()")},
     ValueCase{R"j({"$code": "f()", "$scope": {"x": 1}})j", 0x0F,
               Int32(4 + 8 + 12) + Text("f()") + Document(Element(0x10, "x", Int32(1)))},
@@ -205,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Grammar, ShellJsonErrorTest, testing::Values(
     ErrorCase{"{a: 1} x", 1, 8, 7, "unexpected text after the end of the document"},
     ErrorCase{"{a: 1", 1, 6, 5, "expected ',' or '}' after a value"},
     ErrorCase{"{: 1}", 1, 2, 1, "expected a key"},
-    ErrorCase{"{\"a\\u0000b\": 1}", 1, 2, 1, "a key cannot hold a NUL character"},
+    ErrorCase{"{\"a\\u0000b\": 1}", 1, 2, 1, "A key cannot hold a NUL character"},
     ErrorCase{"{\"\xD0\xBA\xD0\xBB\": x}", 1, 8, 9, "unknown word 'x'"},
     ErrorCase{"{a:\n\n   foo}", 3, 4, 8, "unknown word 'foo'"},
     ErrorCase{"{a: Date}", 1, 9, 8, "expected '(' after Date"},
@@ -266,6 +268,23 @@ INSTANTIATE_TEST_SUITE_P(DateNumbers, ShellJsonErrorTest, testing::Values(
     ErrorCase{"{a: Date(99999999999, 1, 1)}", 1, 5, 4, "Date '99999999999' is not a valid integer value"},
     ErrorCase{"{a: {\"$date\": {\"$numberLong\": \"9223372036854775808\"}}}", 1, 15, 14,
               "$numberLong: '9223372036854775808' is not a 64-bit integer"}));
+
+// libbson takes code, collection names, regular expressions and keys as C
+// strings, so a NUL in any of them is refused rather than cut.
+INSTANTIATE_TEST_SUITE_P(Nul, ShellJsonErrorTest, testing::Values(
+    ErrorCase{std::string("{a: /x\0y/}", 10), 1, 5, 4, "): A regular expression pattern cannot hold a NUL character"},
+    ErrorCase{R"({a: {"$regularExpression": {"pattern": "x\u0000y", "options": "i"}}})", 1, 5, 4,
+              "$regularExpression: A regular expression pattern cannot hold a NUL character"},
+    ErrorCase{R"({a: {"$regularExpression": {"pattern": "x", "options": "i\u0000m"}}})", 1, 5, 4,
+              "$regularExpression: Regular expression options cannot hold a NUL character"},
+    ErrorCase{R"j({a: {"$code": "f()\u0000g()"}})j", 1, 5, 4, "$code: Code cannot hold a NUL character"},
+    ErrorCase{R"({a: {"$code": "\u0000", "$scope": {}}})", 1, 5, 4, "$code: Code cannot hold a NUL character"},
+    ErrorCase{R"({a: {"$dbPointer": {"$ref": "ord\u0000ers", "$id": {"$oid": "5f1a2b3c4d5e6f7081920a1b"}}}})", 1, 5, 4,
+              "$dbPointer: A collection name ($ref) cannot hold a NUL character"},
+    ErrorCase{R"({a: {"b\u0000": 1}})", 1, 6, 5, "A key cannot hold a NUL character"},
+    ErrorCase{R"({a: [{'\u0000': 1}]})", 1, 7, 6, "A key cannot hold a NUL character"},
+    ErrorCase{R"({a: {"$x\u0000": 1}})", 1, 6, 5, "A key cannot hold a NUL character"},
+    ErrorCase{R"j({a: {"$code": "f()", "$scope": {"x\u0000": 1}}})j", 1, 33, 32, "A key cannot hold a NUL character"}));
 
 }  // namespace
 }  // namespace stilbrook
