@@ -219,13 +219,16 @@ void TShellJsonReader::ReadRegex(bson_t* target, std::string_view key) {
     if (pattern.find('\0') != std::string_view::npos) {
         FailAt(at, "A regular expression pattern cannot hold a NUL character");
     }
-    std::string flags;
+    const std::size_t flagsAt = pos_;
     while (pos_ < text_.size() && IsLetter(text_[pos_])) {
-        flags += text_[pos_++];
+        ++pos_;
     }
-    // BSON keeps the flags in alphabetical order.
-    std::sort(flags.begin(), flags.end());
-    flags.erase(std::unique(flags.begin(), flags.end()), flags.end());
+    std::string flags;
+    try {
+        flags = BsonRegexOptions(text_.substr(flagsAt, pos_ - flagsAt));
+    } catch (const EStilbrook& error) {
+        FailAt(flagsAt, error.what());
+    }
     Check(bson_append_regex_w_len(target, key.data(), Length(key), pattern.data(), Length(pattern), flags.c_str()));
 }
 

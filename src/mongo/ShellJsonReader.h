@@ -35,6 +35,11 @@ namespace stilbrook {
 /// compare equal either way, and keeping them integral keeps values exact.)
 ///
 /// Every failure raises EJsonError naming the line, column and offset.
+/// The options of a regular expression as BSON keeps them: sorted, each once.
+/// libbson would drop any letter but i, l, m, s, u and x without a word (and
+/// the server refuses them), so another raises EStilbrook.
+std::string BsonRegexOptions(std::string_view written);
+
 class TShellJsonReader {
 public:
     /// One argument of a shell constructor such as NumberLong(...).

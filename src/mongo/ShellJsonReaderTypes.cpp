@@ -387,8 +387,9 @@ bool FromRegularExpression(bson_t* target, std::string_view key, const TBsonDocu
     }
     const std::string pattern = inner.GetString("pattern");
     const std::string options = inner.GetString("options");
+    WholeCString(options, "Regular expression options");
     Check(bson_append_regex(target, key.data(), Length(key), WholeCString(pattern, "A regular expression pattern"),
-                            WholeCString(options, "Regular expression options")));
+                            BsonRegexOptions(options).c_str()));
     return true;
 }
 
@@ -485,6 +486,19 @@ constexpr std::array kMarkers = {
 };
 
 }  // namespace
+
+std::string BsonRegexOptions(std::string_view written) {
+    constexpr std::string_view kOptions = "ilmsux";
+    for (const char c : written) {
+        if (kOptions.find(c) == std::string_view::npos) {
+            Refuse(Quoted(std::string(1, c)) + " is not a regular expression option (i, l, m, s, u or x)");
+        }
+    }
+    std::string options(written);
+    std::sort(options.begin(), options.end());
+    options.erase(std::unique(options.begin(), options.end()), options.end());
+    return options;
+}
 
 void TShellJsonReader::ReadConstructor(bson_t* target, std::string_view key, std::string_view name, std::size_t at) {
     const auto* constructor = std::find_if(kConstructors.begin(), kConstructors.end(),

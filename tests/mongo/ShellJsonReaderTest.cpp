@@ -138,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Others, ShellJsonValueTest, testing::Values(
 
 TEST(ShellJsonReaderTest, RegexFlagsAreSortedAndKeptOnce) {
     EXPECT_EQ(TBsonDocument::FromJson("{v: /x/smii}"), OneItem(0x0B, CString("x") + CString("ims")));
+    EXPECT_EQ(TBsonDocument::FromJson("{v: /x/xusmli}"), OneItem(0x0B, CString("x") + CString("ilmsux")));
+    EXPECT_EQ(TBsonDocument::FromJson(R"({v: {"$regularExpression": {"pattern": "x", "options": "xmim"}}})"),
+              OneItem(0x0B, CString("x") + CString("imx")));
 }
 
 TEST(ShellJsonReaderTest, ReadsKeysInEveryFormInDocumentOrder) {
@@ -250,7 +253,11 @@ INSTANTIATE_TEST_SUITE_P(Constructors, ShellJsonErrorTest, testing::Values(
     ErrorCase{"{x: 1, a: {\"$oid\": \"zz\"}}", 1, 11, 10, "$oid: 'zz' is not an ObjectId"},
     ErrorCase{"{a: {\"$date\": \"soon\"}}", 1, 5, 4, "$date: 'soon' is not an ISO date"},
     ErrorCase{"{a: /abc}", 1, 5, 4, "unterminated regular expression"},
-    ErrorCase{"{a: //}", 1, 5, 4, "empty regular expression"}));
+    ErrorCase{"{a: //}", 1, 5, 4, "empty regular expression"},
+    // libbson would drop these letters without a word.
+    ErrorCase{"{a: /x/ig}", 1, 8, 7, "'g' is not a regular expression option (i, l, m, s, u or x)"},
+    ErrorCase{R"({a: {"$regularExpression": {"pattern": "x", "options": "i-m"}}})", 1, 5, 4,
+              "$regularExpression: '-' is not a regular expression option (i, l, m, s, u or x)"}));
 
 INSTANTIATE_TEST_SUITE_P(DateNumbers, ShellJsonErrorTest, testing::Values(
     ErrorCase{"{a: ISODate(\"2020-01-01T00:00:00+992147483647\")}", 1, 5, 4,
