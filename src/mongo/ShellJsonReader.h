@@ -17,7 +17,7 @@ namespace stilbrook {
 ///
 /// Beyond standard JSON it takes unquoted keys (letters, digits, "_", "$",
 /// "." and non-ASCII), single-quoted text, trailing commas, and
-///   ISODate("...") and new Date("...")   read by ParseIsoDateText
+///   ISODate("...") and new Date("...")   read by ParseIsoDate
 ///   Date(ms) · Date(year, month, day)     month counted from 1, midnight UTC
 ///   NumberInt(n) · NumberLong(n)          also with the number in quotes
 ///   NumberDecimal("1.5") · ObjectId("24 hex digits") · ObjectId() (a new one)
