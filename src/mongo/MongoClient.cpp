@@ -26,11 +26,30 @@ EMongoCommandError InsertError(const bson_error_t& error) {
 
 constexpr std::int32_t kDefaultTimeoutMs = 5000;
 
+/// The driver's own handler prints its messages (a failed logon among them)
+/// on stdout and stderr, where they would mix with the run's report; the
+/// program says what went wrong itself, so they are kept for the debug log.
+void LogDriverMessage(mongoc_log_level_t level, const char* domain, const char* message, void*) {
+    try {
+        TLog::GetLogger().Debug(std::string("MongoWire: driver ") + mongoc_log_level_str(level) + " [" +
+                                (domain ? domain : "") + "] " + (message ? message : ""));
+    } catch (...) {
+        // Nothing may unwind through the driver's C code; a lost line is the lesser harm.
+    }
+}
+
 /// libmongoc wants one init and one cleanup per process.
 void EnsureDriverInitialised() {
     struct Driver {
-        Driver() { mongoc_init(); }
-        ~Driver() { mongoc_cleanup(); }
+        Driver() {
+            TLog::GetLogger();  // made first, so the logger outlives the driver's cleanup
+            mongoc_log_set_handler(LogDriverMessage, nullptr);
+            mongoc_init();
+        }
+        ~Driver() {
+            mongoc_cleanup();
+            mongoc_log_set_handler(nullptr, nullptr);
+        }
     };
     static Driver driver;
 }

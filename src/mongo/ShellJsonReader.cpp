@@ -213,16 +213,22 @@ void TShellJsonReader::ReadRegex(bson_t* target, std::string_view key) {
         FailAt(at, "unterminated regular expression");
     }
     const std::string_view pattern = text_.substr(start, pos_++ - start);
-    if (pattern.empty() || pattern.find('\0') != std::string_view::npos) {
-        FailAt(at, pattern.empty() ? "empty regular expression" : "a regular expression cannot hold a NUL character");
+    if (pattern.empty()) {
+        FailAt(at, "empty regular expression");
+    }
+    if (pattern.find('\0') != std::string_view::npos) {
+        FailAt(at, "A regular expression pattern cannot hold a NUL character");
+    }
+    const std::size_t flagsAt = pos_;
+    while (pos_ < text_.size() && IsLetter(text_[pos_])) {
+        ++pos_;
     }
     std::string flags;
-    while (pos_ < text_.size() && IsLetter(text_[pos_])) {
-        flags += text_[pos_++];
+    try {
+        flags = BsonRegexOptions(text_.substr(flagsAt, pos_ - flagsAt));
+    } catch (const EStilbrook& error) {
+        FailAt(flagsAt, error.what());
     }
-    // BSON keeps the flags in alphabetical order.
-    std::sort(flags.begin(), flags.end());
-    flags.erase(std::unique(flags.begin(), flags.end()), flags.end());
     Check(bson_append_regex_w_len(target, key.data(), Length(key), pattern.data(), Length(pattern), flags.c_str()));
 }
 
@@ -277,7 +283,7 @@ std::string TShellJsonReader::ReadKey() {
         Fail("expected a key");
     }
     if (key.find('\0') != std::string::npos) {
-        FailAt(at, "a key cannot hold a NUL character");
+        FailAt(at, "A key cannot hold a NUL character");
     }
     return key;
 }

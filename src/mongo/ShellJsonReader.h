@@ -17,7 +17,7 @@ namespace stilbrook {
 ///
 /// Beyond standard JSON it takes unquoted keys (letters, digits, "_", "$",
 /// "." and non-ASCII), single-quoted text, trailing commas, and
-///   ISODate("...") and new Date("...")   read by ParseIsoDateText
+///   ISODate("...") and new Date("...")   read by ParseIsoDate
 ///   Date(ms) · Date(year, month, day)     month counted from 1, midnight UTC
 ///   NumberInt(n) · NumberLong(n)          also with the number in quotes
 ///   NumberDecimal("1.5") · ObjectId("24 hex digits") · ObjectId() (a new one)
@@ -35,6 +35,11 @@ namespace stilbrook {
 /// compare equal either way, and keeping them integral keeps values exact.)
 ///
 /// Every failure raises EJsonError naming the line, column and offset.
+/// The options of a regular expression as BSON keeps them: sorted, each once.
+/// libbson would drop any letter but i, l, m, s, u and x without a word (and
+/// the server refuses them), so another raises EStilbrook.
+std::string BsonRegexOptions(std::string_view written);
+
 class TShellJsonReader {
 public:
     /// One argument of a shell constructor such as NumberLong(...).

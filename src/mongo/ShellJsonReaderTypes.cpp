@@ -36,6 +36,15 @@ void Check(bool appended) {
 
 int Length(std::string_view text) { return static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX)); }
 
+// libbson takes these texts as C strings, which would end at the first NUL
+// and drop the rest without a word.
+const char* WholeCString(const std::string& text, std::string_view what) {
+    if (text.find('\0') != std::string::npos) {
+        Refuse(std::string(what) + " cannot hold a NUL character");
+    }
+    return text.c_str();
+}
+
 std::int64_t IntegerIn(std::string_view text, std::int64_t least, std::int64_t most, std::string_view what) {
     long long value = 0;
     if (!TryParseInt64(text, value) || value < least || value > most) {
@@ -48,7 +57,7 @@ std::int64_t IntegerIn(std::string_view text, std::int64_t least, std::int64_t m
 // ISODate values, so a date means the same in a value and in a query.
 std::int64_t IsoMilliseconds(std::string_view text) {
     try {
-        return ParseIsoDateText("ISODate(\"" + std::string(text) + "\")").ToUnixMilliseconds();
+        return ParseIsoDate(text).ToUnixMilliseconds();
     } catch (const EStilbrook& error) {
         Refuse(Quoted(text) + " is not an ISO date (" + error.what() + ")");
     }
@@ -377,8 +386,10 @@ bool FromRegularExpression(bson_t* target, std::string_view key, const TBsonDocu
         return false;
     }
     const std::string pattern = inner.GetString("pattern");
-    Check(bson_append_regex_w_len(target, key.data(), Length(key), pattern.data(), Length(pattern),
-                                  inner.GetString("options").c_str()));
+    const std::string options = inner.GetString("options");
+    WholeCString(options, "Regular expression options");
+    Check(bson_append_regex(target, key.data(), Length(key), WholeCString(pattern, "A regular expression pattern"),
+                            BsonRegexOptions(options).c_str()));
     return true;
 }
 
@@ -417,7 +428,8 @@ bool FromSymbol(bson_t* target, std::string_view key, const TBsonDocument& wrapp
 
 bool FromCode(bson_t* target, std::string_view key, const TBsonDocument& wrapper) {
     if (Holds(wrapper, "$code", TBsonType::Utf8)) {
-        Check(bson_append_code(target, key.data(), Length(key), wrapper.GetString("$code").c_str()));
+        const std::string code = wrapper.GetString("$code");
+        Check(bson_append_code(target, key.data(), Length(key), WholeCString(code, "Code")));
         return true;
     }
     if (!HasKeys(wrapper, {"$code", "$scope"}) || wrapper.TypeOf("$code") != TBsonType::Utf8 ||
@@ -425,7 +437,8 @@ bool FromCode(bson_t* target, std::string_view key, const TBsonDocument& wrapper
         return false;
     }
     const TBsonDocument scope = wrapper.GetDocument("$scope");
-    Check(bson_append_code_with_scope(target, key.data(), Length(key), wrapper.GetString("$code").c_str(),
+    const std::string code = wrapper.GetString("$code");
+    Check(bson_append_code_with_scope(target, key.data(), Length(key), WholeCString(code, "Code"),
                                       TBsonAccess::Raw(scope)));
     return true;
 }
@@ -440,8 +453,9 @@ bool FromDbPointer(bson_t* target, std::string_view key, const TBsonDocument& wr
         !bson_iter_init_find(&id, TBsonAccess::Raw(inner), "$id") || !BSON_ITER_HOLDS_OID(&id)) {
         return false;
     }
-    Check(bson_append_dbpointer(target, key.data(), Length(key), inner.GetString("$ref").c_str(),
-                                bson_iter_oid(&id)));
+    const std::string collection = inner.GetString("$ref");
+    Check(bson_append_dbpointer(target, key.data(), Length(key),
+                                WholeCString(collection, "A collection name ($ref)"), bson_iter_oid(&id)));
     return true;
 }
 
@@ -472,6 +486,19 @@ constexpr std::array kMarkers = {
 };
 
 }  // namespace
+
+std::string BsonRegexOptions(std::string_view written) {
+    constexpr std::string_view kOptions = "ilmsux";
+    for (const char c : written) {
+        if (kOptions.find(c) == std::string_view::npos) {
+            Refuse(Quoted(std::string(1, c)) + " is not a regular expression option (i, l, m, s, u or x)");
+        }
+    }
+    std::string options(written);
+    std::sort(options.begin(), options.end());
+    options.erase(std::unique(options.begin(), options.end()), options.end());
+    return options;
+}
 
 void TShellJsonReader::ReadConstructor(bson_t* target, std::string_view key, std::string_view name, std::size_t at) {
     const auto* constructor = std::find_if(kConstructors.begin(), kConstructors.end(),

@@ -1,5 +1,8 @@
 #include "parsing/ShellDateText.h"
 
+#include <cstdint>
+#include <string>
+
 #include "parsing/ConvertError.h"
 #include "platform/TextUtil.h"
 
@@ -8,6 +11,111 @@ namespace stilbrook {
 namespace {
 
 constexpr std::string_view kIsoDateOpening = "ISODate(\"";
+constexpr std::string_view kIsoDateClosing = "\")";
+// The zones in use reach +14:00 (Kiribati) and -12:00; past fourteen hours an
+// offset is a typing error, not a place.
+constexpr int kMaxOffsetMinutes = 14 * 60;
+constexpr int kFractionDigits = 9;
+
+[[noreturn]] void Refuse(const std::string& problem) { throw EConvertError(problem); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the date text left to right. Every number but the fraction has a
+// fixed width, so no field can grow past an int whatever the text holds.
+class TIsoScanner {
+public:
+    explicit TIsoScanner(std::string_view text) : text_(text) {}
+
+    bool AtEnd() const { return pos_ == text_.size(); }
+    std::string_view Rest() const { return text_.substr(pos_); }
+
+    bool Take(char c) {
+        if (AtEnd() || text_[pos_] != c) return false;
+        ++pos_;
+        return true;
+    }
+
+    // Exactly `width` digits; nothing is consumed when they are not there.
+    bool Number(std::size_t width, int& value) {
+        if (text_.size() - pos_ < width) return false;
+        int read = 0;
+        for (std::size_t i = pos_; i < pos_ + width; ++i) {
+            if (!IsDigit(text_[i])) return false;
+            read = read * 10 + (text_[i] - '0');
+        }
+        pos_ += width;
+        value = read;
+        return true;
+    }
+
+    // One digit or more, right-padded to nanoseconds; digits past the ninth
+    // are read over and dropped.
+    bool Fraction(int& nanoseconds) {
+        int value = 0;
+        int digits = 0;
+        for (; !AtEnd() && IsDigit(text_[pos_]); ++pos_, ++digits) {
+            if (digits < kFractionDigits) value = value * 10 + (text_[pos_] - '0');
+        }
+        for (int padding = digits; padding < kFractionDigits; ++padding) value *= 10;
+        nanoseconds = value;
+        return digits > 0;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+struct TIsoFields {
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+    int Nanosecond = 0;
+};
+
+void ReadDate(TIsoScanner& in, TIsoFields& fields) {
+    if (!in.Number(4, fields.Year) || !in.Take('-') || !in.Number(2, fields.Month) || !in.Take('-') ||
+        !in.Number(2, fields.Day)) {
+        Refuse("the date is not written as yyyy-mm-dd");
+    }
+}
+
+void ReadTime(TIsoScanner& in, TIsoFields& fields) {
+    constexpr const char* kProblem = "the time is not written as hh:mm, hh:mm:ss or hh:mm:ss.fff";
+    if (!in.Number(2, fields.Hour) || !in.Take(':') || !in.Number(2, fields.Minute)) Refuse(kProblem);
+    if (!in.Take(':')) return;
+    if (!in.Number(2, fields.Second)) Refuse(kProblem);
+    if (in.Take('.') && !in.Fraction(fields.Nanosecond)) Refuse(kProblem);
+}
+
+// After the sign: "hh", "hhmm" or "hh:mm", and nothing after.
+bool ReadOffsetDigits(TIsoScanner& in, int& hours, int& minutes) {
+    if (!in.Number(2, hours)) return false;
+    if (in.AtEnd()) return true;
+    in.Take(':');
+    return in.Number(2, minutes) && in.AtEnd();
+}
+
+void ReadOffset(TIsoScanner& in, TDateParseResult& result) {
+    if (in.AtEnd()) return;
+    const std::string written(in.Rest());
+    const bool utc = written == "Z" || written == "z";
+    const bool negative = in.Take('-');
+    int hours = 0;
+    int minutes = 0;
+    if (!utc && ((!negative && !in.Take('+')) || !ReadOffsetDigits(in, hours, minutes))) {
+        Refuse("the offset '" + written + "' is not Z, +hh:mm, +hhmm or +hh (or the same with -)");
+    }
+    if (minutes >= 60) Refuse("the offset '" + written + "' has more than 59 minutes");
+    const int offset = hours * 60 + minutes;
+    if (offset > kMaxOffsetMinutes) Refuse("the offset '" + written + "' is more than 14 hours from UTC");
+    result.HasOffset = true;
+    result.OffsetMinutes = negative ? -offset : offset;
+}
 
 int StrictInteger(std::string_view text) {
     long long value = 0;
@@ -17,98 +125,37 @@ int StrictInteger(std::string_view text) {
     return static_cast<int>(value);
 }
 
-int IntegerOr(std::string_view text, int fallback) {
-    long long value = 0;
-    return TryParseInt64(text, value) && value >= INT32_MIN && value <= INT32_MAX
-               ? static_cast<int>(value)
-               : fallback;
-}
-
-// Characters `from` to `to` (1-based, inclusive), cut short at the end.
-std::string_view Chars(std::string_view text, std::size_t from, std::size_t to) {
-    return from > text.size() ? std::string_view() : text.substr(from - 1, to - from + 1);
-}
-
-std::string_view EndMarker(std::string_view value) {
-    if (value.find('T') == std::string_view::npos) {
-        return "\")";
-    }
-    if (value.find("Z\")") != std::string_view::npos) {
-        return "Z\")";
-    }
-    return value.find('+') != std::string_view::npos ? "+" : "\")";
-}
-
-std::string_view InnerText(std::string_view value) {
-    const std::size_t opening = value.find(kIsoDateOpening);
-    if (opening == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t start = opening + kIsoDateOpening.size();
-    const std::size_t end = value.find(EndMarker(value), start);
-    return end == std::string_view::npos ? std::string_view() : value.substr(start, end - start);
-}
-
-// Digits right after the seconds' dot, right-padded to nanoseconds.
-int FractionNanoseconds(std::string_view inner) {
-    int value = 0;
-    std::size_t digits = 0;
-    for (std::size_t i = 20; i < inner.size() && digits < 9 && inner[i] >= '0' && inner[i] <= '9';
-         ++i, ++digits) {
-        value = value * 10 + (inner[i] - '0');
-    }
-    for (; digits < 9; ++digits) {
-        value *= 10;
-    }
-    return value;
-}
-
-// The text between the opening quote and the closing quote, past the
-// seconds and their fraction: "Z", "+01:00", "-0530" or nothing.
-void ReadOffset(std::string_view value, TDateParseResult& result) {
-    const std::size_t start = value.find(kIsoDateOpening) + kIsoDateOpening.size();
-    const std::size_t end = value.find("\")", start);
-    std::string_view tail = value.substr(start, end - start);
-    tail = Chars(tail, 20, tail.size());
-    while (!tail.empty() && (tail.front() == '.' || (tail.front() >= '0' && tail.front() <= '9'))) {
-        tail.remove_prefix(1);
-    }
-    if (tail == "Z" || tail == "z") {
-        result.HasOffset = true;
-        return;
-    }
-    if (tail.size() < 3 || (tail.front() != '+' && tail.front() != '-')) {
-        return;
-    }
-    const int hours = IntegerOr(tail.substr(1, 2), -1);
-    const std::string_view rest = tail.substr(3);
-    const int minutes = IntegerOr(rest.starts_with(':') ? rest.substr(1) : rest, rest.empty() ? 0 : -1);
-    if (hours >= 0 && minutes >= 0) {
-        result.HasOffset = true;
-        result.OffsetMinutes = (tail.front() == '-' ? -1 : 1) * (hours * 60 + minutes);
-    }
-}
-
 }  // namespace
 
-TDateParseResult ParseIsoDateText(std::string_view value) {
-    const std::string_view inner = InnerText(value);
-    const int year = StrictInteger(Chars(inner, 1, 4));
-    const int month = StrictInteger(Chars(inner, 6, 7));
-    const int day = StrictInteger(Chars(inner, 9, 10));
+TDateParseResult ParseIsoDate(std::string_view text) {
+    TIsoScanner in(text);
+    TIsoFields fields;
+    ReadDate(in, fields);
     TDateParseResult result;
-    if (value.find('T') == std::string_view::npos) {
-        result.Value = TDateTimeValue::Encode(year, month, day);
-        return result;
+    if (in.Take('T')) {
+        ReadTime(in, fields);
+        ReadOffset(in, result);
+    } else if (!in.AtEnd()) {
+        Refuse("unexpected '" + std::string(in.Rest()) + "' after the date");
     }
-    const int hour = IntegerOr(Chars(inner, 12, 13), 0);
-    const int minute = IntegerOr(Chars(inner, 15, 16), 0);
-    const int second = IntegerOr(Chars(inner, 18, 19), 0);
-    const bool hasFraction = value.find('.') != std::string_view::npos;
-    result.Value = TDateTimeValue::Encode(year, month, day, hour, minute, second,
-                                          hasFraction ? FractionNanoseconds(inner) : 0);
-    ReadOffset(value, result);
+    result.Value = TDateTimeValue::Encode(fields.Year, fields.Month, fields.Day, fields.Hour, fields.Minute,
+                                          fields.Second, fields.Nanosecond);
     return result;
+}
+
+TDateParseResult ParseIsoDateText(std::string_view value) {
+    const std::string_view trimmed = TrimView(value);
+    if (trimmed.size() < kIsoDateOpening.size() + kIsoDateClosing.size() ||
+        !trimmed.starts_with(kIsoDateOpening) || !trimmed.ends_with(kIsoDateClosing)) {
+        Refuse("'" + std::string(value) + "' is not a date written as ISODate(\"...\")");
+    }
+    const std::string_view inner = trimmed.substr(
+        kIsoDateOpening.size(), trimmed.size() - kIsoDateOpening.size() - kIsoDateClosing.size());
+    try {
+        return ParseIsoDate(inner);
+    } catch (const EConvertError& error) {
+        Refuse("'" + std::string(value) + "' is not a valid ISODate: " + error.what());
+    }
 }
 
 TDateTimeValue ParseDateTriple(std::string_view text) {

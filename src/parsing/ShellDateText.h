@@ -7,11 +7,19 @@
 
 namespace stilbrook {
 
-/// Reads the shell form ISODate("2021-03-04T05:06:07.123+01:00"). The clock
-/// time is kept as written; a trailing "Z" or "+hh:mm" / "-hh:mm" is
-/// reported as the offset. Raises EConvertError when the date part is not
-/// numbers (also when the quotes are single ones) or the date is impossible.
+/// Reads the shell form ISODate("2021-03-04T05:06:07.123+01:00"), blanks
+/// around it allowed; the text between the quotes is read by ParseIsoDate.
+/// Raises EConvertError naming the whole value and what is wrong with it.
 TDateParseResult ParseIsoDateText(std::string_view value);
+
+/// Reads "yyyy-mm-dd", optionally followed by "Thh:mm", "Thh:mm:ss" or
+/// "Thh:mm:ss.f..." (any number of fraction digits, those past nanoseconds
+/// dropped) and an offset after the time: "Z", "+hh:mm", "+hhmm" or "+hh"
+/// (or with "-"), at most 14 hours either way. The clock time is kept as
+/// written and the offset reported apart. Raises EConvertError saying what
+/// is wrong: a field of other digits, text left over, an offset out of
+/// range, an impossible date or time.
+TDateParseResult ParseIsoDate(std::string_view text);
 
 /// Reads the inside of the shell form Date(year, month, day), month counted
 /// from 1; midnight of that date. Raises EConvertError when a part is not a

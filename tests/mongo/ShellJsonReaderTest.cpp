@@ -80,6 +80,9 @@ INSTANTIATE_TEST_SUITE_P(Dates, ShellJsonValueTest, testing::Values(
     ValueCase{"Date(2021, 3, 4)", 0x09, Int64(kMarch4)},
     ValueCase{"new Date(1614834367123)", 0x09, Int64(kMarch4At050607123)},
     ValueCase{"Date(-1)", 0x09, Int64(-1)},
+    ValueCase{"Date(-9223372036854775808)", 0x09, Int64(INT64_MIN)},
+    ValueCase{"Date(9223372036854775807)", 0x09, Int64(INT64_MAX)},
+    ValueCase{R"(ISODate("2021-03-04T05:06:07.123-14:00"))", 0x09, Int64(kMarch4At050607123 + 14 * 3'600'000LL)},
     ValueCase{R"({"$date": "2021-03-04T05:06:07.123Z"})", 0x09, Int64(kMarch4At050607123)},
     ValueCase{R"({"$date": 1614834367123})", 0x09, Int64(kMarch4At050607123)},
     ValueCase{R"({"$date": {"$numberLong": "1614834367123"}})", 0x09, Int64(kMarch4At050607123)}));
@@ -120,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Others, ShellJsonValueTest, testing::Values(
     ValueCase{R"({"$maxKey": 1})", 0x7F, ""},
     ValueCase{R"({"$undefined": true})", 0x06, ""},
     ValueCase{R"({"$symbol": "sym"})", 0x0E, Text("sym")},
+    // A symbol carries its length, as a text does, so a NUL in it is kept whole.
+    ValueCase{R"({"$symbol": "a\u0000b"})", 0x0E, Text(std::string("a\0b", 3))},
     ValueCase{R"j({"$code": "f()"})j", 0x0D, Text("f()")},
     ValueCase{R"j({"$code": "f()", "$scope": {"x": 1}})j", 0x0F,
               Int32(4 + 8 + 12) + Text("f()") + Document(Element(0x10, "x", Int32(1)))},
@@ -133,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Others, ShellJsonValueTest, testing::Values(
 
 TEST(ShellJsonReaderTest, RegexFlagsAreSortedAndKeptOnce) {
     EXPECT_EQ(TBsonDocument::FromJson("{v: /x/smii}"), OneItem(0x0B, CString("x") + CString("ims")));
+    EXPECT_EQ(TBsonDocument::FromJson("{v: /x/xusmli}"), OneItem(0x0B, CString("x") + CString("ilmsux")));
+    EXPECT_EQ(TBsonDocument::FromJson(R"({v: {"$regularExpression": {"pattern": "x", "options": "xmim"}}})"),
+              OneItem(0x0B, CString("x") + CString("imx")));
 }
 
 TEST(ShellJsonReaderTest, ReadsKeysInEveryFormInDocumentOrder) {
@@ -202,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Grammar, ShellJsonErrorTest, testing::Values(
     ErrorCase{"{a: 1} x", 1, 8, 7, "unexpected text after the end of the document"},
     ErrorCase{"{a: 1", 1, 6, 5, "expected ',' or '}' after a value"},
     ErrorCase{"{: 1}", 1, 2, 1, "expected a key"},
-    ErrorCase{"{\"a\\u0000b\": 1}", 1, 2, 1, "a key cannot hold a NUL character"},
+    ErrorCase{"{\"a\\u0000b\": 1}", 1, 2, 1, "A key cannot hold a NUL character"},
     ErrorCase{"{\"\xD0\xBA\xD0\xBB\": x}", 1, 8, 9, "unknown word 'x'"},
     ErrorCase{"{a:\n\n   foo}", 3, 4, 8, "unknown word 'foo'"},
     ErrorCase{"{a: Date}", 1, 9, 8, "expected '(' after Date"},
@@ -245,7 +253,45 @@ INSTANTIATE_TEST_SUITE_P(Constructors, ShellJsonErrorTest, testing::Values(
     ErrorCase{"{x: 1, a: {\"$oid\": \"zz\"}}", 1, 11, 10, "$oid: 'zz' is not an ObjectId"},
     ErrorCase{"{a: {\"$date\": \"soon\"}}", 1, 5, 4, "$date: 'soon' is not an ISO date"},
     ErrorCase{"{a: /abc}", 1, 5, 4, "unterminated regular expression"},
-    ErrorCase{"{a: //}", 1, 5, 4, "empty regular expression"}));
+    ErrorCase{"{a: //}", 1, 5, 4, "empty regular expression"},
+    // libbson would drop these letters without a word.
+    ErrorCase{"{a: /x/ig}", 1, 8, 7, "'g' is not a regular expression option (i, l, m, s, u or x)"},
+    ErrorCase{R"({a: {"$regularExpression": {"pattern": "x", "options": "i-m"}}})", 1, 5, 4,
+              "$regularExpression: '-' is not a regular expression option (i, l, m, s, u or x)"}));
+
+INSTANTIATE_TEST_SUITE_P(DateNumbers, ShellJsonErrorTest, testing::Values(
+    ErrorCase{"{a: ISODate(\"2020-01-01T00:00:00+992147483647\")}", 1, 5, 4,
+              "ISODate '2020-01-01T00:00:00+992147483647' is not an ISO date (the offset '+992147483647' is not Z, "
+              "+hh:mm, +hhmm or +hh (or the same with -))"},
+    ErrorCase{"{a: new Date(\"2020-01-01T00:00:00+99:999999\")}", 1, 9, 8,
+              "Date '2020-01-01T00:00:00+99:999999' is not an ISO date (the offset '+99:999999' is not Z"},
+    ErrorCase{"{a: ISODate(\"2020-01-01T00:00:00-14:30\")}", 1, 5, 4,
+              "(the offset '-14:30' is more than 14 hours from UTC)"},
+    ErrorCase{"{a: {\"$date\": \"2020-01-01T00:00:00+01:75\"}}", 1, 5, 4,
+              "$date: '2020-01-01T00:00:00+01:75' is not an ISO date (the offset '+01:75' has more than 59 minutes)"},
+    ErrorCase{"{a: ISODate(\"99999999999-01-01\")}", 1, 5, 4, "(the date is not written as yyyy-mm-dd)"},
+    ErrorCase{"{a: Date(9223372036854775808)}", 1, 5, 4, "Date '9223372036854775808' is not a number of milliseconds"},
+    ErrorCase{"{a: Date(-9223372036854775809)}", 1, 5, 4, "Date '-9223372036854775809' is not a number of milliseconds"},
+    ErrorCase{"{a: Date(99999999999, 1, 1)}", 1, 5, 4, "Date '99999999999' is not a valid integer value"},
+    ErrorCase{"{a: {\"$date\": {\"$numberLong\": \"9223372036854775808\"}}}", 1, 15, 14,
+              "$numberLong: '9223372036854775808' is not a 64-bit integer"}));
+
+// libbson takes code, collection names, regular expressions and keys as C
+// strings, so a NUL in any of them is refused rather than cut.
+INSTANTIATE_TEST_SUITE_P(Nul, ShellJsonErrorTest, testing::Values(
+    ErrorCase{std::string("{a: /x\0y/}", 10), 1, 5, 4, "): A regular expression pattern cannot hold a NUL character"},
+    ErrorCase{R"({a: {"$regularExpression": {"pattern": "x\u0000y", "options": "i"}}})", 1, 5, 4,
+              "$regularExpression: A regular expression pattern cannot hold a NUL character"},
+    ErrorCase{R"({a: {"$regularExpression": {"pattern": "x", "options": "i\u0000m"}}})", 1, 5, 4,
+              "$regularExpression: Regular expression options cannot hold a NUL character"},
+    ErrorCase{R"j({a: {"$code": "f()\u0000g()"}})j", 1, 5, 4, "$code: Code cannot hold a NUL character"},
+    ErrorCase{R"({a: {"$code": "\u0000", "$scope": {}}})", 1, 5, 4, "$code: Code cannot hold a NUL character"},
+    ErrorCase{R"({a: {"$dbPointer": {"$ref": "ord\u0000ers", "$id": {"$oid": "5f1a2b3c4d5e6f7081920a1b"}}}})", 1, 5, 4,
+              "$dbPointer: A collection name ($ref) cannot hold a NUL character"},
+    ErrorCase{R"({a: {"b\u0000": 1}})", 1, 6, 5, "A key cannot hold a NUL character"},
+    ErrorCase{R"({a: [{'\u0000': 1}]})", 1, 7, 6, "A key cannot hold a NUL character"},
+    ErrorCase{R"({a: {"$x\u0000": 1}})", 1, 6, 5, "A key cannot hold a NUL character"},
+    ErrorCase{R"j({a: {"$code": "f()", "$scope": {"x\u0000": 1}}})j", 1, 33, 32, "A key cannot hold a NUL character"}));
 
 }  // namespace
 }  // namespace stilbrook
