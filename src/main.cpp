@@ -2,6 +2,7 @@
 #include <exception>
 
 #include "app/App.h"
+#include "app/PasswordParams.h"
 #include "app/Stilbrook.h"
 #include "app/Usage.h"
 #include "platform/Exceptions.h"
@@ -10,6 +11,9 @@ using stilbrook::TApp;
 
 int main(int argc, char** argv) {
     TApp::SetProcessArguments(argc, argv);
+    // The run reads the copy just made; the originals are what `ps` and
+    // /proc/PID/cmdline show to every user of the machine.
+    stilbrook::TPasswordParams::MaskArguments(argc, argv);
     const auto& parameters = TApp::Parameters();
     if (stilbrook::TUsage::IsInformationRequest(parameters)) {
         std::string text = stilbrook::TUsage::InformationText(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,15 @@ public:
     std::string Value(const std::string& name) const;
     /// The value of `name`, or of `fallback` when that is empty.
     std::string Value(const std::string& name, const std::string& fallback) const;
+    /// Gives `name` a value that was not on the command line (a password
+    /// read from a file): it wins over the parameters, is kept as it is
+    /// (blanks included) and, even when empty, stops the fallback.
+    void Set(const std::string& name, const std::string& value);
 
 private:
     std::vector<std::string> params_;
+    /// Keyed by the lower-case name.
+    std::map<std::string, std::string> set_;
 };
 
 }  // namespace stilbrook

@@ -9,6 +9,7 @@
 #include "app/ConfigSettings.h"
 #include "app/ConvertSessionCmdHandler.h"
 #include "app/Logger.h"
+#include "app/PasswordParams.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/TextUtil.h"
@@ -65,11 +66,11 @@ bool TPellucorCmdLineProcessor::SessionHasSection(const std::string& section) co
     return TIniFile(sessionFile_).SectionExists(section);
 }
 
-bool TPellucorCmdLineProcessor::LogonOne(const TServerLogon& logon, bool useParams,
+bool TPellucorCmdLineProcessor::LogonOne(const TServerLogon& logon, const TParamList* params,
                                          const std::string& section,
                                          const std::string& missingMessage) {
     if (!logon.IsPresent()) return true;
-    if (useParams) return logon.FromParams(Params());
+    if (params != nullptr) return logon.FromParams(*params);
     if (SessionHasSection(section)) return logon.FromIni(sessionFile_, section);
     Log().Error(missingMessage);
     return false;
@@ -77,8 +78,12 @@ bool TPellucorCmdLineProcessor::LogonOne(const TServerLogon& logon, bool usePara
 
 bool TPellucorCmdLineProcessor::Logon() {
     if (!source_.IsPresent() && !target_.IsPresent()) return true;
-    bool useParams = UsesParams();
     try {
+        // Before either logon: a password file that is refused stops the run
+        // with nothing done.
+        TParamList params = Params();
+        TPasswordParams::Resolve(params);
+        const TParamList* useParams = UsesParams() ? &params : nullptr;
         if (!LogonOne(source_, useParams, "SourceDB",
                       "Can not logon Source DB, no cmd params, no ini values.")) {
             return false;

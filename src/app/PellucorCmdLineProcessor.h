@@ -31,7 +31,8 @@ protected:
 
 private:
     bool Logon();
-    bool LogonOne(const TServerLogon& logon, bool useParams, const std::string& section,
+    /// Logs on from `params`, or from the session file when it is null.
+    bool LogonOne(const TServerLogon& logon, const TParamList* params, const std::string& section,
                   const std::string& missingMessage);
     /// Names every parameter this program does not know on stderr and in the log.
     void WarnUnknownParams();

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/LogonBatchFileCreator.h"
 #include "app/LogonBatchOptions.h"
 #include "mongo/MongoLogonOption.h"
 #include "sqlserver/MsSqlDBLogonOption.h"
+#include "support/IsolatedUserDirs.h"
+#include "support/TestText.h"
 
 namespace stilbrook {
 namespace {
@@ -84,6 +88,40 @@ TEST(LogonBatchFileCreatorTest, OptionsCarryTheLogonsAndTheMode) {
     creator.Mode = "Task";
     EXPECT_EQ(creator.CreateOptions()->KeyName, "task");
     EXPECT_EQ(creator.SessionFileCaption(), "Task File");
+}
+
+TEST(LogonBatchFileCreatorTest, TheScriptItMakesHoldsNoLogonParameterAndNoPassword) {
+    test::IsolatedUserDirs dirs;
+    TMsSqlDBLogonOption source = SqlServerLogon();
+    source.Password = "Sql-Batch-Pw-61f2";
+    TMongoLogonOption target;
+    target.Host = "localhost";
+    target.Username = "writer";
+    target.Password = "Mongo-Batch-Pw-9c3e";
+    for (const char* mode : {"", "task"}) {
+        SCOPED_TRACE(mode);
+        TLogonBatchFileCreator creator(&source, &target);
+        creator.Mode = mode;
+        auto options = creator.CreateOptions();
+        options->ProgramPath = "/usr/bin/stilbrook";
+        std::string session = dirs.File("daily.uld");
+        std::ofstream(session, std::ios::trunc) << "[Convert]\nType=TableToCollection\n";
+        options->PresetSessionFile(session);
+        ASSERT_TRUE(options->Validate()) << options->ErrorMessage;
+        options->Save();
+
+        std::string script = test::FileText(options->BatchFile);
+        EXPECT_EQ(script, "#!/bin/sh\n'/usr/bin/stilbrook'  " + options->KeyName + "='" + session + "' logfile='" +
+                              dirs.File("daily.log") + "'\n");
+        std::string sessionText = test::FileText(session);
+        for (const std::string& password : {source.Password, target.Password}) {
+            EXPECT_EQ(script.find(password), std::string::npos);
+            EXPECT_EQ(sessionText.find(password), std::string::npos) << "kept enciphered";
+        }
+        TMsSqlDBLogonOption sourceBack;
+        sourceBack.LoadFromIni(session, "SourceDB");
+        EXPECT_EQ(sourceBack.Password, source.Password) << "the run logs on from the session file";
+    }
 }
 
 }  // namespace

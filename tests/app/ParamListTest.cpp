@@ -16,5 +16,16 @@ TEST(ParamListTest, NamesIgnoreCaseValuesAreTrimmedFirstOccurrenceWins) {
     EXPECT_EQ(params.Value("mongo_port", "port"), "27017");
 }
 
+TEST(ParamListTest, ASetValueWinsIsKeptAsItIsAndStopsTheFallback) {
+    TParamList params({"mssql_password=given", "password=shared"});
+    params.Set("MSSQL_Password", " from file ");
+    params.Set("mongo_password", "");
+    EXPECT_EQ(params.Value("mssql_password"), " from file ");
+    EXPECT_EQ(params.Value("mssql_password", "password"), " from file ");
+    EXPECT_EQ(params.Value("mongo_password", "password"), "") << "an empty set value is a value";
+    EXPECT_EQ(params.Value("password"), "shared");
+    EXPECT_EQ(params.Params(), (std::vector<std::string>{"mssql_password=given", "password=shared"}));
+}
+
 }  // namespace
 }  // namespace stilbrook

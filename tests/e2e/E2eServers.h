@@ -21,13 +21,16 @@ namespace stilbrook::test {
 /// stand-in. Both stop with the object.
 class E2eServers {
 public:
-    explicit E2eServers(std::string sqlPassword) : sqlPassword_(std::move(sqlPassword)) {
+    explicit E2eServers(std::string sqlPassword) : E2eServers(std::move(sqlPassword), {}) {}
+    /// `mongoArguments` go to the MongoDB stand-in, e.g. {"--auth", "USER:PASSWORD"}.
+    E2eServers(std::string sqlPassword, std::vector<std::string> mongoArguments)
+        : sqlPassword_(std::move(sqlPassword)) {
         using testing::TestServerProcess;
         tds_ = std::make_unique<TestServerProcess>(
             TestServerProcess::BuiltServer("tds/tds-test-server"),
             std::vector<std::string>{"--data", sqlData_.Path(), "--login", "sa:" + sqlPassword_});
         mongo_ = std::make_unique<TestServerProcess>(TestServerProcess::BuiltServer("mongo/mongo-test-server"),
-                                                     std::vector<std::string>{});
+                                                     mongoArguments);
     }
 
     testing::TestServerProcess& Sql() const { return *tds_; }

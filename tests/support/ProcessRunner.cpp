@@ -44,6 +44,14 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 ProcessResult RunProcessWhile(const std::string& program, const std::vector<std::string>& arguments,
                               const std::vector<std::pair<std::string, std::string>>& environment,
                               const std::function<void()>& whileRunning) {
+    std::function<void(pid_t)> watcher;
+    if (whileRunning) watcher = [&whileRunning](pid_t) { whileRunning(); };
+    return RunProcessWatching(program, arguments, environment, watcher);
+}
+
+ProcessResult RunProcessWatching(const std::string& program, const std::vector<std::string>& arguments,
+                                 const std::vector<std::pair<std::string, std::string>>& environment,
+                                 const std::function<void(pid_t)>& whileRunning) {
     int out[2];
     int err[2];
     if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
@@ -69,7 +77,7 @@ ProcessResult RunProcessWhile(const std::string& program, const std::vector<std:
     close(err[1]);
     // The child's pipes are drained meanwhile, so it never blocks on them.
     std::thread action;
-    if (whileRunning) action = std::thread(whileRunning);
+    if (whileRunning) action = std::thread(whileRunning, pid);
     ProcessResult result;
     Drain(out[0], err[0], result);
     if (action.joinable()) action.join();

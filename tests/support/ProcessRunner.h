@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace stilbrook::test {
 
 /// What a finished child process left behind.
@@ -24,5 +26,11 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 ProcessResult RunProcessWhile(const std::string& program, const std::vector<std::string>& arguments,
                               const std::vector<std::pair<std::string, std::string>>& environment,
                               const std::function<void()>& whileRunning);
+
+/// As `RunProcessWhile`, handing `whileRunning` the child's process id, to
+/// look at the running child itself (its /proc entry).
+ProcessResult RunProcessWatching(const std::string& program, const std::vector<std::string>& arguments,
+                                 const std::vector<std::pair<std::string, std::string>>& environment,
+                                 const std::function<void(pid_t)>& whileRunning);
 
 }  // namespace stilbrook::test
