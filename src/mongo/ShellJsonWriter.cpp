@@ -42,7 +42,8 @@ std::string IsoDateText(long long unixMilliseconds) {
     const sys_days day = floor<days>(instant);
     const year_month_day date(day);
     const hh_mm_ss<milliseconds> time(instant - day);
-    char text[32];
+    // Room for every field at its widest int, so no text is ever cut.
+    char text[96];
     std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
                   static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -59,9 +60,11 @@ private:
 };
 
 /// A MongoDB database of its own for the running test: the prefix and the
-/// test's name, kept within MongoDB's 63 bytes by a hash of the name.
+/// test's name (letters and digits, the rest "_"), kept within MongoDB's 63
+/// bytes by a hash of the name.
 inline std::string TestDatabaseName(const std::string& prefix) {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     std::string database = prefix + name;
     if (database.size() <= 63) return database;
     std::string hash = std::to_string(std::hash<std::string>{}(name) % 1000000007u);

@@ -91,7 +91,7 @@ protected:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = info->name();
         for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        database_ = "secrets_" + name;
+        database_ = test::TestDatabaseName("secrets_");
         session_ = dirs_.File("customers-" + name + ".uld");
         std::filesystem::copy_file(std::string(STILBROOK_SOURCE_DIR) + "/examples/sessions/customers.uld", session_);
         log_ = dirs_.File("run.log");
