@@ -123,7 +123,9 @@ TEST_F(MongoWriterTest, ValuesThatCannotBeReadFailTheirRow) {
     writer_.SetFieldNames({"f"});
     writer_.BeforeWork();
     for (const std::string value : {"{name}", "NumberInt(x)", "NumberInt(3000000000)", "NumberLong()",
-                                    "ISODate(\"nonsense\")", "[1], \"g\": [2]"}) {
+                                    "ISODate(\"nonsense\")", "[1], \"g\": [2]",
+                                    "ISODate(\"2020-01-01T00:00:00+992147483647\")",
+                                    "ISODate(\"2020-01-01T00:00:00+99:999999\")"}) {
         writer_.BeginRecord();
         EXPECT_THROW(writer_.SetValue(0, value), EStilbrook) << value;
     }
