@@ -16,7 +16,9 @@ case "${1:-}" in
     export STILBROOK_SANITIZE=ON
     # Every child process (test servers, the stilbrook runs of the end-to-end
     # tests) inherits these. Any finding stops the process with an error.
-    export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1"
+    # glibc has no frame pointers, so only the slow unwinder sees newlocale
+    # in the stack of what it allocates, and the suppression needs it there.
+    export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:fast_unwind_on_malloc=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     ;;
