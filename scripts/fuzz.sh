@@ -49,6 +49,6 @@ for target in "${TARGETS[@]}"; do
     echo "reproduce: $binary ${crash:-}" >&2
     exit 1
   fi
-  grep -E '^stat::number_of_executed_units|^#[0-9]+ +DONE' "$log" | tail -2
+  grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1
 done
 echo "fuzzing passed: ${#TARGETS[@]} targets, ${SECONDS_EACH}s each"
