@@ -43,7 +43,8 @@ for target in "${TARGETS[@]}"; do
     -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     # The sanitizer's report, then libFuzzer's line naming the crashing input.
-    grep -E -A40 '^==[0-9]+==ERROR|runtime error|^==[0-9]+== ?ERROR: libFuzzer|invariant broken|does not read back|refuses' "$log" | head -60 || tail -40 "$log"
+    awk '/ERROR: |runtime error|invariant broken|does not read back|refuses/ { on = 1 }
+         on { print } on && /^SUMMARY:/ { exit }' "$log" | head -60
     crash=$(grep -oE "Test unit written to [^ ]+" "$log" | tail -1 | sed 's/Test unit written to //')
     echo "FAILED: $target crashed (exit $status); input: ${crash:-see $log}" >&2
     echo "reproduce: $binary ${crash:-}" >&2
