@@ -13,6 +13,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   openssh-server cron nodejs
+  clang libclang-rt-14-dev  # scripts/fuzz.sh: clang and its libFuzzer
 )
 
 missing=()

@@ -1,8 +1,30 @@
 #!/usr/bin/env bash
 # Builds Stilbrook and runs the whole test suite through CTest. Passing tests
 # are counted, not listed: the output is the failures and the summary.
+#
+#   scripts/test.sh              the Release build in build/
+#   scripts/test.sh --sanitize   a Debug build with AddressSanitizer and
+#                                UndefinedBehaviorSanitizer in build-sanitize/
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+case "${1:-}" in
+  "") ;;
+  --sanitize)
+    export STILBROOK_BUILD_DIR="${STILBROOK_SANITIZE_BUILD_DIR:-build-sanitize}"
+    export STILBROOK_BUILD_TYPE=Debug
+    export STILBROOK_SANITIZE=ON
+    # Every child process (test servers, the stilbrook runs of the end-to-end
+    # tests) inherits these. Any finding stops the process with an error.
+    # glibc has no frame pointers, so only the slow unwinder sees newlocale
+    # in the stack of what it allocates, and the suppression needs it there.
+    export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:fast_unwind_on_malloc=0"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+    ;;
+  *) echo "usage: scripts/test.sh [--sanitize]" >&2; exit 2 ;;
+esac
+
 scripts/setup.sh
 BUILD_DIR="${STILBROOK_BUILD_DIR:-build}"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout 600 2>&1 | awk '
