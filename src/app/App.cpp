@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/ExceptionStat.h"
-#include "app/FileLogAppender.h"
-#include "app/Log.h"
-#include "app/Logger.h"
-#include "app/MemoryLogAppender.h"
+#include "base/ExceptionStat.h"
+#include "log/FileLogAppender.h"
+#include "log/Log.h"
+#include "log/Logger.h"
+#include "log/MemoryLogAppender.h"
 #include "platform/Exceptions.h"
 #include "platform/LocaleInfo.h"
 #include "platform/UserFolders.h"
@@ -42,7 +42,10 @@ TApp::TApp() {
 
 TApp::~TApp() {
     CloseGuiLogs();
-    if (Singleton() == this) Singleton() = nullptr;
+    if (Singleton() == this) {
+        Singleton() = nullptr;
+        SetGuiRun(false);
+    }
 }
 
 TApp& TApp::Instance() {
@@ -89,6 +92,7 @@ int TApp::Run() {
         }
     }
     guiRun_ = true;
+    SetGuiRun(true);
     OpenGuiLogs();
     int exitCode = RunGui();
     CloseGuiLogs();
@@ -124,7 +128,5 @@ std::string TApp::GetSystemInfo() const {
            locale.LanguageName + "\r\n" + "System Decimal Separator: " +
            std::string(1, locale.DecimalSeparator);
 }
-
-bool IsGuiRun() { return TApp::HasInstance() && TApp::Instance().GuiRun(); }
 
 }  // namespace stilbrook

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/GuiRun.h"
 #include "platform/Object.h"
 
 namespace stilbrook {
@@ -65,8 +66,5 @@ private:
     std::unique_ptr<TMemoryLogAppender> errorLog_;
     std::string appName_;
 };
-
-/// True while the singleton exists and its graphical run is on.
-bool IsGuiRun();
 
 }  // namespace stilbrook

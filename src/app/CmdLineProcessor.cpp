@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/FileLogAppender.h"
-#include "app/Log.h"
-#include "app/Logger.h"
-#include "app/StreamLogAppender.h"
+#include "log/FileLogAppender.h"
+#include "log/Log.h"
+#include "log/Logger.h"
+#include "log/StreamLogAppender.h"
 
 namespace stilbrook {
 

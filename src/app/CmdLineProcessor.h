@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ParamList.h"
+#include "base/ParamList.h"
 
 namespace stilbrook {
 

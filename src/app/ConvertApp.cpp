@@ -1,8 +1,8 @@
 #include "app/ConvertApp.h"
 
 #include "app/AppSettings.h"
-#include "app/ConfigSettings.h"
 #include "app/LogonBatchFileCreator.h"
+#include "base/ConfigSettings.h"
 #include "platform/Exceptions.h"
 #include "session/ConvertGlobalStore.h"
 #include "session/ConvertSessionObjectFactory.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "app/ParamList.h"
+#include "base/ParamList.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
 #include "platform/UniqueFd.h"

@@ -6,10 +6,10 @@
 #include <system_error>
 
 #include "app/App.h"
-#include "app/ConfigSettings.h"
 #include "app/ConvertSessionCmdHandler.h"
-#include "app/Logger.h"
 #include "app/PasswordParams.h"
+#include "base/ConfigSettings.h"
+#include "log/Logger.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/TextUtil.h"

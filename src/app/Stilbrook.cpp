@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/ExceptionReport.h"
+#include "base/ExceptionReport.h"
 #include "platform/Exceptions.h"
 
 namespace stilbrook {

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/Log.h"
-#include "app/Logger.h"
 #include "engine/DataReader.h"
 #include "engine/TxtWriter.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "platform/Exceptions.h"
 #include "platform/UserFolders.h"
 

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "app/Log.h"
-#include "app/Logger.h"
 #include "engine/BadFileCreator.h"
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
 #include "engine/PartRowDataReader.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
 #include "session/ConvertRowsSelectOptions.h"

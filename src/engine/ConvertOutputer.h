@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Outputer.h"
+#include "base/Outputer.h"
 
 namespace stilbrook {
 

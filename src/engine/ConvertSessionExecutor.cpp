@@ -5,14 +5,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/App.h"
-#include "app/ExceptionStat.h"
-#include "app/Log.h"
-#include "app/Logger.h"
-#include "app/Outputer.h"
+#include "base/ExceptionStat.h"
+#include "base/GuiRun.h"
+#include "base/Outputer.h"
 #include "engine/BatchOutputer.h"
 #include "engine/ConvertOutputer.h"
 #include "engine/DataWriter.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
 #include "platform/UserFolders.h"

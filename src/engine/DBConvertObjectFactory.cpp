@@ -1,7 +1,7 @@
 #include "engine/DBConvertObjectFactory.h"
 
-#include "app/ConfigSettings.h"
-#include "app/RttiUtil.h"
+#include "base/ConfigSettings.h"
+#include "base/RttiUtil.h"
 #include "parsing/DateFormatParser.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/StreamLogAppender.h"
 #include "engine/ConvertStatus.h"
 #include "engine/ElapsedText.h"
+#include "log/StreamLogAppender.h"
 
 namespace stilbrook {
 

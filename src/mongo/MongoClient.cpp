@@ -6,8 +6,8 @@
 
 #include <mongoc/mongoc.h>
 
-#include "app/Log.h"
-#include "app/Logger.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "mongo/BsonAccess.h"
 #include "mongo/MongoClientHandle.h"
 #include "mongo/MongoCommandError.h"

@@ -1,7 +1,7 @@
 #include "mongo/MongoConnection.h"
 
-#include "app/Log.h"
-#include "app/Logger.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "mongo/MongoClient.h"
 #include "platform/Exceptions.h"
 

@@ -1,6 +1,6 @@
 #include "mongo/MongoLogon.h"
 
-#include "app/ParamList.h"
+#include "base/ParamList.h"
 #include "platform/Exceptions.h"
 
 namespace stilbrook {

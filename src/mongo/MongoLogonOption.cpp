@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/ParamList.h"
+#include "base/ParamList.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsStore.h"

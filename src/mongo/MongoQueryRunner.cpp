@@ -2,8 +2,8 @@
 
 #include <regex>
 
-#include "app/Log.h"
-#include "app/Logger.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoQuery.h"

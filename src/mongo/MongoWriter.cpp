@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/ConfigSettings.h"
-#include "app/Log.h"
-#include "app/Logger.h"
+#include "base/ConfigSettings.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "mongo/BsonAccess.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoCommandError.h"

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/ConfigSettings.h"
+#include "base/ConfigSettings.h"
 #include "engine/DataWriter.h"
 #include "mongo/BsonDocument.h"
 

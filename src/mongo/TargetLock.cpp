@@ -5,8 +5,8 @@
 #include <nettle/sha2.h>
 #include <system_error>
 
-#include "app/Log.h"
-#include "app/Logger.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "platform/ExclusiveFileLock.h"
 #include "platform/TextUtil.h"
 #include "platform/UserFolders.h"

@@ -1,6 +1,6 @@
 #include "parsing/ParsingRegistration.h"
 
-#include "app/RttiUtil.h"
+#include "base/RttiUtil.h"
 #include "parsing/MsSqlDateFormatParser.h"
 
 namespace stilbrook {

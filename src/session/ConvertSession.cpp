@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/Log.h"
-#include "app/Logger.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "platform/IniFile.h"
 #include "platform/MyIniFile.h"
 #include "session/ConvertMiscOptions.h"

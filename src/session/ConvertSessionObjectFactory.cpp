@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/RttiUtil.h"
+#include "base/RttiUtil.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/LogConvertOutputer.h"
 #include "platform/Exceptions.h"

@@ -1,7 +1,7 @@
 #include "session/DBTableStruct.h"
 
-#include "app/Log.h"
-#include "app/Logger.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "sqlserver/DBConnection.h"
 #include "sqlserver/DBDictionary.h"
 #include "sqlserver/DBObjectFactory.h"

@@ -1,7 +1,7 @@
 #include "session/NToNItemMapOptions.h"
 
-#include "app/Log.h"
-#include "app/Logger.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
 #include "session/ConvertSessionObjectFactory.h"

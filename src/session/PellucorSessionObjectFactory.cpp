@@ -1,6 +1,6 @@
 #include "session/PellucorSessionObjectFactory.h"
 
-#include "app/RttiUtil.h"
+#include "base/RttiUtil.h"
 #include "session/MongoCollectionDestOptions.h"
 #include "session/MongoCollectionItemMapDestColumnOptions.h"
 #include "session/MongoCollectionsContainOptions.h"

@@ -1,8 +1,8 @@
 #include "sqlserver/DBLogon.h"
 
-#include "app/Log.h"
-#include "app/Logger.h"
-#include "app/RttiUtil.h"
+#include "base/RttiUtil.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "platform/Exceptions.h"
 #include "sqlserver/DBHelper.h"
 #include "sqlserver/DBLogonOption.h"

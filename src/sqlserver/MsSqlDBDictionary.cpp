@@ -1,7 +1,7 @@
 #include "sqlserver/MsSqlDBDictionary.h"
 
-#include "app/Log.h"
-#include "app/Logger.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "sqlserver/MsSqlDBLogonOption.h"
 #include "sqlserver/TableInfo.h"
 #include "sqlserver/UniConnection.h"

@@ -1,6 +1,6 @@
 #include "sqlserver/MsSqlDBLogonOption.h"
 
-#include "app/ParamList.h"
+#include "base/ParamList.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextUtil.h"

@@ -8,7 +8,7 @@
 #include <nettle/des.h>
 #include <nettle/md5.h>
 
-#include "app/ConfigSettings.h"
+#include "base/ConfigSettings.h"
 #include "platform/Exceptions.h"
 
 namespace stilbrook {

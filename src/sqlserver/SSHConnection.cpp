@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/Log.h"
-#include "app/Logger.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "mongo/Base64.h"
 #include "platform/Exceptions.h"
 #include "platform/UserFolders.h"

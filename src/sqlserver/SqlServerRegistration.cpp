@@ -1,6 +1,6 @@
 #include "sqlserver/SqlServerRegistration.h"
 
-#include "app/RttiUtil.h"
+#include "base/RttiUtil.h"
 #include "sqlserver/MsSqlDBDictionary.h"
 #include "sqlserver/MsSqlDBHelper.h"
 #include "sqlserver/MsSqlDBLogonOption.h"

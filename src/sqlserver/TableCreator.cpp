@@ -4,7 +4,7 @@
 #include <cctype>
 #include <random>
 
-#include "app/ConfigSettings.h"
+#include "base/ConfigSettings.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
 #include "sqlserver/DBHelper.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/ConfigSettings.h"
+#include "base/ConfigSettings.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
 #include "sqlserver/UniConnectionImpl.h"

@@ -1,9 +1,9 @@
 #include "sqlserver/UniDBDictionary.h"
 
-#include "app/Log.h"
-#include "app/Logger.h"
-#include "app/RttiUtil.h"
+#include "base/RttiUtil.h"
 #include "engine/DBConvertObjectFactory.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
 #include "sqlserver/DBHelper.h"

@@ -1,6 +1,6 @@
 #include "sqlserver/UniDBObjectFactory.h"
 
-#include "app/RttiUtil.h"
+#include "base/RttiUtil.h"
 #include "engine/DBConvertObjectFactory.h"
 #include "sqlserver/DBHelper.h"
 #include "sqlserver/DBLogon.h"

@@ -1,7 +1,7 @@
 #include "sqlserver/UniSqlExecutor.h"
 
-#include "app/Log.h"
-#include "app/Logger.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 
 namespace stilbrook {
 

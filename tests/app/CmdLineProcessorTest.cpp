@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/CmdLineProcessor.h"
-#include "app/Logger.h"
+#include "log/Logger.h"
 #include "support/TempDir.h"
 #include "support/TestText.h"
 

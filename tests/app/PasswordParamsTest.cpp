@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ParamList.h"
 #include "app/PasswordParams.h"
 #include "app/PellucorCmdLineProcessor.h"
 #include "app/Usage.h"
+#include "base/ParamList.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 #include "support/TestText.h"

@@ -8,7 +8,7 @@
 
 #include "E2eServers.h"
 #include "TestServerProcess.h"
-#include "app/DebugHelper.h"
+#include "log/DebugHelper.h"
 #include "mongo/MongoClient.h"
 #include "platform/Exceptions.h"
 #include "sqlserver/SqlServerRegistration.h"

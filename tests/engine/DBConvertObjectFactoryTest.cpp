@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/ConfigSettings.h"
-#include "app/RttiUtil.h"
+#include "base/ConfigSettings.h"
+#include "base/RttiUtil.h"
 #include "engine/DBConvertGlobalStore.h"
 #include "engine/DBConvertObjectFactory.h"
 #include "engine/TableStruct.h"

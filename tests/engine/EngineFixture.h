@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ConfigSettings.h"
+#include "base/ConfigSettings.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/LogConvertOutputer.h"
 #include "session/ConvertMiscOptions.h"

@@ -1,5 +1,5 @@
 #include "MongoServerFixture.h"
-#include "app/ParamList.h"
+#include "base/ParamList.h"
 #include "mongo/MongoCommandError.h"
 #include "mongo/MongoDictionary.h"
 #include "mongo/MongoLogon.h"

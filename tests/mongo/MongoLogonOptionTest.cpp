@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "app/ParamList.h"
+#include "base/ParamList.h"
 #include "mongo/MongoLogonOption.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"

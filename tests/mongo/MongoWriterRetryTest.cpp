@@ -16,7 +16,7 @@
 
 #include "AnswerDroppingRelay.h"
 #include "TestServerProcess.h"
-#include "app/ConfigSettings.h"
+#include "base/ConfigSettings.h"
 #include "mongo/MongoCommandError.h"
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoQuery.h"

@@ -1,5 +1,5 @@
 #include "MongoServerFixture.h"
-#include "app/ConfigSettings.h"
+#include "base/ConfigSettings.h"
 #include "mongo/MongoWriter.h"
 
 namespace stilbrook {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/RttiUtil.h"
+#include "base/RttiUtil.h"
 #include "parsing/MsSqlDateFormatParser.h"
 #include "parsing/ParsingRegistration.h"
 #include "platform/LocaleInfo.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "TdsServerFixture.h"
-#include "app/ConfigSettings.h"
-#include "app/ParamList.h"
-#include "app/RttiUtil.h"
+#include "base/ConfigSettings.h"
+#include "base/ParamList.h"
+#include "base/RttiUtil.h"
 #include "platform/Exceptions.h"
 #include "sqlserver/DBFacade.h"
 #include "sqlserver/DBLogon.h"

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "app/ParamList.h"
+#include "base/ParamList.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsStore.h"
 #include "sqlserver/MsSqlDBLogonOption.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TdsServerFixture.h"
-#include "app/ConfigSettings.h"
+#include "base/ConfigSettings.h"
 #include "sqlserver/MsSqlDBDictionary.h"
 #include "sqlserver/MsSqlTableCreator.h"
 #include "sqlserver/TableInfo.h"

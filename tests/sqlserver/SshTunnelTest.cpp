@@ -15,9 +15,9 @@
 
 #include "SshServerProcess.h"
 #include "TdsServerFixture.h"
-#include "app/Log.h"
-#include "app/Logger.h"
-#include "app/MemoryLogAppender.h"
+#include "log/Log.h"
+#include "log/Logger.h"
+#include "log/MemoryLogAppender.h"
 #include "platform/Exceptions.h"
 #include "sqlserver/DBLogon.h"
 #include "sqlserver/MsSqlDBLogonOption.h"

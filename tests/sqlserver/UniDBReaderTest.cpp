@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "TdsServerFixture.h"
-#include "app/ConfigSettings.h"
-#include "app/Log.h"
-#include "app/Logger.h"
-#include "app/MemoryLogAppender.h"
+#include "base/ConfigSettings.h"
 #include "engine/DBConvertObjectFactory.h"
+#include "log/Log.h"
+#include "log/Logger.h"
+#include "log/MemoryLogAppender.h"
 #include "platform/Exceptions.h"
 #include "platform/UserFolders.h"
 #include "sqlserver/UniDBReader.h"

@@ -1,7 +1,7 @@
-#include "app/ExceptionStat.h"
+#include "base/ExceptionStat.h"
 
-#include "app/ExceptionReport.h"
-#include "app/MemoryLogAppender.h"
+#include "base/ExceptionReport.h"
+#include "log/MemoryLogAppender.h"
 
 namespace stilbrook {
 

@@ -1,8 +1,8 @@
-#include "app/Logger.h"
+#include "log/Logger.h"
 
 #include <algorithm>
 
-#include "app/LogAppender.h"
+#include "log/LogAppender.h"
 
 namespace stilbrook {
 

@@ -8,15 +8,15 @@
 #include <regex>
 #include <string>
 
-#include "app/DebugHelper.h"
-#include "app/ExceptionReport.h"
-#include "app/ExceptionStat.h"
-#include "app/FileLogAppender.h"
-#include "app/Log.h"
-#include "app/LogTime.h"
-#include "app/Logger.h"
-#include "app/MemoryLogAppender.h"
-#include "app/Outputer.h"
+#include "base/ExceptionReport.h"
+#include "base/ExceptionStat.h"
+#include "base/Outputer.h"
+#include "log/DebugHelper.h"
+#include "log/FileLogAppender.h"
+#include "log/Log.h"
+#include "log/LogTime.h"
+#include "log/Logger.h"
+#include "log/MemoryLogAppender.h"
 #include "platform/Exceptions.h"
 #include "support/TempDir.h"
 

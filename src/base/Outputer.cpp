@@ -1,6 +1,6 @@
-#include "app/Outputer.h"
+#include "base/Outputer.h"
 
-#include "app/FileLogAppender.h"
+#include "log/FileLogAppender.h"
 
 namespace stilbrook {
 

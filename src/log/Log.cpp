@@ -1,4 +1,4 @@
-#include "app/Log.h"
+#include "log/Log.h"
 
 #include <memory>
 #include <mutex>
@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/Logger.h"
-#include "app/MemoryLogAppender.h"
+#include "log/Logger.h"
+#include "log/MemoryLogAppender.h"
 #include "platform/TextUtil.h"
 
 namespace stilbrook {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/LogAppender.h"
+#include "log/LogAppender.h"
 
 namespace stilbrook {
 

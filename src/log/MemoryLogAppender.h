@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LogAppender.h"
+#include "log/LogAppender.h"
 
 namespace stilbrook {
 

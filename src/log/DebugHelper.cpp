@@ -1,6 +1,6 @@
-#include "app/DebugHelper.h"
+#include "log/DebugHelper.h"
 
-#include "app/MemoryLogAppender.h"
+#include "log/MemoryLogAppender.h"
 
 namespace stilbrook {
 

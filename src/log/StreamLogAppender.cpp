@@ -1,6 +1,6 @@
-#include "app/StreamLogAppender.h"
+#include "log/StreamLogAppender.h"
 
-#include "app/LogTime.h"
+#include "log/LogTime.h"
 
 namespace stilbrook {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/LogLevel.h"
+#include "log/LogLevel.h"
 
 namespace stilbrook {
 

@@ -1,6 +1,6 @@
-#include "app/MemoryLogAppender.h"
+#include "log/MemoryLogAppender.h"
 
-#include "app/LogTime.h"
+#include "log/LogTime.h"
 
 namespace stilbrook {
 

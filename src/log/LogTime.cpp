@@ -1,4 +1,4 @@
-#include "app/LogTime.h"
+#include "log/LogTime.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,10 +1,10 @@
-#include "app/RttiUtil.h"
+#include "base/RttiUtil.h"
 
 #include <map>
 #include <mutex>
 
-#include "app/Log.h"
-#include "app/Logger.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 
 namespace stilbrook {
 

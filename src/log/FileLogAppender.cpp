@@ -1,4 +1,4 @@
-#include "app/FileLogAppender.h"
+#include "log/FileLogAppender.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "app/LogTime.h"
-#include "app/StreamLogAppender.h"
+#include "log/LogTime.h"
+#include "log/StreamLogAppender.h"
 #include "platform/Exceptions.h"
 #include "platform/FileIo.h"
 

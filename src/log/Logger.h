@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LogLevel.h"
+#include "log/LogLevel.h"
 
 namespace stilbrook {
 

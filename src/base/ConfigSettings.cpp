@@ -1,4 +1,4 @@
-#include "app/ConfigSettings.h"
+#include "base/ConfigSettings.h"
 
 #include <algorithm>
 #include <filesystem>

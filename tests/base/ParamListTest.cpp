@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/ParamList.h"
+#include "base/ParamList.h"
 
 namespace stilbrook {
 namespace {

@@ -1,9 +1,9 @@
-#include "app/ExceptionReport.h"
+#include "base/ExceptionReport.h"
 
 #include <utility>
 
-#include "app/Log.h"
-#include "app/Logger.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 
 namespace stilbrook {
 

@@ -1,4 +1,4 @@
-#include "app/ParamList.h"
+#include "base/ParamList.h"
 
 #include "platform/TextUtil.h"
 

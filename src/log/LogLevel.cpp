@@ -1,4 +1,4 @@
-#include "app/LogLevel.h"
+#include "log/LogLevel.h"
 
 namespace stilbrook {
 

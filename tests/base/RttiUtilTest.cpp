@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/DebugHelper.h"
-#include "app/RttiUtil.h"
+#include "base/RttiUtil.h"
+#include "log/DebugHelper.h"
 #include "platform/Exceptions.h"
 
 namespace stilbrook {
