@@ -8,6 +8,7 @@
 #include "parsing/DateFormatParser.h"
 #include "parsing/ShellDateText.h"
 #include "platform/Exceptions.h"
+#include "platform/TextUtil.h"
 
 namespace stilbrook {
 
@@ -74,13 +75,6 @@ std::string_view CanonicalDecimal(std::string_view text, char decimalSeparator, 
         for (char c : fraction) buffer[length++] = c;
     }
     return {buffer, length};
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -174,8 +168,8 @@ void TMongoWriter::SetBinary(const std::string& key, std::string_view value) {
     }
     bytes_.clear();
     for (std::size_t i = 0; i < value.size(); i += 2) {
-        int high = HexDigit(value[i]);
-        int low = HexDigit(value[i + 1]);
+        int high = HexDigitValue(value[i]);
+        int low = HexDigitValue(value[i + 1]);
         if (high < 0 || low < 0) {
             document_.AppendUtf8(key, value);
             return;

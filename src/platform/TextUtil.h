@@ -35,6 +35,15 @@ std::string Utf8Left(std::string_view text, std::size_t count);
 /// False on anything else, including overflow; `value` is then untouched.
 bool TryParseInt64(std::string_view text, long long& value);
 
+/// The value of one hexadecimal digit (either case), or -1 for anything else.
+/// Inline: binary values are decoded with it byte by byte.
+inline int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
 /// The comma-separated form of a string list: items holding a blank, a control
 /// character, a comma or a double quote (and empty items) are double-quoted
 /// with inner quotes doubled.

@@ -10,6 +10,7 @@
 
 #include "base/ConfigSettings.h"
 #include "platform/Exceptions.h"
+#include "platform/TextUtil.h"
 
 namespace stilbrook {
 
@@ -30,13 +31,6 @@ des_ctx MakeKey(const std::string& keyText) {
     // A weak key only weakens the cipher further; the digest makes one unlikely.
     des_set_key(&context, key.data());
     return context;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -63,8 +57,8 @@ std::string TPasswordCipher::Decipher(const std::string& hex) const {
     if (hex.size() % (2 * kBlock) != 0) throw EStilbrook("Error: not a Hex String");
     std::vector<uint8_t> cipher;
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int high = HexDigit(hex[i]);
-        int low = HexDigit(hex[i + 1]);
+        int high = HexDigitValue(hex[i]);
+        int low = HexDigitValue(hex[i + 1]);
         if (high < 0 || low < 0) throw EStilbrook("Error: not a Hex String");
         cipher.push_back(static_cast<uint8_t>(high * 16 + low));
     }
