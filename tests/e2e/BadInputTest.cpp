@@ -46,20 +46,19 @@ protected:
         return path;
     }
 
+    /// `mongoPort` 0: the MongoDB stand-in's own.
     std::vector<std::string> LogonParams(int mongoPort = 0) const {
-        return {"mssql_server=127.0.0.1", "mssql_port=" + std::to_string(servers_->Sql().Port()),
-                "mssql_database=Bad", "mssql_username=sa", std::string("mssql_password=") + kSqlPassword,
-                "mssql_auth=server", "mongo_host=127.0.0.1",
-                "mongo_port=" + std::to_string(mongoPort != 0 ? mongoPort : servers_->Mongo().Port()),
-                "mongo_database=bad"};
+        std::vector<std::string> params = servers_->LogonParams("Bad", "bad");
+        for (auto& param : params) {
+            if (mongoPort != 0 && param.rfind("mongo_port=", 0) == 0) param = "mongo_port=" + std::to_string(mongoPort);
+        }
+        return params;
     }
 
     test::ProcessResult Run(std::vector<std::string> arguments) const {
         std::filesystem::remove(Log());
         return test::RunProcess(STILBROOK_BINARY, arguments,
-                                {{"HOME", dirs_.Home()},
-                                 {"XDG_CONFIG_HOME", dirs_.ConfigHome()},
-                                 {"XDG_DATA_HOME", dirs_.DataHome()}});
+                                dirs_.Environment());
     }
 
     test::ProcessResult RunSession(const std::string& session, int mongoPort = 0,

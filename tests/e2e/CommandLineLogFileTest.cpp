@@ -50,25 +50,13 @@ protected:
     }
 
     std::vector<std::string> Arguments(const std::string& log) const {
-        return {"session=" + session_,
-                "logfile=" + log,
-                "mssql_server=127.0.0.1",
-                "mssql_port=" + std::to_string(servers_->Sql().Port()),
-                "mssql_database=DemoShop",
-                "mssql_username=sa",
-                std::string("mssql_password=") + kSqlPassword,
-                "mssql_auth=server",
-                "mongo_host=127.0.0.1",
-                "mongo_port=" + std::to_string(servers_->Mongo().Port()),
-                "mongo_database=" + database_};
-    }
-
-    std::vector<std::pair<std::string, std::string>> Environment() const {
-        return {{"HOME", dirs_.Home()}, {"XDG_CONFIG_HOME", dirs_.ConfigHome()}, {"XDG_DATA_HOME", dirs_.DataHome()}};
+        std::vector<std::string> arguments{"session=" + session_, "logfile=" + log};
+        for (const auto& param : servers_->LogonParams("DemoShop", database_)) arguments.push_back(param);
+        return arguments;
     }
 
     test::ProcessResult Run(const std::string& log) {
-        return test::RunProcess(STILBROOK_BINARY, Arguments(log), Environment());
+        return test::RunProcess(STILBROOK_BINARY, Arguments(log), dirs_.Environment());
     }
 
     /// Runs the executable where `folder` is a fresh tmpfs of its own mount
@@ -78,17 +66,10 @@ protected:
         std::vector<std::string> arguments{"-rm", "sh", "-c", "set -e; " + setup + "; shift; exec \"$@\"",
                                            "sh", folder, STILBROOK_BINARY};
         for (const auto& argument : Arguments(log)) arguments.push_back(argument);
-        return test::RunProcess("/usr/bin/unshare", arguments, Environment());
+        return test::RunProcess("/usr/bin/unshare", arguments, dirs_.Environment());
     }
 
-    std::vector<TBsonDocument> Documents() {
-        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), database_, "", ""});
-        TMongoQuery query(client, kCollection, TBsonDocument(), TBsonDocument());
-        std::vector<TBsonDocument> documents;
-        TBsonDocument document;
-        while (query.Next(document)) documents.push_back(document.Clone());
-        return documents;
-    }
+    std::vector<TBsonDocument> Documents() const { return servers_->Documents(database_, kCollection); }
 
     /// Whether the target collection is still the one document put there
     /// before the run.

@@ -49,12 +49,7 @@ protected:
         database_ = test::TestDatabaseName("e2e_");
     }
 
-    std::vector<std::string> LogonParams() const {
-        return {"mssql_server=127.0.0.1", "mssql_port=" + std::to_string(servers_->Sql().Port()),
-                "mssql_database=DemoShop", "mssql_username=sa", std::string("mssql_password=") + kSqlPassword,
-                "mssql_auth=server", "mongo_host=127.0.0.1", "mongo_port=" + std::to_string(servers_->Mongo().Port()),
-                "mongo_database=" + database_};
-    }
+    std::vector<std::string> LogonParams() const { return servers_->LogonParams("DemoShop", database_); }
 
     /// A copy of a demo session in the test's home (the copy may be edited).
     std::string Session(const std::string& name, const std::string& copyName = "") {
@@ -66,9 +61,7 @@ protected:
 
     test::ProcessResult Run(std::vector<std::string> arguments) {
         return test::RunProcess(STILBROOK_BINARY, arguments,
-                                {{"HOME", dirs_.Home()},
-                                 {"XDG_CONFIG_HOME", dirs_.ConfigHome()},
-                                 {"XDG_DATA_HOME", dirs_.DataHome()}});
+                                dirs_.Environment());
     }
 
     test::ProcessResult RunSession(const std::string& session, const std::string& log) {
@@ -77,13 +70,8 @@ protected:
         return Run(arguments);
     }
 
-    std::vector<TBsonDocument> Documents(const std::string& collection) {
-        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), database_, "", ""});
-        TMongoQuery query(client, collection, TBsonDocument(), TBsonDocument());
-        std::vector<TBsonDocument> documents;
-        TBsonDocument document;
-        while (query.Next(document)) documents.push_back(document.Clone());
-        return documents;
+    std::vector<TBsonDocument> Documents(const std::string& collection) const {
+        return servers_->Documents(database_, collection);
     }
 
     static std::string ReadAll(const std::string& path) {
@@ -210,8 +198,7 @@ TEST_F(CommandLineRunTest, LogonFromTheSectionsABatchFileSaveWrote) {
     EXPECT_EQ(ReadAll(batch.BatchFile).find(kSqlPassword), std::string::npos);
 
     auto result = test::RunProcess("/bin/sh", {batch.BatchFile},
-                                   {{"HOME", dirs_.Home()}, {"XDG_CONFIG_HOME", dirs_.ConfigHome()},
-                                    {"XDG_DATA_HOME", dirs_.DataHome()}});
+                                   dirs_.Environment());
     EXPECT_EQ(result.ExitCode, 0) << ReadAll(batch.LogFile);
     EXPECT_FALSE(Documents("delivered_orders").empty());
     ExpectEveryItemVerified(ReadAll(batch.LogFile));

@@ -10,9 +10,7 @@ class CommandLineTest : public ::testing::Test {
 protected:
     test::ProcessResult Run(const std::vector<std::string>& arguments) {
         return test::RunProcess(STILBROOK_BINARY, arguments,
-                                {{"HOME", dirs_.Home()},
-                                 {"XDG_CONFIG_HOME", dirs_.ConfigHome()},
-                                 {"XDG_DATA_HOME", dirs_.DataHome()}});
+                                dirs_.Environment());
     }
     test::IsolatedUserDirs dirs_;
 };

@@ -66,9 +66,7 @@ protected:
 TEST_F(DriverLogTest, AFailedMongoLogonLeavesStandardOutputAndErrorEmpty) {
     const std::string log = dirs_.File("run.log");
     const auto result = test::RunProcess(STILBROOK_BINARY, Arguments(Session(), log),
-                                         {{"HOME", dirs_.Home()},
-                                          {"XDG_CONFIG_HOME", dirs_.ConfigHome()},
-                                          {"XDG_DATA_HOME", dirs_.DataHome()}});
+                                         dirs_.Environment());
     EXPECT_EQ(result.ExitCode, 1) << ReadAll(log);
     EXPECT_EQ(result.Stdout, "");
     EXPECT_EQ(result.Stderr, "");

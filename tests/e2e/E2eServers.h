@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestServerProcess.h"
+#include "mongo/BsonDocument.h"
+#include "mongo/MongoClient.h"
+#include "mongo/MongoQuery.h"
 #include "sqlserver/UniConnection.h"
 #include "sqlserver/UniScript.h"
 #include "support/ProcessRunner.h"
@@ -52,12 +58,75 @@ public:
         runner.Execute();
     }
 
+    /// The parameters of a command-line run that log on to both servers: as
+    /// "sa" to `sqlDatabase`, and to `mongoDatabase`.
+    std::vector<std::string> LogonParams(const std::string& sqlDatabase, const std::string& mongoDatabase) const {
+        return {"mssql_server=127.0.0.1",
+                "mssql_port=" + std::to_string(tds_->Port()),
+                "mssql_database=" + sqlDatabase,
+                "mssql_username=sa",
+                "mssql_password=" + sqlPassword_,
+                "mssql_auth=server",
+                "mongo_host=127.0.0.1",
+                "mongo_port=" + std::to_string(mongo_->Port()),
+                "mongo_database=" + mongoDatabase};
+    }
+
+    /// The documents of a collection in the order they were written.
+    std::vector<TBsonDocument> Documents(const std::string& database, const std::string& collection) const {
+        TMongoClient client({"127.0.0.1", mongo_->Port(), database, "", ""});
+        TMongoQuery query(client, collection, TBsonDocument(), TBsonDocument());
+        std::vector<TBsonDocument> documents;
+        TBsonDocument document;
+        while (query.Next(document)) documents.push_back(document.Clone());
+        return documents;
+    }
+
+    std::int64_t Count(const std::string& database, const std::string& collection) const {
+        TMongoClient client({"127.0.0.1", mongo_->Port(), database, "", ""});
+        TBsonDocument command;
+        command.AppendUtf8("count", collection);
+        return client.RunCommand(command).GetInt64("n");
+    }
+
+    /// Waits (up to about 12 s) until the collection holds at least
+    /// `documents`: a run is under way.
+    void AwaitDocuments(const std::string& database, const std::string& collection,
+                        std::int64_t documents) const {
+        for (int i = 0; i < 600; ++i) {
+            try {
+                if (Count(database, collection) >= documents) return;
+            } catch (const std::exception&) {
+                // The collection is not there yet.
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
 private:
     std::string sqlPassword_;
     TempDir sqlData_;
     std::unique_ptr<testing::TestServerProcess> tds_;
     std::unique_ptr<testing::TestServerProcess> mongo_;
 };
+
+/// Ten digits in dbo.D, from which the tests make tables of any size.
+inline constexpr const char* kDigitsSql = "create table dbo.D (i int)\n"
+                                          "insert into dbo.D values (0),(1),(2),(3),(4),(5),(6),(7),(8),(9)\n";
+
+/// A table of `rows` rows (id, v) made from the digits; its rows are wide
+/// enough that the result does not fit in the sockets' buffers. When
+/// `rejects` is set, the rows whose id is 1 more than a multiple of 10000
+/// hold `{not json}`, which MongoDB cannot take.
+inline std::string BigTableSql(const std::string& name, int rows, bool rejects = false) {
+    std::string id = "a.i*100000+b.i*10000+c.i*1000+d.i*100+e.i*10+f.i";
+    std::string wide = "'" + std::string(250, 'v') + "'";
+    std::string value =
+        rejects ? "case when c.i*1000+d.i*100+e.i*10+f.i = 0 then '{not json}' else " + wide + " end" : wide;
+    return "create table dbo." + name + " (id int, v varchar(300))\n"
+           "insert into dbo." + name + " select " + id + "+1, " + value +
+           " from dbo.D a, dbo.D b, dbo.D c, dbo.D d, dbo.D e, dbo.D f where " + id + " < " + std::to_string(rows);
+}
 
 /// A MongoDB database of its own for the running test: the prefix and the
 /// test's name (letters and digits, the rest "_"), kept within MongoDB's 63

@@ -65,8 +65,7 @@ protected:
 
     void SetUp() override {
         servers_ = std::make_unique<test::E2eServers>(kSqlPassword);
-        Sql("create table dbo.D (i int)\n"
-            "insert into dbo.D values (0),(1),(2),(3),(4),(5),(6),(7),(8),(9)\n"
+        Sql(std::string(test::kDigitsSql) +
             "create table dbo.T (id int, v varchar(20))\n"
             "insert into dbo.T select a.i * 10 + b.i + 1, 'v' from dbo.D a, dbo.D b\n");
     }
@@ -75,20 +74,7 @@ protected:
 
     void Sql(const std::string& script) { servers_->RunSql("Rows", script); }
 
-    /// A table of `rows` rows (id, v) made from the digits, wide enough that
-    /// the result does not fit in the sockets' buffers; the rows whose id is
-    /// 1 more than a multiple of 10000 hold `{not json}`, which MongoDB
-    /// cannot take, when `rejects` is set.
-    void BigTable(const std::string& name, int rows, bool rejects) {
-        std::string id = "a.i*100000+b.i*10000+c.i*1000+d.i*100+e.i*10+f.i";
-        std::string wide = "'" + std::string(250, 'v') + "'";
-        std::string value =
-            rejects ? "case when c.i*1000+d.i*100+e.i*10+f.i = 0 then '{not json}' else " + wide + " end" : wide;
-        Sql("create table dbo." + name + " (id int, v varchar(300))\n"
-            "insert into dbo." + name + " select " + id + "+1, " + value +
-            " from dbo.D a, dbo.D b, dbo.D c, dbo.D d, dbo.D e, dbo.D f where " + id + " < " +
-            std::to_string(rows));
-    }
+    void BigTable(const std::string& name, int rows, bool rejects) { Sql(test::BigTableSql(name, rows, rejects)); }
 
     std::string Session(const std::string& file, const std::string& convertLines) {
         std::string path = dirs_.File(file);
@@ -110,14 +96,9 @@ protected:
 
     test::ProcessResult Run(const std::string& session, const std::string& log,
                             const std::function<void()>& whileRunning = {}) {
-        std::vector<std::string> arguments{
-            "session=" + session, "logfile=" + dirs_.File(log), "mssql_server=127.0.0.1",
-            "mssql_port=" + std::to_string(servers_->Sql().Port()), "mssql_database=Rows", "mssql_username=sa",
-            std::string("mssql_password=") + kSqlPassword, "mssql_auth=server", "mongo_host=127.0.0.1",
-            "mongo_port=" + std::to_string(servers_->Mongo().Port()), "mongo_database=rows"};
-        std::vector<std::pair<std::string, std::string>> environment{
-            {"HOME", dirs_.Home()}, {"XDG_CONFIG_HOME", dirs_.ConfigHome()}, {"XDG_DATA_HOME", dirs_.DataHome()}};
-        return test::RunProcessWhile(STILBROOK_BINARY, arguments, environment, whileRunning);
+        std::vector<std::string> arguments{"session=" + session, "logfile=" + dirs_.File(log)};
+        for (const auto& param : servers_->LogonParams("Rows", "rows")) arguments.push_back(param);
+        return test::RunProcessWhile(STILBROOK_BINARY, arguments, dirs_.Environment(), whileRunning);
     }
 
     /// Runs `first`; once it has written some documents into `collection`,
@@ -126,7 +107,7 @@ protected:
     test::ProcessResult Overlap(const std::string& first, const std::string& collection, const std::string& second,
                                 test::ProcessResult& secondResult, pid_t& firstPid) {
         return Run(first, "first.log", [&] {
-            AwaitDocuments(collection, 3000);
+            servers_->AwaitDocuments("rows", collection, 3000);
             firstPid = RunningProduct();
             if (firstPid == 0) return;
             Paused paused(firstPid);
@@ -136,24 +117,7 @@ protected:
 
     std::string LogText(const std::string& log) const { return test::FileText(dirs_.File(log)); }
 
-    std::int64_t Count(const std::string& collection) const {
-        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), "rows", "", ""});
-        TBsonDocument command;
-        command.AppendUtf8("count", collection);
-        return client.RunCommand(command).GetInt64("n");
-    }
-
-    /// Waits until the collection holds at least `documents` (the run is under way).
-    void AwaitDocuments(const std::string& collection, std::int64_t documents) const {
-        for (int i = 0; i < 600; ++i) {
-            try {
-                if (Count(collection) >= documents) return;
-            } catch (const std::exception&) {
-                // The collection is not there yet.
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
+    std::int64_t Count(const std::string& collection) const { return servers_->Count("rows", collection); }
 
     std::string Busy(const std::string& collection, pid_t holder) const {
         return "Collection \"rows." + collection + "\" on 127.0.0.1:" + std::to_string(servers_->Mongo().Port()) +

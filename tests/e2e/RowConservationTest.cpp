@@ -34,8 +34,7 @@ protected:
     void SetUp() override {
         servers_ = std::make_unique<test::E2eServers>(kSqlPassword);
         // Ten digits, and from them T and T2 with the ids 1 to 100.
-        Sql("create table dbo.D (i int)\n"
-            "insert into dbo.D values (0),(1),(2),(3),(4),(5),(6),(7),(8),(9)\n"
+        Sql(std::string(test::kDigitsSql) +
             "create table dbo.T (id int, v varchar(20))\n"
             "insert into dbo.T select a.i * 10 + b.i + 1, 'v' from dbo.D a, dbo.D b\n"
             "create table dbo.T2 (id int, v varchar(20))\n"
@@ -50,15 +49,7 @@ protected:
 
     void Sql(const std::string& script) { servers_->RunSql("Rows", script); }
 
-    /// A table of `rows` rows (id, v) made from the digits; its rows are wide
-    /// enough that the result does not fit in the sockets' buffers.
-    void BigTable(const std::string& name, int rows) {
-        Sql("create table dbo." + name + " (id int, v varchar(300))\n"
-            "insert into dbo." + name + " select a.i*100000+b.i*10000+c.i*1000+d.i*100+e.i*10+f.i+1, '" +
-            std::string(250, 'v') + "'"
-            " from dbo.D a, dbo.D b, dbo.D c, dbo.D d, dbo.D e, dbo.D f"
-            " where a.i*100000+b.i*10000+c.i*1000+d.i*100+e.i*10+f.i < " + std::to_string(rows));
-    }
+    void BigTable(const std::string& name, int rows) { Sql(test::BigTableSql(name, rows)); }
 
     std::string WriteSession(const std::string& name, const std::string& convertLines) {
         std::string path = dirs_.File(name);
@@ -92,14 +83,9 @@ protected:
     }
 
     std::vector<std::string> Arguments(const std::string& session) const {
-        return {"session=" + session, "logfile=" + Log(), "mssql_server=127.0.0.1",
-                "mssql_port=" + std::to_string(servers_->Sql().Port()), "mssql_database=Rows", "mssql_username=sa",
-                std::string("mssql_password=") + kSqlPassword, "mssql_auth=server", "mongo_host=127.0.0.1",
-                "mongo_port=" + std::to_string(servers_->Mongo().Port()), "mongo_database=rows"};
-    }
-
-    std::vector<std::pair<std::string, std::string>> Environment() const {
-        return {{"HOME", dirs_.Home()}, {"XDG_CONFIG_HOME", dirs_.ConfigHome()}, {"XDG_DATA_HOME", dirs_.DataHome()}};
+        std::vector<std::string> arguments{"session=" + session, "logfile=" + Log()};
+        for (const auto& param : servers_->LogonParams("Rows", "rows")) arguments.push_back(param);
+        return arguments;
     }
 
     test::ProcessResult Run(const std::string& session, const std::function<void()>& whileRunning = {},
@@ -107,34 +93,21 @@ protected:
         std::filesystem::remove(Log());
         std::vector<std::string> arguments = Arguments(session);
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return test::RunProcessWhile(STILBROOK_BINARY, arguments, Environment(), whileRunning);
+        return test::RunProcessWhile(STILBROOK_BINARY, arguments, dirs_.Environment(), whileRunning);
     }
 
     std::string Log() const { return dirs_.File("run.log"); }
     std::string LogText() const { return test::FileText(Log()); }
 
-    std::int64_t Count(const std::string& collection) const {
-        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), "rows", "", ""});
-        TBsonDocument command;
-        command.AppendUtf8("count", collection);
-        return client.RunCommand(command).GetInt64("n");
-    }
+    std::int64_t Count(const std::string& collection) const { return servers_->Count("rows", collection); }
 
     void InsertOld(const std::string& collection) const {
         TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), "rows", "", ""});
         client.Insert(collection, TBsonDocument::FromJson("{old: true}"));
     }
 
-    /// Waits until the collection holds at least `documents` (the run is under way).
     void AwaitDocuments(const std::string& collection, std::int64_t documents) const {
-        for (int i = 0; i < 600; ++i) {
-            try {
-                if (Count(collection) >= documents) return;
-            } catch (const std::exception&) {
-                // The collection is not there yet.
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        servers_->AwaitDocuments("rows", collection, documents);
     }
 
     /// The numbers of the first line of the form "<prefix>R rows read, W written, B rejected".
@@ -306,7 +279,7 @@ protected:
                                            STILBROOK_BINARY};
         for (const auto& argument : Arguments(session)) arguments.push_back(argument);
         std::filesystem::remove(Log());
-        return test::RunProcess("/usr/bin/unshare", arguments, Environment());
+        return test::RunProcess("/usr/bin/unshare", arguments, dirs_.Environment());
     }
 };
 

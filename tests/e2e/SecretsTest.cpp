@@ -112,9 +112,7 @@ protected:
                 std::string("mongo_username=") + kMongoUser};
     }
 
-    Environment Home() const {
-        return {{"HOME", dirs_.Home()}, {"XDG_CONFIG_HOME", dirs_.ConfigHome()}, {"XDG_DATA_HOME", dirs_.DataHome()}};
-    }
+    Environment Home() const { return dirs_.Environment(); }
 
     test::ProcessResult Run(const std::vector<std::string>& arguments, Environment environment = {},
                             const std::function<void(pid_t)>& whileRunning = {}) {

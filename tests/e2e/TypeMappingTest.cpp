@@ -133,25 +133,16 @@ protected:
     }
 
     test::ProcessResult Run(const std::string& session, const std::string& database) const {
-        return test::RunProcess(
-            STILBROOK_BINARY,
-            {"session=" + session, "logfile=" + Log(), "mssql_server=127.0.0.1",
-             "mssql_port=" + std::to_string(servers_->Sql().Port()), "mssql_database=Types", "mssql_username=sa",
-             std::string("mssql_password=") + kSqlPassword, "mssql_auth=server", "mongo_host=127.0.0.1",
-             "mongo_port=" + std::to_string(servers_->Mongo().Port()), "mongo_database=" + database},
-            {{"HOME", dirs_.Home()}, {"XDG_CONFIG_HOME", dirs_.ConfigHome()}, {"XDG_DATA_HOME", dirs_.DataHome()}});
+        std::vector<std::string> arguments{"session=" + session, "logfile=" + Log()};
+        for (const auto& param : servers_->LogonParams("Types", database)) arguments.push_back(param);
+        return test::RunProcess(STILBROOK_BINARY, arguments, dirs_.Environment());
     }
 
     std::string Log() const { return dirs_.File("types.log"); }
 
     /// The documents of a collection in the order they were written (the rows' order).
     std::vector<TBsonDocument> Documents(const std::string& database, const std::string& collection) const {
-        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), database, "", ""});
-        TMongoQuery query(client, collection, TBsonDocument(), TBsonDocument());
-        std::vector<TBsonDocument> documents;
-        TBsonDocument document;
-        while (query.Next(document)) documents.push_back(document.Clone());
-        return documents;
+        return servers_->Documents(database, collection);
     }
 
     /// A field's value in the shell's JSON form.

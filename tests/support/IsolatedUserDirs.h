@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -24,6 +26,10 @@ public:
     const std::string& ConfigHome() const { return config_; }
     const std::string& DataHome() const { return data_; }
     std::string File(const std::string& name) const { return dir_.File(name); }
+    /// The same home for a child process.
+    std::vector<std::pair<std::string, std::string>> Environment() const {
+        return {{"HOME", home_}, {"XDG_CONFIG_HOME", config_}, {"XDG_DATA_HOME", data_}};
+    }
 
 private:
     TempDir dir_;
