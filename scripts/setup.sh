@@ -14,6 +14,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   openssh-server cron nodejs
   clang libclang-rt-14-dev  # scripts/fuzz.sh: clang and its libFuzzer
+  time linux-perf  # bench/whole_run.sh times whole runs; perf finds where the time goes
 )
 
 missing=()

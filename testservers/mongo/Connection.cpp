@@ -4,13 +4,15 @@
 
 #include <cerrno>
 #include <iostream>
+#include <thread>
 
 #include <sys/socket.h>
 
 namespace stilbrook::mongoserver {
 
-Connection::Connection(FileDescriptor socket, const CommandDispatcher& dispatcher, int64_t connectionId)
-    : socket_(std::move(socket)), dispatcher_(dispatcher) {
+Connection::Connection(FileDescriptor socket, const CommandDispatcher& dispatcher, int64_t connectionId,
+                       std::chrono::milliseconds replyDelay)
+    : socket_(std::move(socket)), dispatcher_(dispatcher), replyDelay_(replyDelay) {
     session_.connectionId = connectionId;
 }
 
@@ -74,6 +76,7 @@ bool Connection::HandleMessage(size_t length) {
     } else {
         WireMessage::AppendMsg(out_, nextRequestId_++, message.requestId, reply.get());
     }
+    if (replyDelay_.count() > 0) std::this_thread::sleep_for(replyDelay_);
     return WriteAll(out_);
 }
 

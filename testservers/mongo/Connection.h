@@ -3,6 +3,7 @@
 #include "CommandDispatcher.h"
 #include "FileDescriptor.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@ namespace stilbrook::mongoserver {
 /// writes the replies, one at a time, on the calling thread.
 class Connection {
 public:
-    Connection(FileDescriptor socket, const CommandDispatcher& dispatcher, int64_t connectionId);
+    /// `replyDelay` is waited before each reply, as a network would.
+    Connection(FileDescriptor socket, const CommandDispatcher& dispatcher, int64_t connectionId,
+               std::chrono::milliseconds replyDelay = {});
 
     /// Returns when the client hangs up, breaks the protocol or Shutdown is called.
     void Serve();
@@ -32,6 +35,7 @@ private:
     std::vector<uint8_t> buffer_;
     std::string out_;
     int32_t nextRequestId_ = 1;
+    std::chrono::milliseconds replyDelay_;
 };
 
 }  // namespace stilbrook::mongoserver

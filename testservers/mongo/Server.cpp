@@ -57,7 +57,8 @@ void Server::AcceptOne() {
     int one = 1;
     // Replies are small and request/response shaped; do not let Nagle delay them.
     ::setsockopt(client.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    auto connection = std::make_shared<Connection>(std::move(client), dispatcher_, nextConnectionId_++);
+    auto connection = std::make_shared<Connection>(std::move(client), dispatcher_, nextConnectionId_++,
+                                                   std::chrono::milliseconds(options_.latencyMs));
     auto finished = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([connection, finished] {
         connection->Serve();

@@ -8,6 +8,20 @@ namespace stilbrook::mongoserver {
 
 namespace {
 
+/// A whole decimal number from `min` to `max`; throws naming the option otherwise.
+int ParseNumber(const std::string& option, const std::string& value, int min, int max) {
+    size_t used = 0;
+    int number = min - 1;
+    try {
+        number = std::stoi(value, &used);
+    } catch (const std::exception&) {
+    }
+    if (used != value.size() || number < min || number > max) {
+        throw std::invalid_argument("bad " + option.substr(2) + ": " + value);
+    }
+    return number;
+}
+
 bool IsLoopback(const std::string& host) {
     in_addr address{};
     return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
@@ -16,7 +30,7 @@ bool IsLoopback(const std::string& host) {
 }  // namespace
 
 const char* ServerOptions::Usage() {
-    return "usage: mongo-test-server --port N [--auth USER:PASSWORD] [--data FILE] [--host 127.0.0.1]";
+    return "usage: mongo-test-server --port N [--auth USER:PASSWORD] [--data FILE] [--host 127.0.0.1] [--latency-ms N]";
 }
 
 ServerOptions ServerOptions::Parse(int argc, char** argv) {
@@ -26,14 +40,9 @@ ServerOptions ServerOptions::Parse(int argc, char** argv) {
         if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
         std::string value = argv[++i];
         if (arg == "--port") {
-            size_t used = 0;
-            int port = -1;
-            try {
-                port = std::stoi(value, &used);
-            } catch (const std::exception&) {
-            }
-            if (used != value.size() || port < 0 || port > 65535) throw std::invalid_argument("bad port: " + value);
-            options.port = port;
+            options.port = ParseNumber(arg, value, 0, 65535);
+        } else if (arg == "--latency-ms") {
+            options.latencyMs = ParseNumber(arg, value, 0, 60000);
         } else if (arg == "--auth") {
             auto colon = value.find(':');
             if (colon == std::string::npos || colon == 0) throw std::invalid_argument("--auth needs USER:PASSWORD");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 
@@ -41,6 +42,8 @@ TEST(HandshakeCommandLine, BadCommandLinesAreRefusedWithExitCodeTwo) {
         "--port 0 --host 192.0.2.1",  // not loopback
         "--port 0 --auth nocolon",
         "--port 0 --frobnicate 1",
+        "--port 0 --latency-ms -1",
+        "--port 0 --latency-ms 5ms",
         "--port",
     };
     for (const char* arguments : cases) {
@@ -48,6 +51,19 @@ TEST(HandshakeCommandLine, BadCommandLinesAreRefusedWithExitCodeTwo) {
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << arguments;
         EXPECT_EQ(WEXITSTATUS(status), 2) << arguments;
+    }
+}
+
+// A lower bound only: how much longer the answer takes depends on the machine.
+TEST(HandshakeCommandLine, LatencyDelaysEveryReply) {
+    using Clock = std::chrono::steady_clock;
+    MongoServer server({"--latency-ms", "150"});
+    auto client = server.Connect();
+    for (int i = 0; i < 2; ++i) {
+        auto started = Clock::now();
+        EXPECT_TRUE(RunCommand(client.get(), "admin", R"({"ping": 1})").ok);
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        EXPECT_GE(took.count(), 150) << "ping " << i;
     }
 }
 

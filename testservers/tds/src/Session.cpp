@@ -35,7 +35,7 @@ std::string_view SkipAllHeaders(std::string_view payload) {
 }  // namespace
 
 Session::Session(Socket socket, const ServerOptions& options, int spid)
-    : connection_(std::move(socket)), options_(options), spid_(spid) {}
+    : connection_(std::move(socket), std::chrono::milliseconds(options.latencyMs)), options_(options), spid_(spid) {}
 
 Session::~Session() = default;
 

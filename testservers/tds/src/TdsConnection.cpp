@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -46,6 +47,7 @@ std::optional<TdsConnection::Message> TdsConnection::Read() {
     }
     if (m.type != kAttention) attention_ = false;
     packetId_ = 1;
+    replyDue_ = true;
     return m;
 }
 
@@ -70,6 +72,11 @@ void TdsConnection::Send(TdsBuffer& tokens, bool endOfMessage) {
         if (last) break;
     }
     data.erase(0, offset);
+    if (out_.empty()) return;
+    // Only the first packet waits: a network delays a stream once, not
+    // packet by packet.
+    if (replyDue_ && replyDelay_.count() > 0) std::this_thread::sleep_for(replyDelay_);
+    replyDue_ = false;
     WriteAll(out_);
     if (endOfMessage) packetId_ = 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -31,7 +32,9 @@ public:
         std::string payload;
     };
 
-    explicit TdsConnection(Socket socket) : socket_(std::move(socket)) {}
+    /// `replyDelay` is waited before the first packet of each response.
+    explicit TdsConnection(Socket socket, std::chrono::milliseconds replyDelay = {})
+        : socket_(std::move(socket)), replyDelay_(replyDelay) {}
 
     /// Blocks for the next whole message; nullopt when the client closed.
     std::optional<Message> Read();
@@ -53,6 +56,9 @@ private:
     uint32_t packetSize_ = 4096;
     uint8_t packetId_ = 1;
     bool attention_ = false;
+    std::chrono::milliseconds replyDelay_;
+    /// A request was read and its response has not started yet.
+    bool replyDue_ = false;
     std::string out_;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -34,6 +35,26 @@ TEST(OdbcSession, WrongCredentialsFailWithLoginError18456) {
         }
     }
     EXPECT_NO_THROW(OdbcClient client(ConnectionFor(server)));
+}
+
+// A lower bound only: how much longer the answer takes depends on the machine.
+TEST(OdbcSession, LatencyDelaysEveryResponse) {
+    using Clock = std::chrono::steady_clock;
+    TdsTestServer server({"--latency-ms", "150"});
+    OdbcClient client(ConnectionFor(server));
+    for (int i = 0; i < 2; ++i) {
+        auto started = Clock::now();
+        auto result = client.Query("SELECT 1");
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+        EXPECT_EQ(result.rows.size(), 1u);
+        EXPECT_GE(took.count(), 150) << "query " << i;
+    }
+}
+
+TEST(OdbcSession, BadLatencyIsRefused) {
+    for (const char* latency : {"-1", "x", "60001", "5ms"}) {
+        EXPECT_THROW(TdsTestServer server({"--latency-ms", latency}), std::exception) << latency;
+    }
 }
 
 TEST(OdbcSession, DatabasesAndSchemasLiveInFoldersAndFiles) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TestServerProcess.h"
 
@@ -15,7 +16,8 @@ public:
     static constexpr const char* kUser = "tester";
     static constexpr const char* kPassword = "S3cret!pw";
 
-    TdsTestServer();
+    /// `extraArguments` go to the server after the data folder and login.
+    explicit TdsTestServer(const std::vector<std::string>& extraArguments = {});
     ~TdsTestServer();
     TdsTestServer(const TdsTestServer&) = delete;
     TdsTestServer& operator=(const TdsTestServer&) = delete;
