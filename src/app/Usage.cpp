@@ -70,6 +70,10 @@ std::string TUsage::HelpText(const std::string& appName) {
            "the rows read, the documents MongoDB acknowledged and the rows saved\n"
            "to the rejected-rows file, counted apart.\n"
            "\n"
+           "Rows go to MongoDB in inserts of 1000 documents; [Convert]\n"
+           "MongoBatchSize in config.ini or STILBROOK_MONGO_BATCH_SIZE changes\n"
+           "it (1: each row alone). The outcome is the same at every size.\n"
+           "\n"
            "Exit status: 0 every item converted every row; 1 the run could not\n"
            "start, an item failed or its counts did not add up (NOT VERIFIED);\n"
            "2 some rows were rejected or the error allowance stopped an item.\n";

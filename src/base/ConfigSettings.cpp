@@ -1,6 +1,7 @@
 #include "base/ConfigSettings.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -24,6 +25,17 @@ TConfigSettings& CurrentSettings() {
 }  // namespace
 
 TConfigSettings TConfigSettings::ReadFrom(const std::string& path) {
+    TConfigSettings settings = ReadFile(path);
+    if (const char* batch = std::getenv("STILBROOK_MONGO_BATCH_SIZE"); batch != nullptr && *batch != '\0') {
+        long long size = 0;
+        if (TryParseInt64(batch, size)) {
+            settings.MongoBatchSize = static_cast<int>(std::clamp<long long>(size, 1, kMaxMongoBatchSize));
+        }
+    }
+    return settings;
+}
+
+TConfigSettings TConfigSettings::ReadFile(const std::string& path) {
     TConfigSettings settings;
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return settings;
@@ -43,6 +55,8 @@ TConfigSettings TConfigSettings::ReadFrom(const std::string& path) {
     settings.WriteRetryPauseMs =
         ReadCount(ini, "Convert", "WriteRetryPauseMs", kDefaultWriteRetryPauseMs, kMaxWriteRetryPauseMs);
     settings.VerifyCounts = ini.ReadBool("Convert", "VerifyCounts", false);
+    settings.MongoBatchSize = std::max(1, ReadCount(ini, "Convert", "MongoBatchSize", kDefaultMongoBatchSize,
+                                                    kMaxMongoBatchSize));
     settings.TypeBySource = ini.ReadBool("Convert", "TypeBySource", true);
     std::string decimalAs = ini.ReadString("Convert", "DecimalAs", "Auto");
     if (SameText(decimalAs, "Double")) settings.DecimalAs = TDecimalAs::Double;

@@ -42,6 +42,10 @@ public:
     /// "Convert"/"BinaryAs": binary values as "HexText" or "BinData" (bytes).
     enum class TBinaryAs { HexText, BinData };
     TBinaryAs BinaryAs = TBinaryAs::HexText;
+    /// "Convert"/"MongoBatchSize": documents sent to MongoDB in one insert
+    /// (at most 16 MB of them); 1 sends each row on its own. The environment
+    /// variable STILBROOK_MONGO_BATCH_SIZE, when set, wins over the file.
+    int MongoBatchSize = kDefaultMongoBatchSize;
     /// "Convert"/"VerifyCounts": after each item that emptied its
     /// collection, count the collection and compare with the rows written.
     bool VerifyCounts = false;
@@ -54,8 +58,11 @@ public:
     static constexpr int kDefaultWriteRetries = 5;
     static constexpr int kDefaultWriteRetryPauseMs = 500;
     static constexpr int kMaxWriteRetryPauseMs = 60000;
+    static constexpr int kDefaultMongoBatchSize = 1000;
+    static constexpr int kMaxMongoBatchSize = 100000;
 
-    /// Reads the file at `path` (defaults when it does not exist).
+    /// Reads the file at `path` (defaults when it does not exist), then the
+    /// environment variables that override it.
     static TConfigSettings ReadFrom(const std::string& path);
     /// The path of the user's file ("config.ini" in the product data folder).
     static std::string UserFilePath();
@@ -64,6 +71,9 @@ public:
     static const TConfigSettings& Current();
     static void Load();
     static void SetCurrent(const TConfigSettings& settings);
+
+private:
+    static TConfigSettings ReadFile(const std::string& path);
 };
 
 }  // namespace stilbrook

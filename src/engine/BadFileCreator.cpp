@@ -77,10 +77,17 @@ void TBadFileCreator::Open() {
 }
 
 void TBadFileCreator::WriteCurrentRow() {
+    std::vector<std::string_view> values;
+    values.reserve(static_cast<std::size_t>(columnCount_));
+    for (int i = 0; i < columnCount_; ++i) values.push_back(reader_->GetValue(i));
+    WriteRow(values);
+}
+
+void TBadFileCreator::WriteRow(const std::vector<std::string_view>& values) {
     if (!writer_->IsOpen()) Open();
     try {
         writer_->BeginRecord();
-        for (int i = 0; i < columnCount_; ++i) writer_->SetValue(i, reader_->GetValue(i));
+        for (int i = 0; i < columnCount_ && i < static_cast<int>(values.size()); ++i) writer_->SetValue(i, values[i]);
         writer_->Write();
         writer_->Flush();
     } catch (const std::exception& error) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace stilbrook {
 
@@ -35,6 +37,8 @@ public:
     /// Writes the reader's current row and flushes it to the file; raises
     /// EInOutError naming the file when it cannot.
     void WriteCurrentRow();
+    /// Writes a row the reader gave earlier (one value per column).
+    void WriteRow(const std::vector<std::string_view>& values);
     /// Appends a block of lines a batch writer rejected, as it gave them, one
     /// row a line; raises like `WriteCurrentRow`.
     void AppendBlock(const std::string& text);

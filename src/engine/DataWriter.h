@@ -26,7 +26,6 @@ public:
     virtual void BeginRecord() {}
     /// One column value of the current row; the view is valid only during the call.
     virtual void SetValue(int index, std::string_view value) {}
-    /// Stores the row assembled since `BeginRecord`.
     /// Stores the row assembled since `BeginRecord`. A row the target refuses
     /// raises; a target that cannot be reached raises `EConnectionLost`.
     virtual void Write() {}
@@ -53,6 +52,28 @@ public:
     /// The source kind of each column of the item, by column index (empty or
     /// short: the rest are `Unknown`); set after the reader opened.
     virtual void SetColumnKinds(const std::vector<TColumnKind>& kinds) {}
+
+    /// A row of a batch that the target refused: its number (see
+    /// `GetBatchQueuedCount`) and the reason.
+    struct TRefusedRow {
+        std::int64_t Number = 0;
+        std::string Message;
+    };
+    /// Whether this batch writer names each row the target refuses, so that
+    /// the row loop can account for it as for a row written on its own. Such
+    /// a writer sends its rows in order and stops a send at the first refused
+    /// row; a refusal does not raise, it is listed by `TakeRefusedRows`.
+    virtual bool NamesRefusedRows() const { return false; }
+    /// Rows taken into batches in the writer's life; the next row written
+    /// gets this number. A row `Write` raised for was not taken.
+    virtual std::int64_t GetBatchQueuedCount() const { return 0; }
+    /// The number of the oldest row not sent yet; `GetBatchQueuedCount` when
+    /// every row taken has been sent (stored or refused).
+    virtual std::int64_t GetBatchFirstPending() const { return GetBatchQueuedCount(); }
+    /// The rows refused since the last call, oldest first.
+    virtual std::vector<TRefusedRow> TakeRefusedRows() { return {}; }
+    /// Drops the rows not sent yet and answers how many there were.
+    virtual std::int64_t DiscardBatch() { return 0; }
 
     std::string GetInfoText() const;
 };

@@ -78,6 +78,9 @@ void TGridDataConverter::Init() {
     badFile_->StartCreate();
     columnCount_ = reader_->GetColumnCount();
     HandOverColumnKinds();
+    namedBatch_ = writer_->IsBatch() && writer_->NamesRefusedRows();
+    batchRows_.Clear();
+    refusals_.clear();
 }
 
 void TGridDataConverter::HandOverColumnKinds() {
@@ -126,6 +129,10 @@ void TGridDataConverter::StartWriter() {
 
 void TGridDataConverter::AfterLoop() {
     if (!writer_->IsBatch()) return;
+    if (namedBatch_) {
+        AfterNamedBatch();
+        return;
+    }
     try {
         writer_->FlushBatch();
     } catch (const EConnectionLost&) {
@@ -194,19 +201,101 @@ void TGridDataConverter::ConvertOneRecord() {
             return;
         }
     }
+    if (namedBatch_) {
+        WriteToBatch();
+        return;
+    }
     try {
         writer_->Write();
     } catch (const EConnectionLost&) {
         throw;
     } catch (const std::exception& error) {
-        if (Status().Errors < kTracedWriteErrors) {
-            Trace("TGridDataConverter.ConvertOneRecord DataWriter.Write " +
-                  reader_->GetPositionText() + ": " + Shortened(error.what(), kLoggedMessageLength));
-        } else if (Status().Errors == kTracedWriteErrors) {
-            Trace("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
-        }
+        TraceWriteError(reader_->GetPositionText(), error.what());
         WriteError(error);
     }
+}
+
+void TGridDataConverter::TraceWriteError(std::string_view position, std::string_view message) {
+    if (Status().Errors < kTracedWriteErrors) {
+        Trace("TGridDataConverter.ConvertOneRecord DataWriter.Write " + std::string(position) + ": " +
+              Shortened(message, kLoggedMessageLength));
+    } else if (Status().Errors == kTracedWriteErrors) {
+        Trace("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+    }
+}
+
+void TGridDataConverter::WriteToBatch() {
+    std::int64_t number = writer_->GetBatchQueuedCount();
+    batchRows_.Add(number, *reader_, columnCount_);
+    try {
+        writer_->Write();
+    } catch (const EConnectionLost&) {
+        throw;
+    } catch (const std::exception& error) {
+        // The writer did not take the row: it fails here, reported in its turn.
+        std::vector<std::string_view> values;
+        for (int i = 0; i < columnCount_; ++i) values.push_back(reader_->GetValue(i));
+        batchRows_.SetBackFailure(WriteErrorText(reader_->GetPositionText(), values), error.what());
+    }
+    SettleBatch(MustSettle());
+}
+
+bool TGridDataConverter::MustSettle() {
+    return ErrorsToAllow > 0 && static_cast<std::int64_t>(batchRows_.Size()) > ErrorsToAllow - Status().Errors;
+}
+
+bool TGridDataConverter::LimitReached() { return ErrorsToAllow > 0 && Status().Errors > ErrorsToAllow; }
+
+void TGridDataConverter::SettleBatch(bool all) {
+    ReportSettledRows();
+    while (all && !LimitReached() && writer_->GetBatchFirstPending() < writer_->GetBatchQueuedCount()) {
+        writer_->FlushBatch();
+        ReportSettledRows();
+    }
+}
+
+void TGridDataConverter::ReportSettledRows() {
+    for (auto& refused : writer_->TakeRefusedRows()) refusals_.push_back(std::move(refused));
+    const std::int64_t firstPending = writer_->GetBatchFirstPending();
+    // Past the allowance a run stops after its row: the rows after it are
+    // left for AfterLoop to drop, as a run row by row would never read them.
+    while (!batchRows_.Empty() && !LimitReached()) {
+        std::int64_t number = batchRows_.FrontNumber();
+        if (number == TBatchRows::kNotTaken) {
+            ReportFailedRow();
+        } else if (number >= firstPending) {
+            return;
+        } else if (!refusals_.empty() && refusals_.front().Number == number) {
+            ReportRefusedRow(refusals_.front().Message);
+            refusals_.erase(refusals_.begin());
+        }
+        batchRows_.PopFront();
+    }
+}
+
+void TGridDataConverter::ReportFailedRow() {
+    Status().Errors += 1;
+    badFile_->WriteRow(batchRows_.FrontValues());
+    RecordRowError(std::string(batchRows_.FrontErrorText()), batchRows_.FrontErrorMessage());
+}
+
+void TGridDataConverter::ReportRefusedRow(const std::string& message) {
+    TraceWriteError(batchRows_.FrontPosition(), message);
+    Status().Errors += 1;
+    std::vector<std::string_view> values = batchRows_.FrontValues();
+    badFile_->WriteRow(values);
+    RecordRowError(WriteErrorText(batchRows_.FrontPosition(), values), message);
+}
+
+void TGridDataConverter::AfterNamedBatch() {
+    if (!LimitReached()) SettleBatch(true);
+    // Left only when the allowance stopped the run: these rows are neither
+    // sent nor reported, and not counted as read.
+    writer_->DiscardBatch();
+    RowsThisRun -= static_cast<std::int64_t>(batchRows_.Size());
+    batchRows_.Clear();
+    refusals_.clear();
+    UpdateConverted();
 }
 
 bool TGridDataConverter::IsTotalUnknown() { return reader_->IsTotalUnknown(); }
@@ -219,6 +308,14 @@ void TGridDataConverter::CalcTotalRows() {
 std::int64_t TGridDataConverter::GetRecordIndex() { return reader_->GetRecordIndex(); }
 
 void TGridDataConverter::ReadError(const std::exception& error) {
+    if (namedBatch_) {
+        // The rows read before this one are stored or reported first.
+        try {
+            SettleBatch(true);
+        } catch (const std::exception& settling) {
+            Trace(std::string("TGridDataConverter.ReadError settling the batch: ") + settling.what());
+        }
+    }
     // The rows after this one cannot be had: going on would report a
     // shortened source as converted.
     std::string text = "Read Data Error, at:" + reader_->GetPositionText() + ": " + error.what();
@@ -228,34 +325,48 @@ void TGridDataConverter::ReadError(const std::exception& error) {
 
 void TGridDataConverter::SetValueError(int column, std::string_view value,
                                        const std::exception& error) {
-    Status().Errors += 1;
     std::string text = "Set Value Error, at " + reader_->GetPositionText() + ", Col: " +
                        std::to_string(column) + " [" + reader_->GetColumnName(column) + "]" +
                        ", Value: " + Shortened(value, kLoggedValueLength);
+    if (namedBatch_) {
+        // Reported in its turn, after the rows before it that wait in the batch.
+        batchRows_.Add(TBatchRows::kNotTaken, *reader_, columnCount_, text, error.what());
+        SettleBatch(MustSettle());
+        return;
+    }
+    Status().Errors += 1;
     badFile_->WriteCurrentRow();
-    RecordRowError(text, error);
+    RecordRowError(text, error.what());
 }
 
 void TGridDataConverter::WriteError(const std::exception& error) {
     if (writer_->IsBatch()) {
         Status().Errors += writer_->GetBatchErrorCount();
         badFile_->AppendBlock(writer_->GetBatchBadRows());
-        RecordRowError(writer_->GetBatchErrorText(), error);
+        RecordRowError(writer_->GetBatchErrorText(), error.what());
         return;
     }
     Status().Errors += 1;
-    std::string text = "Write Data Error, at: " + reader_->GetPositionText() + "\r\n";
-    for (int i = 0; i < columnCount_; ++i) {
-        std::string_view value = TrimView(reader_->GetValue(i));
+    std::vector<std::string_view> values;
+    for (int i = 0; i < columnCount_; ++i) values.push_back(reader_->GetValue(i));
+    std::string text = WriteErrorText(reader_->GetPositionText(), values);
+    badFile_->WriteCurrentRow();
+    RecordRowError(text, error.what());
+}
+
+std::string TGridDataConverter::WriteErrorText(std::string_view position,
+                                               const std::vector<std::string_view>& values) {
+    std::string text = "Write Data Error, at: " + std::string(position) + "\r\n";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::string_view value = TrimView(values[i]);
         text += "Col: " + std::to_string(i) + "  Value: " + Shortened(value, kLoggedValueLength) +
                 "  Length: " + std::to_string(Utf8Length(value)) + "\r\n";
     }
-    badFile_->WriteCurrentRow();
-    RecordRowError(text, error);
+    return text;
 }
 
-void TGridDataConverter::RecordRowError(const std::string& text, const std::exception& error) {
-    std::string message = Shortened(error.what(), kLoggedMessageLength);
+void TGridDataConverter::RecordRowError(const std::string& text, std::string_view errorMessage) {
+    std::string message = Shortened(errorMessage, kLoggedMessageLength);
     Status().LastError = text + "\r\n" + message;
     Status().FireError();
     if (LoggedErrors <= kMaxLoggedRowErrors) {

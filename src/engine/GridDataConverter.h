@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 
+#include "engine/BatchRows.h"
+#include "engine/DataWriter.h"
 #include "engine/ItemCounts.h"
 #include "engine/IterativeConverter.h"
 
@@ -12,7 +14,6 @@ namespace stilbrook {
 class TBadFileCreator;
 class TConvertItem;
 class TDataReader;
-class TDataWriter;
 
 /// The row loop over the prepared reader and writer of a session's item:
 /// each row's values go column by column from the reader to the writer; rows
@@ -20,6 +21,14 @@ class TDataWriter;
 /// file. A source that cannot be read, a target that cannot be reached or a
 /// rejected-rows file that cannot be written fails the item: those rows
 /// would otherwise be lost.
+///
+/// A batch writer that names the rows it refuses gets each row as it comes;
+/// the loop keeps the rows the writer has not settled (TBatchRows) and
+/// reports every row's outcome in the rows' order, so a run in batches
+/// reports the very rows, counts and messages a run row by row would. With
+/// an error allowance the batch is settled before it holds more rows than
+/// could still fail without stopping the run, so the run stops after the
+/// same row.
 class TGridDataConverter : public TIterativeConverter {
 public:
     /// The session's item (not owned).
@@ -49,7 +58,21 @@ private:
     [[noreturn]] void ReadError(const std::exception& error);
     void SetValueError(int column, std::string_view value, const std::exception& error);
     void WriteError(const std::exception& error);
-    void RecordRowError(const std::string& text, const std::exception& error);
+    /// "Write Data Error, at: ..." with each of `values`.
+    static std::string WriteErrorText(std::string_view position, const std::vector<std::string_view>& values);
+    void TraceWriteError(std::string_view position, std::string_view message);
+    void RecordRowError(const std::string& text, std::string_view message);
+    void WriteToBatch();
+    /// Whether the rows not settled could push the errors past the allowance.
+    bool MustSettle();
+    bool LimitReached();
+    /// Reports the rows the writer has settled, oldest first; with `all` it
+    /// sends what waits until every row is settled (or the allowance is spent).
+    void SettleBatch(bool all);
+    void ReportSettledRows();
+    void ReportFailedRow();
+    void ReportRefusedRow(const std::string& message);
+    void AfterNamedBatch();
     void RecordError(const std::string& message);
     void Position();
     /// The writer learns what each column holds (unless typing by the text
@@ -67,6 +90,11 @@ private:
     std::int64_t writtenBefore_ = 0;
     /// Source rows a part load passed over.
     std::int64_t skipped_ = 0;
+    /// The writer names refused rows of its batches (see the class comment).
+    bool namedBatch_ = false;
+    TBatchRows batchRows_;
+    /// Refused rows the writer listed and the loop has not reported yet.
+    std::vector<TDataWriter::TRefusedRow> refusals_;
 };
 
 }  // namespace stilbrook

@@ -243,38 +243,94 @@ bool TMongoClient::Ping() {
     }
 }
 
-bool TMongoClient::InsertOnce(const std::string& collection, const TBsonDocument& document,
+namespace {
+
+/// Insert options that skip the driver's check of the documents.
+const bson_t* UncheckedInsert() {
+    static const bson_t* options = BCON_NEW("validate", BCON_BOOL(false));
+    return options;
+}
+
+}  // namespace
+
+bool TMongoClient::InsertOnce(const std::string& collection, const TBsonDocument& document, bool check,
                               bson_error_t& error) {
     bson_t reply;
-    bool ok = mongoc_collection_insert_one(handle_->Collection(database_, collection),
-                                           TBsonAccess::Raw(document), nullptr, &reply, &error);
+    bool ok = mongoc_collection_insert_one(handle_->Collection(database_, collection), TBsonAccess::Raw(document),
+                                           check ? nullptr : UncheckedInsert(), &reply, &error);
     bson_destroy(&reply);
     return ok;
 }
 
 void TMongoClient::Insert(const std::string& collection, const TBsonDocument& document) {
     bson_error_t error{};
-    if (!InsertOnce(collection, document, error)) throw InsertError(error);
+    if (!InsertOnce(collection, document, true, error)) throw InsertError(error);
 }
 
 bool TMongoClient::TryInsert(const std::string& collection, const TBsonDocument& document,
                              std::string& lostReason) {
     bson_error_t error{};
-    if (InsertOnce(collection, document, error)) return true;
+    if (InsertOnce(collection, document, true, error)) return true;
     if (!IsConnectionLoss(error.domain, error.code)) throw InsertError(error);
     lostReason = error.message;
     return false;
 }
 
+bool TMongoClient::TryInsertChecked(const std::string& collection, const TBsonDocument& document,
+                                    std::string& lostReason) {
+    bson_error_t error{};
+    if (InsertOnce(collection, document, false, error)) return true;
+    if (!IsConnectionLoss(error.domain, error.code)) throw InsertError(error);
+    lostReason = error.message;
+    return false;
+}
+
+TMongoClient::TInsertOutcome TMongoClient::InsertOrdered(const std::string& collection,
+                                                         const std::vector<const _bson_t*>& documents) {
+    TInsertOutcome outcome;
+    if (documents.empty()) return outcome;
+    bson_t reply;
+    bson_error_t error{};
+    bool ok = mongoc_collection_insert_many(handle_->Collection(database_, collection),
+                                            const_cast<const bson_t**>(documents.data()), documents.size(),
+                                            UncheckedInsert(), &reply, &error);
+    bson_iter_t item;
+    if (bson_iter_init_find(&item, &reply, "insertedCount") && BSON_ITER_HOLDS_INT(&item)) {
+        outcome.Stored = static_cast<std::size_t>(bson_iter_as_int64(&item));
+    }
+    bson_iter_t refused;
+    if (!ok && bson_iter_init_find(&item, &reply, "writeErrors") && BSON_ITER_HOLDS_ARRAY(&item) &&
+        bson_iter_recurse(&item, &refused) && bson_iter_next(&refused) && BSON_ITER_HOLDS_DOCUMENT(&refused)) {
+        bson_iter_t field;
+        bson_iter_t first;
+        bson_iter_recurse(&refused, &first);
+        field = first;
+        if (bson_iter_find(&field, "index")) outcome.RefusedIndex = static_cast<long>(bson_iter_as_int64(&field));
+        field = first;
+        if (bson_iter_find(&field, "code")) outcome.RefusedCode = static_cast<std::int32_t>(bson_iter_as_int64(&field));
+        field = first;
+        const char* message = bson_iter_find(&field, "errmsg") ? bson_iter_utf8(&field, nullptr) : nullptr;
+        outcome.RefusedMessage = std::string("Command \"insert\" failed: ") + (message ? message : error.message);
+    } else if (!ok && IsConnectionLoss(error.domain, error.code)) {
+        outcome.LostReason = error.message;
+    } else if (!ok) {
+        outcome.RefusedIndex = static_cast<long>(outcome.Stored);
+        outcome.RefusedMessage = InsertError(error).what();
+        outcome.RefusedCode = static_cast<std::int32_t>(error.code);
+    }
+    bson_destroy(&reply);
+    return outcome;
+}
+
 namespace {
 
 /// The document as MongoDB stores it: "_id" moved in front of the rest.
-TBsonDocument IdFirst(const TBsonDocument& document, const bson_iter_t& id) {
+TBsonDocument IdFirst(const bson_t* document, const bson_iter_t& id) {
     TBsonDocument ordered;
     bson_t* raw = TBsonAccess::Raw(ordered);
     bson_append_iter(raw, "_id", -1, &id);
     bson_iter_t item;
-    bson_iter_init(&item, TBsonAccess::Raw(document));
+    bson_iter_init(&item, document);
     while (bson_iter_next(&item)) {
         if (std::string_view(bson_iter_key(&item)) != "_id") bson_append_iter(raw, nullptr, 0, &item);
     }
@@ -284,8 +340,12 @@ TBsonDocument IdFirst(const TBsonDocument& document, const bson_iter_t& id) {
 }  // namespace
 
 bool TMongoClient::HoldsExactly(const std::string& collection, const TBsonDocument& document) {
+    return HoldsExactly(collection, TBsonAccess::Raw(document));
+}
+
+bool TMongoClient::HoldsExactly(const std::string& collection, const bson_t* document) {
     bson_iter_t id;
-    if (!bson_iter_init_find(&id, TBsonAccess::Raw(document), "_id")) return false;
+    if (!bson_iter_init_find(&id, document, "_id")) return false;
     TBsonDocument filter;
     bson_append_iter(TBsonAccess::Raw(filter), "_id", -1, &id);
     TMongoQuery query(*this, collection, filter, TBsonDocument());

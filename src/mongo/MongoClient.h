@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mongo/BsonDocument.h"
 
 struct _bson_error_t;  // libbson's error; reached only inside src/mongo
+struct _bson_t;        // a libbson document
 
 namespace stilbrook {
 
@@ -58,10 +60,33 @@ public:
     /// document may or may not have been stored.
     bool TryInsert(const std::string& collection, const TBsonDocument& document,
                    std::string& lostReason);
+    /// As `TryInsert`, for a document the caller has checked: the driver's
+    /// own check of it is skipped.
+    bool TryInsertChecked(const std::string& collection, const TBsonDocument& document,
+                          std::string& lostReason);
+
+    /// What one ordered insert of many documents came to.
+    struct TInsertOutcome {
+        /// Documents stored, from the front.
+        std::size_t Stored = 0;
+        /// The first document refused (-1: none), with "Command "insert"
+        /// failed: <reason>" and the server's code.
+        long RefusedIndex = -1;
+        std::string RefusedMessage;
+        std::int32_t RefusedCode = 0;
+        /// Set when the server went out of reach: how many of the documents
+        /// it stored is not known.
+        std::string LostReason;
+    };
+    /// One ordered insert of documents the caller has checked. The server
+    /// stops at the first document it refuses. A failure of the insert as a
+    /// whole, other than a lost server, counts as a refusal of the first.
+    TInsertOutcome InsertOrdered(const std::string& collection, const std::vector<const _bson_t*>& documents);
     /// Whether the collection holds `document` byte for byte as MongoDB
     /// stores it ("_id" first), looked up by its "_id"; raises when the
     /// lookup fails.
     bool HoldsExactly(const std::string& collection, const TBsonDocument& document);
+    bool HoldsExactly(const std::string& collection, const _bson_t* document);
     /// The documents of a collection by the server's "count" command; raises
     /// as `RunCommand` does.
     std::int64_t Count(const std::string& collection);
@@ -71,7 +96,8 @@ private:
     friend class TMongoQuery;
     struct Handle;
     TBsonDocument Run(const std::string& database, const TBsonDocument& command);
-    bool InsertOnce(const std::string& collection, const TBsonDocument& document, _bson_error_t& error);
+    bool InsertOnce(const std::string& collection, const TBsonDocument& document, bool check,
+                    _bson_error_t& error);
 
     std::unique_ptr<Handle> handle_;
     std::string database_;

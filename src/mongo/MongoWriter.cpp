@@ -26,6 +26,16 @@ namespace {
 constexpr std::int32_t kDuplicateKey = 11000;
 /// What servers before 7.0 answer to dropping a collection that is not there.
 constexpr std::int32_t kNamespaceNotFound = 26;
+/// What the driver answers for a document it will not send.
+constexpr std::int32_t kInvalidArgument = 22;
+/// A batch is sent before it grows past this, under MongoDB's 16 MB limit of
+/// one document and well under its 48 MB limit of one message.
+constexpr std::size_t kMaxBatchBytes = 16 * 1024 * 1024;
+/// MongoDB's limit of one document, and what the driver answers for a larger
+/// one: it refuses a whole insert that holds one, so such a document is
+/// refused here, alone, as it would be when sent on its own.
+constexpr std::size_t kMaxDocumentBytes = 16 * 1024 * 1024;
+constexpr std::int32_t kDocumentTooLarge = 18;
 
 }  // namespace
 
@@ -46,6 +56,8 @@ void TMongoWriter::SetFieldNames(const std::vector<std::string>& names) {
     for (const auto& name : names) fieldNames_.push_back(ReplaceAll(name, "/", "_"));
     hasIdColumn_ = std::any_of(fieldNames_.begin(), fieldNames_.end(),
                                [](const std::string& key) { return key == "_id"; });
+    emptyFieldName_ = std::any_of(fieldNames_.begin(), fieldNames_.end(),
+                                  [](const std::string& key) { return key.empty(); });
     BindColumns();
     NewDocument();
 }
@@ -70,11 +82,14 @@ void TMongoWriter::SetColumnKinds(const std::vector<TColumnKind>& kinds) {
     const TConfigSettings& settings = TConfigSettings::Current();
     decimalAs_ = settings.DecimalAs;
     binaryAsBytes_ = settings.BinaryAs == TConfigSettings::TBinaryAs::BinData;
+    batchSize_ = settings.MongoBatchSize;
 }
 
 void TMongoWriter::BeforeWork() {
     // Before the drop: a run that finds the collection busy must leave it be.
     LockTarget();
+    batch_.Clear();
+    refused_.clear();
     emptiedAt_ = -1;
     DropCollectionIfNeed();
     NewDocument();
@@ -117,6 +132,7 @@ void TMongoWriter::DropCollectionIfNeed() {
 
 void TMongoWriter::BeginRecord() {
     document_.Clear();
+    parsedParts_ = false;
     // The id is fixed before the first attempt so that a retry can tell a row
     // that landed from one that did not; it is what the driver would add.
     if (!hasIdColumn_) document_.AppendNewObjectId("_id");
@@ -128,13 +144,116 @@ TMongoClient& TMongoWriter::Client() const {
 }
 
 void TMongoWriter::Write() {
-    TMongoClient& client = Client();
     EnsureId();
+    CheckDocument();
+    if (IsBatch()) {
+        AddToBatch();
+    } else {
+        WriteOne();
+    }
+}
+
+/// The one check the driver makes of a document before it sends it (keys
+/// must not be empty), made here so that it is made once whatever the mode,
+/// and only when a key can be empty: field names are checked once, only
+/// documents and arrays read from a value's text are walked.
+void TMongoWriter::CheckDocument() const {
+    if (!emptyFieldName_ && !parsedParts_) return;
+    bson_error_t error{};
+    if (!bson_validate_with_error(TBsonAccess::Raw(document_), BSON_VALIDATE_EMPTY_KEYS, &error)) {
+        throw EMongoCommandError(
+            std::string("Command \"insert\" failed: invalid document for insert: ") + error.message, kInvalidArgument);
+    }
+}
+
+void TMongoWriter::WriteOne() {
+    TMongoClient& client = Client();
     std::string lostReason;
-    if (!client.TryInsert(collection_, document_, lostReason)) {
+    if (!client.TryInsertChecked(collection_, document_, lostReason)) {
         RetryLostInsert(client, std::move(lostReason));
     }
     ++writtenCount_;
+}
+
+void TMongoWriter::AddToBatch() {
+    const bson_t* document = TBsonAccess::Raw(document_);
+    if (document->len > kMaxDocumentBytes) {
+        throw EMongoCommandError("Command \"insert\" failed: Document 0 is too large for the cluster. Document is " +
+                                     std::to_string(document->len) + " bytes, max is " +
+                                     std::to_string(kMaxDocumentBytes) + ".",
+                                 kDocumentTooLarge);
+    }
+    if (!batch_.Empty() && batch_.Bytes() + document->len > kMaxBatchBytes) SendBatch();
+    batch_.Add(document);
+    ++queued_;
+    if (batch_.Size() >= static_cast<std::size_t>(batchSize_)) SendBatch();
+}
+
+void TMongoWriter::FlushBatch() {
+    if (!batch_.Empty()) SendBatch();
+}
+
+std::vector<TDataWriter::TRefusedRow> TMongoWriter::TakeRefusedRows() {
+    std::vector<TRefusedRow> refused;
+    refused.swap(refused_);
+    return refused;
+}
+
+std::int64_t TMongoWriter::DiscardBatch() {
+    auto dropped = static_cast<std::int64_t>(batch_.Size());
+    batch_.Clear();
+    return dropped;
+}
+
+void TMongoWriter::SendBatch() {
+    TMongoClient& client = Client();
+    while (!batch_.Empty()) {
+        std::int64_t first = GetBatchFirstPending();
+        TMongoClient::TInsertOutcome outcome = client.InsertOrdered(collection_, batch_.Views());
+        if (!outcome.LostReason.empty()) {
+            RecoverBatch(std::move(outcome.LostReason));
+            continue;
+        }
+        writtenCount_ += static_cast<std::int64_t>(outcome.Stored);
+        if (outcome.RefusedIndex < 0) {
+            batch_.Clear();
+            return;
+        }
+        // The rest of the batch waits: the row loop decides whether it goes.
+        refused_.push_back({first + outcome.RefusedIndex, std::move(outcome.RefusedMessage)});
+        batch_.DropFront(static_cast<std::size_t>(outcome.RefusedIndex) + 1);
+        return;
+    }
+}
+
+void TMongoWriter::RecoverBatch(std::string reason) {
+    TMongoClient& client = Client();
+    RetryWhileLost(client, std::move(reason), [&](std::string& why) { return SettleStoredPrefix(client, why); });
+}
+
+/// An ordered insert stores a front part of its documents: those found in
+/// the collection as sent are counted and dropped, the rest are sent again.
+/// False with `reason` while the server is still out of reach.
+bool TMongoWriter::SettleStoredPrefix(TMongoClient& client, std::string& reason) {
+    try {
+        std::size_t stored = 0;
+        bson_t document;
+        while (stored < batch_.Size()) {
+            batch_.View(stored, &document);
+            if (!client.HoldsExactly(collection_, &document)) break;
+            ++stored;
+        }
+        if (stored > 0) {
+            TLog::GetLogger().Info("MongoDB at " + client.Server() + " had stored " + std::to_string(stored) +
+                                   " rows of the batch before it went out of reach");
+        }
+        writtenCount_ += static_cast<std::int64_t>(stored);
+        batch_.DropFront(stored);
+        return true;
+    } catch (const std::exception& lookup) {
+        reason = lookup.what();
+        return false;
+    }
 }
 
 std::int64_t TMongoWriter::CountDocuments() { return Client().Count(collection_); }
@@ -152,16 +271,21 @@ void TMongoWriter::EnsureId() {
 /// Returns once the row is stored; raises EConnectionLost when the server
 /// stays out of reach through every retry.
 void TMongoWriter::RetryLostInsert(TMongoClient& client, std::string reason) {
+    RetryWhileLost(client, std::move(reason), [&](std::string& why) { return RetryInsert(client, why); });
+}
+
+void TMongoWriter::RetryWhileLost(TMongoClient& client, std::string reason,
+                                  const std::function<bool(std::string& reason)>& attempt) {
     const TConfigSettings& settings = TConfigSettings::Current();
     const int attempts = settings.WriteRetries + 1;
     int pauseMs = settings.WriteRetryPauseMs;
-    for (int attempt = 2; attempt <= attempts; ++attempt) {
+    for (int number = 2; number <= attempts; ++number) {
         TLog::GetLogger().Warn("MongoDB at " + client.Server() + " is out of reach (" + reason +
-                               "); attempt " + std::to_string(attempt) + " of " +
+                               "); attempt " + std::to_string(number) + " of " +
                                std::to_string(attempts) + " in " + std::to_string(pauseMs) + " ms");
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         pauseMs = std::min(pauseMs * 2, TConfigSettings::kMaxWriteRetryPauseMs);
-        if (RetryInsert(client, reason)) return;
+        if (attempt(reason)) return;
     }
     throw EConnectionLost("Lost the connection to MongoDB at " + client.Server() + " after " +
                           std::to_string(attempts) + (attempts == 1 ? " attempt: " : " attempts: ") +
@@ -172,7 +296,7 @@ void TMongoWriter::RetryLostInsert(TMongoClient& client, std::string reason) {
 /// answer was lost; false with `reason` while the server is out of reach.
 bool TMongoWriter::RetryInsert(TMongoClient& client, std::string& reason) {
     try {
-        return client.TryInsert(collection_, document_, reason);
+        return client.TryInsertChecked(collection_, document_, reason);
     } catch (const EMongoCommandError& error) {
         if (error.Code() != kDuplicateKey) throw;
         try {

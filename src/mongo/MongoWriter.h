@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "base/ConfigSettings.h"
 #include "engine/DataWriter.h"
 #include "mongo/BsonDocument.h"
+#include "mongo/MongoBatch.h"
 
 namespace stilbrook {
 
@@ -41,6 +43,14 @@ class TTargetLock;
 /// then raises EConnectionLost; a row the server refuses raises
 /// EMongoCommandError at once. Each row gets its "_id" before the first
 /// attempt, so a retry never stores it twice.
+///
+/// With "Convert"/"MongoBatchSize" above 1 the writer is a batch writer:
+/// documents collect into one ordered insert of up to that many documents
+/// (or 16 MB). The server stops an ordered insert at the first document it
+/// refuses; that row is listed by `TakeRefusedRows` and the rest wait for the
+/// next send, so every row is stored or refused in its order, as when each
+/// is sent on its own. A lost connection is tried again as for one row: the
+/// documents the server had already stored are found by their "_id" first.
 ///
 /// From `BeforeWork` to `AfterWork` the writer holds the user's lock of its
 /// collection (TTargetLock), so that a second run into the same collection
@@ -76,8 +86,20 @@ public:
     /// column is named "_id".
     void BeginRecord() override;
     void SetValue(int index, std::string_view value) override;
-    /// Inserts the row's document.
+    /// Inserts the row's document, or adds it to the batch (sent when full).
+    /// Raises for a document no server would take (an empty field name) in
+    /// either mode, before it is taken.
     void Write() override;
+    bool IsBatch() const override { return batchSize_ > 1; }
+    /// Sends every document of the batch, up to the first one refused.
+    void FlushBatch() override;
+    bool NamesRefusedRows() const override { return true; }
+    std::int64_t GetBatchQueuedCount() const override { return queued_; }
+    std::int64_t GetBatchFirstPending() const override {
+        return queued_ - static_cast<std::int64_t>(batch_.Size());
+    }
+    std::vector<TRefusedRow> TakeRefusedRows() override;
+    std::int64_t DiscardBatch() override;
     std::int64_t GetWrittenCount() const override { return writtenCount_; }
     /// The documents of the collection now, by the server's "count" command;
     /// raises when the server cannot answer.
@@ -113,7 +135,22 @@ private:
     TMongoClient& Client() const;
     void LockTarget();
     void EnsureId();
+    void CheckDocument() const;
+    void WriteOne();
+    void AddToBatch();
+    /// One ordered insert of the waiting documents; stops at the first refused.
+    void SendBatch();
+    /// After a lost connection: waits, then drops the waiting documents the
+    /// server stored before it went away. Raises EConnectionLost when the
+    /// server stays out of reach through every retry.
+    void RecoverBatch(std::string reason);
+    bool SettleStoredPrefix(TMongoClient& client, std::string& reason);
     void RetryLostInsert(TMongoClient& client, std::string reason);
+    /// Calls `attempt` after growing pauses until it answers true (it sets
+    /// the reason when it answers false); raises EConnectionLost when the
+    /// server stays out of reach through every retry.
+    void RetryWhileLost(TMongoClient& client, std::string reason,
+                        const std::function<bool(std::string& reason)>& attempt);
     bool RetryInsert(TMongoClient& client, std::string& reason);
     void BindColumns();
     /// Types the value by its column's source kind; false when the kind
@@ -150,6 +187,16 @@ private:
     /// The bytes of a binary value, reused from row to row.
     std::vector<std::uint8_t> bytes_;
     std::unique_ptr<TTargetLock> lock_;
+    /// Documents per insert; 1 sends each row on its own.
+    int batchSize_ = 1;
+    TMongoBatch batch_;
+    std::int64_t queued_ = 0;
+    std::vector<TRefusedRow> refused_;
+    /// The row's document holds a document or array parsed from its text,
+    /// whose keys nothing else has checked.
+    bool parsedParts_ = false;
+    /// A field name is empty: every document would be refused.
+    bool emptyFieldName_ = false;
 };
 
 }  // namespace stilbrook

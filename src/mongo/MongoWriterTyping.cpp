@@ -185,6 +185,7 @@ bool TMongoWriter::SetExplicitValue(const std::string& key, std::string_view val
             document_.AppendBinary(key, 4, *guid);
         } else {
             document_.AppendDocument(key, TBsonDocument::FromJson(value));
+            parsedParts_ = true;
         }
         return true;
     }
@@ -223,6 +224,7 @@ void TMongoWriter::SetJsonArray(const std::string& key, std::string_view value) 
         throw EStilbrook("Not a JSON array: " + std::string(value));
     }
     document_.AppendArray(key, parsed.GetArray("v"));
+    parsedParts_ = true;
 }
 
 void TMongoWriter::Classify(FieldKind& kind, std::string_view value) {

@@ -22,6 +22,7 @@
 #include "mongo/MongoQuery.h"
 #include "mongo/MongoWriter.h"
 #include "platform/Exceptions.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace stilbrook {
@@ -300,6 +301,106 @@ TEST_F(MongoWriterRetryTest, ADuplicateIdIsRefusedWithTheServersCode) {
     }
 }
 
+/// The writer sending batches of `size` documents (1: each row alone) for
+/// one test; the process's settings come back after.
+class ScopedBatchSize {
+public:
+    ScopedBatchSize(TMongoWriter& writer, int size) : saved_(TConfigSettings::Current()) {
+        TConfigSettings settings = saved_;
+        settings.MongoBatchSize = size;
+        TConfigSettings::SetCurrent(settings);
+        writer.SetColumnKinds({});
+    }
+    ~ScopedBatchSize() { TConfigSettings::SetCurrent(saved_); }
+
+private:
+    TConfigSettings saved_;
+};
+
+TEST_F(MongoWriterRetryTest, ABatchStopsAtARefusedRowNamesItAndKeepsTheRestForTheNextSend) {
+    writer_->SetFieldNames({"_id", "name"});
+    std::string alone;
+    {
+        ScopedBatchSize one(*writer_, 1);
+        WriteRow({"1", "first"});
+        alone = Outcome([&] { WriteRow({"1", "again"}); });
+        ASSERT_TRUE(StartsWith(alone, "refused: ")) << alone;
+        DropRows();
+    }
+    ScopedBatchSize four(*writer_, 4);
+    ASSERT_TRUE(writer_->IsBatch());
+    std::int64_t first = writer_->GetBatchQueuedCount();
+    for (const auto& row : std::vector<std::vector<std::string>>{{"1", "a"}, {"2", "b"}, {"1", "c"}}) WriteRow(row);
+    EXPECT_TRUE(Stored().empty()) << "nothing is sent before the batch is full";
+    EXPECT_EQ(Outcome([&] { WriteRow({"3", "d"}); }), "written") << "a refusal does not raise";
+
+    auto refused = writer_->TakeRefusedRows();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].Number, first + 2);
+    EXPECT_EQ("refused: " + refused[0].Message, alone) << "as a row sent alone is refused";
+    EXPECT_EQ(writer_->GetWrittenCount(), 1 + 2) << "the row written alone, then the two before the refused one";
+    EXPECT_EQ(writer_->GetBatchFirstPending(), first + 3) << "the row after it waits";
+    EXPECT_EQ(Stored().size(), 2u);
+
+    writer_->FlushBatch();
+    EXPECT_TRUE(writer_->TakeRefusedRows().empty());
+    EXPECT_EQ(writer_->GetBatchFirstPending(), writer_->GetBatchQueuedCount());
+    auto stored = Stored();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[2].GetString("name"), "d");
+}
+
+TEST_F(MongoWriterRetryTest, DocumentsNoServerTakesAreRefusedBeforeTheBatchTakesThem) {
+    const RefusedCase cases[] = {
+        {"a document over 16 MB", {"_id", "name"}, {"2", std::string(17 * 1024 * 1024, 'x')}},
+        {"an empty field name", {"_id", ""}, {"3", "x"}},
+        {"an empty key in a document read from the text", {"_id", "name"}, {"4", "{\"\": 1}"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writer_->SetFieldNames(c.fields);
+        std::string alone;
+        {
+            ScopedBatchSize one(*writer_, 1);
+            alone = Outcome([&] { WriteRow(c.row); });
+        }
+        ScopedBatchSize batches(*writer_, 10);
+        std::int64_t queued = writer_->GetBatchQueuedCount();
+        EXPECT_EQ(Outcome([&] { WriteRow(c.row); }), alone);
+        EXPECT_TRUE(StartsWith(alone, "refused: Command \"insert\" failed: ")) << alone.substr(0, 200);
+        EXPECT_EQ(writer_->GetBatchQueuedCount(), queued) << "the batch did not take it";
+    }
+}
+
+TEST_F(MongoWriterRetryTest, ABatchWhoseAnswerIsLostIsStoredOnceAndCounted) {
+    ScopedRetries retries(3, 10);
+    test::AnswerDroppingRelay relay(port_);
+    Connect(relay.Port());
+    ScopedBatchSize batches(*writer_, 5);
+    for (int i = 0; i < 3; ++i) WriteRow({"before", std::to_string(i)});
+    relay.DropNextInsertAnswer();
+    writer_->FlushBatch();
+    EXPECT_EQ(relay.DroppedAnswers(), 1);
+    EXPECT_EQ(Stored().size(), 3u) << "each document once";
+    EXPECT_EQ(writer_->GetWrittenCount(), 3);
+    EXPECT_EQ(writer_->GetBatchFirstPending(), writer_->GetBatchQueuedCount());
+}
+
+TEST_F(MongoWriterRetryTest, AKilledServerEndsABatchCountingOnlyWhatItStored) {
+    ScopedRetries retries(1, 10);
+    ScopedBatchSize batches(*writer_, 2);
+    WriteRow({"a", "1"});
+    WriteRow({"b", "2"});
+    ASSERT_EQ(writer_->GetWrittenCount(), 2);
+    WriteRow({"c", "3"});
+    KillServer();
+    std::string outcome = Outcome([&] { writer_->FlushBatch(); });
+    EXPECT_TRUE(StartsWith(outcome, "lost: Lost the connection to MongoDB at 127.0.0.1:" +
+                                        std::to_string(port_) + " after 2 attempts: "))
+        << outcome;
+    EXPECT_EQ(writer_->GetWrittenCount(), 2);
+}
+
 struct SettingsCase {
     const char* text;
     int retries;
@@ -325,6 +426,32 @@ TEST(ConvertRetrySettingsTest, AreReadFromTheConvertSectionWithinBounds) {
     }
     EXPECT_EQ(TConfigSettings::kDefaultWriteRetries, 5);
     EXPECT_EQ(TConfigSettings::kDefaultWriteRetryPauseMs, 500);
+}
+
+TEST(ConvertBatchSettingsTest, TheBatchSizeComesFromTheFileOrTheEnvironment) {
+    struct Case {
+        const char* text;
+        const char* environment;  ///< nullptr: unset
+        int size;
+    };
+    const Case cases[] = {
+        {"", nullptr, 1000},
+        {"[Convert]\nMongoBatchSize=250\n", nullptr, 250},
+        {"[Convert]\nMongoBatchSize=0\n", nullptr, 1},
+        {"[Convert]\nMongoBatchSize=99999999\n", nullptr, TConfigSettings::kMaxMongoBatchSize},
+        {"[Convert]\nMongoBatchSize=250\n", "1", 1},
+        {"", "64", 64},
+        {"[Convert]\nMongoBatchSize=250\n", "lots", 250},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        std::string path = dir.File("config.ini");
+        std::ofstream(path, std::ios::trunc) << c.text;
+        test::ScopedEnv environment("STILBROOK_MONGO_BATCH_SIZE",
+                                    c.environment ? std::optional<std::string>(c.environment) : std::nullopt);
+        EXPECT_EQ(TConfigSettings::ReadFrom(path).MongoBatchSize, c.size)
+            << c.text << (c.environment ? c.environment : "");
+    }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ protected:
             writer_.SetValue(0, value);
             writer_.Write();
         }
+        writer_.FlushBatch();
         std::vector<TBsonDocument> stored;
         for (const auto& document : Documents(collection)) stored.push_back(document.Clone());
         return stored;
@@ -172,6 +173,7 @@ TEST_F(MongoWriterTypingTest, FieldsAreTypedPerCollection) {
         writer_.SetValue(0, value);
         writer_.Write();
     }
+    writer_.FlushBatch();
     EXPECT_EQ(Documents("second").at(1).GetInt64("V"), 2) << "the text of another collection's field does not count";
 
     // One collection fed by several items (tables into one collection) keeps its decisions.
@@ -183,6 +185,7 @@ TEST_F(MongoWriterTypingTest, FieldsAreTypedPerCollection) {
     writer_.BeginRecord();
     writer_.SetValue(0, "3");
     writer_.Write();
+    writer_.FlushBatch();
     auto one = Documents("one");
     EXPECT_EQ(one.at(1).GetString("v"), "AB");
     EXPECT_EQ(one.at(2).GetInt64("v"), 3);

@@ -166,13 +166,43 @@ bool FakeMongoWriter::IsRejected(const std::vector<std::string>& row) const {
 }
 
 void FakeMongoWriter::Write() {
+    if (!row_.empty() && std::find(target_.UntakenKeys.begin(), target_.UntakenKeys.end(), row_.front()) !=
+                             target_.UntakenKeys.end()) {
+        throw EStilbrook("invalid document for insert: " + row_.front());
+    }
     if (!IsBatch()) {
         if (IsRejected(row_)) throw EStilbrook("E11000 duplicate key " + row_.front());
         Store(row_);
         return;
     }
     pending_.push_back(row_);
+    ++queued_;
     if (pending_.size() >= target_.BatchSize) FlushBatch();
+}
+
+void FakeMongoWriter::SendInOrder() {
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        if (IsRejected(pending_[i])) {
+            refused_.push_back({GetBatchFirstPending() + static_cast<std::int64_t>(i),
+                                "E11000 duplicate key " + pending_[i].front()});
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return;
+        }
+        Store(pending_[i]);
+    }
+    pending_.clear();
+}
+
+std::vector<TDataWriter::TRefusedRow> FakeMongoWriter::TakeRefusedRows() {
+    std::vector<TRefusedRow> refused;
+    refused.swap(refused_);
+    return refused;
+}
+
+std::int64_t FakeMongoWriter::DiscardBatch() {
+    auto dropped = static_cast<std::int64_t>(pending_.size());
+    pending_.clear();
+    return dropped;
 }
 
 void FakeMongoWriter::Store(const std::vector<std::string>& row) {
@@ -188,6 +218,10 @@ void FakeMongoWriter::Store(const std::vector<std::string>& row) {
 }
 
 void FakeMongoWriter::FlushBatch() {
+    if (target_.NamesRefusedRows) {
+        SendInOrder();
+        return;
+    }
     batchErrors_ = 0;
     batchBadRows_.clear();
     batchErrorText_.clear();

@@ -155,10 +155,18 @@ public:
     std::map<std::string, std::vector<std::string>> Collections;
     std::map<std::string, std::vector<std::vector<std::string>>> Documents;
     std::vector<std::string> Journal;
-    /// A row whose first value is listed here fails in `Write`.
+    /// A row whose first value is listed here fails in `Write` (in a batch:
+    /// when the batch is stored).
     std::vector<std::string> RejectedKeys;
+    /// A row whose first value is listed here fails in `Write` before any
+    /// writer takes it, as a document with an empty field name does.
+    std::vector<std::string> UntakenKeys;
     /// When above 0, writers keep rows and store them in batches of this size.
     std::size_t BatchSize = 0;
+    /// Batch writers name each refused row, as the MongoDB writer does: a
+    /// batch is stored in order up to the first refused row, the rest waits.
+    /// Otherwise they report a batch's refused rows as one block of text.
+    bool NamesRefusedRows = false;
     /// After this many stored rows every write finds the server gone; -1 never.
     std::int64_t LostAfter = -1;
     /// Rows whose first value is listed here are stored but not acknowledged.
@@ -196,10 +204,18 @@ public:
     std::int64_t GetBatchErrorCount() const override { return batchErrors_; }
     std::string GetDescription() const override { return "To Collection: " + Collection; }
     std::int64_t GetWrittenCount() const override { return written_; }
+    bool NamesRefusedRows() const override { return target_.NamesRefusedRows; }
+    std::int64_t GetBatchQueuedCount() const override { return queued_; }
+    std::int64_t GetBatchFirstPending() const override {
+        return queued_ - static_cast<std::int64_t>(pending_.size());
+    }
+    std::vector<TRefusedRow> TakeRefusedRows() override;
+    std::int64_t DiscardBatch() override;
 
 private:
     bool IsRejected(const std::vector<std::string>& row) const;
     void Store(const std::vector<std::string>& row);
+    void SendInOrder();
 
     FakeTarget& target_;
     std::vector<std::string> row_;
@@ -209,6 +225,8 @@ private:
     std::int64_t batchErrors_ = 0;
     std::int64_t written_ = 0;
     std::int64_t stored_ = 0;
+    std::int64_t queued_ = 0;
+    std::vector<TRefusedRow> refused_;
 };
 
 class FakeMongoObjectFactory : public TMongoObjectFactory {
