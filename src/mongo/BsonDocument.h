@@ -11,6 +11,10 @@
 struct _bson_t;  // libbson's document; reached only through TBsonAccess
 
 namespace stilbrook {
+class TObjectIdSource;
+}
+
+namespace stilbrook {
 
 /// The BSON type of an item, numbered as BSON numbers them; `None` for a key
 /// the document does not hold.
@@ -95,6 +99,8 @@ public:
     /// A new ObjectId, made as libmongoc makes the "_id" it adds to a
     /// document that has none.
     void AppendNewObjectId(std::string_view key);
+    /// The same from `source`'s context (see TObjectIdSource).
+    void AppendNewObjectId(std::string_view key, const TObjectIdSource& source);
     /// 24 hexadecimal digits; other text raises EStilbrook.
     void AppendObjectIdFromHex(std::string_view key, std::string_view hex);
     void AppendBinary(std::string_view key, std::uint8_t subtype, std::span<const std::uint8_t> bytes);

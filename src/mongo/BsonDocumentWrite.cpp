@@ -5,6 +5,7 @@
 
 #include "mongo/BsonAccess.h"
 #include "mongo/BsonDocument.h"
+#include "mongo/ObjectIdSource.h"
 #include "platform/Exceptions.h"
 
 namespace stilbrook {
@@ -127,6 +128,12 @@ void TBsonDocument::AppendObjectId(std::string_view key, std::span<const std::ui
 void TBsonDocument::AppendNewObjectId(std::string_view key) {
     bson_oid_t oid;
     bson_oid_init(&oid, nullptr);
+    CheckAppended(bson_append_oid(Handle(), key.data(), KeyLength(key), &oid), key);
+}
+
+void TBsonDocument::AppendNewObjectId(std::string_view key, const TObjectIdSource& source) {
+    bson_oid_t oid;
+    bson_oid_init(&oid, source.Context());
     CheckAppended(bson_append_oid(Handle(), key.data(), KeyLength(key), &oid), key);
 }
 

@@ -135,7 +135,7 @@ void TMongoWriter::BeginRecord() {
     parsedParts_ = false;
     // The id is fixed before the first attempt so that a retry can tell a row
     // that landed from one that did not; it is what the driver would add.
-    if (!hasIdColumn_) document_.AppendNewObjectId("_id");
+    if (!hasIdColumn_) document_.AppendNewObjectId("_id", objectIds_);
 }
 
 TMongoClient& TMongoWriter::Client() const {
@@ -263,7 +263,7 @@ std::int64_t TMongoWriter::CountDocuments() { return Client().Count(collection_)
 void TMongoWriter::EnsureId() {
     if (document_.Has("_id")) return;
     TBsonDocument withId;
-    withId.AppendNewObjectId("_id");
+    withId.AppendNewObjectId("_id", objectIds_);
     bson_concat(TBsonAccess::Raw(withId), TBsonAccess::Raw(document_));
     document_ = std::move(withId);
 }

@@ -12,6 +12,7 @@
 #include "engine/DataWriter.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoBatch.h"
+#include "mongo/ObjectIdSource.h"
 
 namespace stilbrook {
 
@@ -190,6 +191,7 @@ private:
     /// Documents per insert; 1 sends each row on its own.
     int batchSize_ = 1;
     TMongoBatch batch_;
+    TObjectIdSource objectIds_;
     std::int64_t queued_ = 0;
     std::vector<TRefusedRow> refused_;
     /// The row's document holds a document or array parsed from its text,
