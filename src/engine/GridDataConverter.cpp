@@ -232,6 +232,8 @@ void TGridDataConverter::WriteToBatch() {
     } catch (const EConnectionLost&) {
         throw;
     } catch (const std::exception& error) {
+        // A failure after the writer took the row is not the row's own.
+        if (writer_->GetBatchQueuedCount() != number) throw;
         // The writer did not take the row: it fails here, reported in its turn.
         std::vector<std::string_view> values;
         for (int i = 0; i < columnCount_; ++i) values.push_back(reader_->GetValue(i));
