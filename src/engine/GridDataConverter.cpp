@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::int64_t kMaxLoggedRowErrors = 4;
 constexpr std::int64_t kTracedWriteErrors = 20;
+constexpr std::string_view kWriteErrorPrefix = "Write Data Error, at: ";
 /// Values and messages longer than this are cut in the log; the
 /// rejected-rows file keeps them whole.
 constexpr std::size_t kLoggedValueLength = 200;
@@ -276,6 +277,11 @@ void TGridDataConverter::ReportSettledRows() {
 }
 
 void TGridDataConverter::ReportFailedRow() {
+    // A row the writer would not take is traced as its failed write is
+    // when rows go one by one.
+    if (batchRows_.FrontErrorText().starts_with(kWriteErrorPrefix)) {
+        TraceWriteError(batchRows_.FrontPosition(), batchRows_.FrontErrorMessage());
+    }
     Status().Errors += 1;
     badFile_->WriteRow(batchRows_.FrontValues());
     RecordRowError(std::string(batchRows_.FrontErrorText()), batchRows_.FrontErrorMessage());
@@ -358,7 +364,7 @@ void TGridDataConverter::WriteError(const std::exception& error) {
 
 std::string TGridDataConverter::WriteErrorText(std::string_view position,
                                                const std::vector<std::string_view>& values) {
-    std::string text = "Write Data Error, at: " + std::string(position) + "\r\n";
+    std::string text = std::string(kWriteErrorPrefix) + std::string(position) + "\r\n";
     for (std::size_t i = 0; i < values.size(); ++i) {
         std::string_view value = TrimView(values[i]);
         text += "Col: " + std::to_string(i) + "  Value: " + Shortened(value, kLoggedValueLength) +
