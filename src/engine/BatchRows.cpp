@@ -16,9 +16,9 @@ void TBatchRows::Add(std::int64_t number, TDataReader& reader, int columns, std:
                      std::string_view errorMessage) {
     rows_.push_back({number, text_.size(), ends_.size(), columns});
     AddField(reader.GetPositionText());
+    for (int i = 0; i < columns; ++i) AddField(reader.GetValue(i));
     AddField(errorText);
     AddField(errorMessage);
-    for (int i = 0; i < columns; ++i) AddField(reader.GetValue(i));
 }
 
 void TBatchRows::AddField(std::string_view text) {
@@ -35,23 +35,18 @@ std::string_view TBatchRows::Field(std::size_t row, int field) const {
 
 std::vector<std::string_view> TBatchRows::FrontValues() const {
     std::vector<std::string_view> values;
-    for (int i = 0; i < rows_[head_].Columns; ++i) values.push_back(Field(head_, kFirstValue + i));
+    for (int i = 0; i < rows_[head_].Columns; ++i) values.push_back(Field(head_, 1 + i));
     return values;
 }
 
 void TBatchRows::SetBackFailure(std::string_view errorText, std::string_view errorMessage) {
-    // The error fields are rewritten: the row is the last one in the buffer.
-    Row row = rows_.back();
-    std::vector<std::string> values;
-    for (int i = 0; i < row.Columns; ++i) values.emplace_back(Field(rows_.size() - 1, kFirstValue + i));
-    std::string position(Field(rows_.size() - 1, kPosition));
-    text_.resize(row.Start);
-    ends_.resize(row.FirstField);
-    rows_.back().Number = kNotTaken;
-    AddField(position);
+    // The error fields are the buffer's last two (they were empty).
+    Row& row = rows_.back();
+    row.Number = kNotTaken;
+    ends_.resize(ends_.size() - 2);
+    text_.resize(ends_.back());
     AddField(errorText);
     AddField(errorMessage);
-    for (const auto& value : values) AddField(value);
 }
 
 void TBatchRows::PopFront() {

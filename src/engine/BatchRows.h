@@ -31,9 +31,9 @@ public:
 
     /// The oldest row kept.
     std::int64_t FrontNumber() const { return rows_[head_].Number; }
-    std::string_view FrontPosition() const { return Field(head_, kPosition); }
-    std::string_view FrontErrorText() const { return Field(head_, kErrorText); }
-    std::string_view FrontErrorMessage() const { return Field(head_, kErrorMessage); }
+    std::string_view FrontPosition() const { return Field(head_, 0); }
+    std::string_view FrontErrorText() const { return Field(head_, 1 + rows_[head_].Columns); }
+    std::string_view FrontErrorMessage() const { return Field(head_, 2 + rows_[head_].Columns); }
     std::vector<std::string_view> FrontValues() const;
     void PopFront();
     /// The newest row; the writer did not take it after all.
@@ -41,7 +41,8 @@ public:
     void Clear();
 
 private:
-    enum FieldIndex { kPosition, kErrorText, kErrorMessage, kFirstValue };
+    /// A row's fields: its position text, its values, the error text and
+    /// the error message (empty unless it failed).
     struct Row {
         std::int64_t Number;
         std::size_t Start;       ///< the row's first byte in text_

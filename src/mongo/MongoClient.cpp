@@ -268,18 +268,9 @@ void TMongoClient::Insert(const std::string& collection, const TBsonDocument& do
 }
 
 bool TMongoClient::TryInsert(const std::string& collection, const TBsonDocument& document,
-                             std::string& lostReason) {
+                             std::string& lostReason, bool driverChecks) {
     bson_error_t error{};
-    if (InsertOnce(collection, document, true, error)) return true;
-    if (!IsConnectionLoss(error.domain, error.code)) throw InsertError(error);
-    lostReason = error.message;
-    return false;
-}
-
-bool TMongoClient::TryInsertChecked(const std::string& collection, const TBsonDocument& document,
-                                    std::string& lostReason) {
-    bson_error_t error{};
-    if (InsertOnce(collection, document, false, error)) return true;
+    if (InsertOnce(collection, document, driverChecks, error)) return true;
     if (!IsConnectionLoss(error.domain, error.code)) throw InsertError(error);
     lostReason = error.message;
     return false;

@@ -58,12 +58,10 @@ public:
     /// raises EMongoCommandError as `Insert` does; a server out of reach
     /// (see IsConnectionLoss) answers false with libmongoc's reason, and the
     /// document may or may not have been stored.
+    /// Without `driverChecks` the caller has checked the document and the
+    /// driver's own check of it is skipped.
     bool TryInsert(const std::string& collection, const TBsonDocument& document,
-                   std::string& lostReason);
-    /// As `TryInsert`, for a document the caller has checked: the driver's
-    /// own check of it is skipped.
-    bool TryInsertChecked(const std::string& collection, const TBsonDocument& document,
-                          std::string& lostReason);
+                   std::string& lostReason, bool driverChecks = true);
 
     /// What one ordered insert of many documents came to.
     struct TInsertOutcome {

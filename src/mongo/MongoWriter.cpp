@@ -169,7 +169,7 @@ void TMongoWriter::CheckDocument() const {
 void TMongoWriter::WriteOne() {
     TMongoClient& client = Client();
     std::string lostReason;
-    if (!client.TryInsertChecked(collection_, document_, lostReason)) {
+    if (!client.TryInsert(collection_, document_, lostReason, false)) {
         RetryLostInsert(client, std::move(lostReason));
     }
     ++writtenCount_;
@@ -296,7 +296,7 @@ void TMongoWriter::RetryWhileLost(TMongoClient& client, std::string reason,
 /// answer was lost; false with `reason` while the server is out of reach.
 bool TMongoWriter::RetryInsert(TMongoClient& client, std::string& reason) {
     try {
-        return client.TryInsertChecked(collection_, document_, reason);
+        return client.TryInsert(collection_, document_, reason, false);
     } catch (const EMongoCommandError& error) {
         if (error.Code() != kDuplicateKey) throw;
         try {

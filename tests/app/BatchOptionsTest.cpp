@@ -18,6 +18,7 @@
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
 #include "support/ScopedEnv.h"
+#include "support/TestText.h"
 
 namespace stilbrook {
 namespace {
@@ -33,15 +34,6 @@ unsigned ModeOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
-}
-
-std::vector<std::string> SplitAtNul(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
-        parts.push_back(text.substr(start, end - start));
-    }
-    return parts;
 }
 
 TMsSqlDBLogonOption SqlServerLogon() {
@@ -222,7 +214,7 @@ TEST_F(BatchScriptRunTest, SavedScriptRunsUnderShWithAwkwardPaths) {
 
         test::ProcessResult result = RunScript(options.BatchFile);
         EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
-        EXPECT_EQ(SplitAtNul(ReadText(argsFile())),
+        EXPECT_EQ(test::SplitAtNul(ReadText(argsFile())),
                   (std::vector<std::string>{"session=" + options.SessionFile, "logfile=" + options.LogFile}));
         EXPECT_EQ(ReadText(options.LogFile), "converted\n");
     }
@@ -283,7 +275,7 @@ TEST_F(BatchScriptRunTest, LogonSaveWritesBothSectionsKeepsTheSessionAndLeavesSe
 
     test::ProcessResult result = RunScript(options.BatchFile);
     EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
-    EXPECT_EQ(SplitAtNul(ReadText(argsFile())),
+    EXPECT_EQ(test::SplitAtNul(ReadText(argsFile())),
               (std::vector<std::string>{"session=" + session, "logfile=" + folder_ + "/daily.log"}));
     EXPECT_EQ(ReadText(folder_ + "/daily.log"), "converted\n");
 }
@@ -314,7 +306,7 @@ TEST_F(BatchScriptRunTest, ScheduledScriptRunsNowWithItsParameters) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(SplitAtNul(ReadText(argsFile())),
+    EXPECT_EQ(test::SplitAtNul(ReadText(argsFile())),
               (std::vector<std::string>{"session=" + options.SessionFile, "logfile=" + options.LogFile}));
     EXPECT_EQ(ReadText(options.LogFile), "converted\n");
 }

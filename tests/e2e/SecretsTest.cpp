@@ -66,15 +66,6 @@ std::string CommandLineOnceLogIsOpen(pid_t child, const std::string& log) {
     return test::FileText("/proc/" + std::to_string(child) + "/cmdline");
 }
 
-std::vector<std::string> SplitAtNul(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
-        parts.push_back(text.substr(start, end - start));
-    }
-    return parts;
-}
-
 /// Both test servers with a login each, and the demo shop database; each
 /// test runs the real executable in a private home.
 class SecretsTest : public ::testing::Test {
@@ -212,7 +203,7 @@ TEST_P(SecretsFormTest, ThePasswordsLogOnButStayOutOfTheLogTheRejectedRowsAndThe
     EXPECT_EQ(Customers(), 1196);
     std::string rejected = test::FileText(RejectedRowsFile());
     EXPECT_NE(rejected.find("\"250\""), std::string::npos) << rejected;
-    EXPECT_EQ(SplitAtNul(commandLine), Masked(arguments));
+    EXPECT_EQ(test::SplitAtNul(commandLine), Masked(arguments));
     for (const char* password : {kSqlPassword, kMongoPassword}) {
         EXPECT_EQ(log.find(password), std::string::npos) << log;
         EXPECT_EQ(rejected.find(password), std::string::npos);

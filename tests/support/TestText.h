@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/Exceptions.h"
 
@@ -23,6 +24,16 @@ std::string MessageOf(Action action) {
 inline std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// The parts of text whose parts each end with a NUL (as /proc/PID/cmdline).
+inline std::vector<std::string> SplitAtNul(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
+        parts.push_back(text.substr(start, end - start));
+    }
+    return parts;
 }
 
 }  // namespace stilbrook::test
