@@ -16,43 +16,44 @@
 #include <stdexcept>
 #include <string>
 
+#include "BenchRow.h"
+
 namespace {
+
+namespace bench = stilbrook::bench;
 
 constexpr const char* kColumns =
     "(id int PRIMARY KEY, qty bigint, units int, name nvarchar(40), city nvarchar(40), "
     "price \"decimal blob(18,4)\", ratio float, active bit, created \"datetime2(3)\", day date, "
     "guid uniqueidentifier, note nvarchar(100))";
 
-constexpr const char* kCities[] = {"Zürich", "Lisboa", "Kraków", "Genève", "Ålesund", "Málaga", "Tromsø", "Łódź"};
-
 void Check(int rc, sqlite3* db) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-void BindRow(sqlite3_stmt* insert, long id) {
+void BindText(sqlite3_stmt* insert, int column, const char* format, auto... values) {
     char text[96];
-    sqlite3_bind_int64(insert, 1, id);
-    sqlite3_bind_int64(insert, 2, id * 7919 % 10000000000L - 5000000000L);
-    sqlite3_bind_int64(insert, 3, id % 1000);
-    std::snprintf(text, sizeof text, "customer %ld", id % 50000);
-    sqlite3_bind_text(insert, 4, text, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 5, kCities[id % 8], -1, SQLITE_STATIC);
-    std::snprintf(text, sizeof text, "%ld.%04ld", id % 1000000, id * 37 % 10000);
-    sqlite3_bind_text(insert, 6, text, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(insert, 7, static_cast<double>(id) / 7.0);
-    sqlite3_bind_int(insert, 8, static_cast<int>(id % 3 == 0));
-    std::snprintf(text, sizeof text, "20%02ld-%02ld-%02ld %02ld:%02ld:%02ld.%03ld", id % 25, id % 12 + 1, id % 28 + 1,
-                  id % 24, id % 60, id * 7 % 60, id % 1000);
-    sqlite3_bind_text(insert, 9, text, -1, SQLITE_TRANSIENT);
-    std::snprintf(text, sizeof text, "20%02ld-%02ld-%02ld", id % 25, id * 5 % 12 + 1, id * 3 % 28 + 1);
-    sqlite3_bind_text(insert, 10, text, -1, SQLITE_TRANSIENT);
-    unsigned long mixed = static_cast<unsigned long>(id) * 2654435761UL;
-    std::snprintf(text, sizeof text, "%08lX-%04lX-4%03lX-8%03lX-%012lX", mixed & 0xFFFFFFFFUL, id & 0xFFFFUL,
-                  mixed >> 20 & 0xFFFUL, id >> 4 & 0xFFFUL, static_cast<unsigned long>(id) * 40503UL & 0xFFFFFFFFFFFFUL);
-    sqlite3_bind_text(insert, 11, text, -1, SQLITE_TRANSIENT);
-    if (id % 20 == 0) {
-        std::snprintf(text, sizeof text, "checked by hand on visit %ld", id / 20);
-        sqlite3_bind_text(insert, 12, text, -1, SQLITE_TRANSIENT);
+    std::snprintf(text, sizeof text, format, values...);
+    sqlite3_bind_text(insert, column, text, -1, SQLITE_TRANSIENT);
+}
+
+void BindRow(sqlite3_stmt* insert, long id) {
+    const bench::TBenchRow row = bench::MakeBenchRow(id);
+    sqlite3_bind_int64(insert, 1, row.id);
+    sqlite3_bind_int64(insert, 2, row.qty);
+    sqlite3_bind_int64(insert, 3, row.units);
+    sqlite3_bind_text(insert, 4, row.name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 5, row.city, -1, SQLITE_STATIC);
+    BindText(insert, 6, "%ld.%04ld", row.priceUnits / 10000, row.priceUnits % 10000);
+    sqlite3_bind_double(insert, 7, row.ratio);
+    sqlite3_bind_int(insert, 8, static_cast<int>(row.active));
+    const bench::TBenchTime& c = row.created;
+    BindText(insert, 9, "%04d-%02d-%02d %02d:%02d:%02d.%03d", c.year, c.month, c.day, c.hour, c.minute, c.second,
+             c.millisecond);
+    BindText(insert, 10, "%04d-%02d-%02d", row.day.year, row.day.month, row.day.day);
+    sqlite3_bind_text(insert, 11, row.guid.c_str(), -1, SQLITE_TRANSIENT);
+    if (row.note) {
+        sqlite3_bind_text(insert, 12, row.note->c_str(), -1, SQLITE_TRANSIENT);
     } else {
         sqlite3_bind_null(insert, 12);
     }

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Times whole runs of stilbrook against the two test servers on loopback:
+# Times whole runs side by side against the two test servers on loopback, at
+# each latency of LATENCIES (ms per reply of either server), RUNS times each,
+# interleaved:
 #
-#   table   one ROWS-row table of twelve typed columns into one collection
-#   n-to-n  ten tables of ROWS/10 rows into ten collections
+#   stilbrook     dbo.Big (ROWS rows, twelve typed columns) into one collection
+#   python peer   the same job in Python: pymssql, pymongo insert_many of 1,000
+#   node peer     the same job in Node.js: tedious, mongodb insertMany of 1,000
+#   fetch limit   a raw ODBC row-array fetch of dbo.Big (bench_limit_fetch)
+#   insert limit  a raw libmongoc insert of the same documents (bench_limit_insert)
+#   n-to-n        stilbrook: ten tables of ROWS/10 rows into ten collections
 #
-# at each latency of LATENCIES (ms per reply of either server), RUNS times
-# each, interleaved, and prints the best wall time of each with its rows per
-# second, the client's CPU seconds and its peak resident memory.
+# It checks that every job stored ROWS documents and that the peers' and the
+# insert limit's documents are Stilbrook's, byte for byte but for _id, then
+# prints one table of the best run of each: wall time, rows per second, client
+# CPU seconds, peak resident memory, and the wall time as a multiple of the
+# fastest peer's and of each limit's.
 #
 #   bench/whole_run.sh [ROWS]          (default 1000000)
 #   RUNS=3 LATENCIES="0 1" bench/whole_run.sh
@@ -19,107 +27,58 @@ cd "$(dirname "$0")/.."
 ROWS="${1:-1000000}"
 RUNS="${RUNS:-3}"
 LATENCIES="${LATENCIES:-0 1}"
-BUILD="${STILBROOK_BUILD_DIR:-build}"
-BIN="$PWD/$BUILD"
+BIN="$PWD/${STILBROOK_BUILD_DIR:-build}"
 PARTS=10
 PART_ROWS=$((ROWS / PARTS))
-COLUMNS="id|qty|units|name|city|price|ratio|active|created|day|guid|note"
+JOBS=(stilbrook python node fetch insert n-to-n)
+export STILBROOK_MSSQL_PASSWORD=bench
 
 WORK="$(mktemp -d)"
-SERVER_PIDS=()
 trap 'stop_servers; rm -rf "$WORK"' EXIT
+. bench/bench_lib.sh
 
-# Starts a test server and sets PORT once it listens.
-start_server() {
-  local name="$1"
-  shift
-  "$@" --port 0 >"$WORK/$name.out" 2>"$WORK/$name.err" &
-  SERVER_PIDS+=($!)
-  for _ in $(seq 1 200); do
-    if grep -q '^listening on ' "$WORK/$name.out" 2>/dev/null; then
-      PORT=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$WORK/$name.out" | head -1)
-      return
-    fi
-    sleep 0.05
-  done
-  echo "$name did not start: $(cat "$WORK/$name.err")" >&2
-  exit 1
-}
-
-stop_servers() {
-  for pid in "${SERVER_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${SERVER_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  SERVER_PIDS=()
-}
-
-write_sessions() {
-  cat >"$WORK/table.uld" <<EOF
-[Convert]
-ConvertType=TableToMongoCollection
-SourceType=Table
-DestType=MongoCollection
-SourceSchema=dbo
-SourceTable=Big
-Collection=big
-LoadType=Replace
-DestFields=$COLUMNS
-LoadRowsType=All
-ErrorsToAllow=0
-EOF
-  local items="" maps=""
-  for i in $(seq -w 1 $PARTS); do
-    items="$items${items:+,}Part$i"
-    maps="$maps${maps:+|}-1;Part$i;To Be Created"
-  done
-  cat >"$WORK/n-to-n.ula" <<EOF
-[Convert]
-ConvertType=TableSetToMongoCollectionSet
-SourceType=TableSet
-DestType=MongoCollectionSet
-SourceSchema=dbo
-SelectedItems=$items
-LoadType=Replace
-IncludeAllSourceItems=1
-CollectionMaps=$maps
-LoadRowsType=All
-ErrorsToAllow=0
-EOF
-}
-
-# Runs one job; prints "wall user+sys maxrss_kb".
+# Runs one job against the running servers; prints "wall cpu maxrss_kb".
 run_job() {
-  local session="$1" sql_port="$2" mongo_port="$3"
-  local log="$WORK/run.log" times="$WORK/time.txt"
-  rm -f "$log"
-  HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" \
-    STILBROOK_MSSQL_PASSWORD=bench \
-    /usr/bin/time -f "%e %U %S %M" -o "$times" \
-    "$BIN/src/stilbrook" "session=$WORK/$session" "logfile=$log" \
-    mssql_server=127.0.0.1 "mssql_port=$sql_port" mssql_database=Bench mssql_username=sa mssql_auth=server \
-    mongo_host=127.0.0.1 "mongo_port=$mongo_port" mongo_database=bench >"$WORK/run.out" 2>&1 || {
-      echo "stilbrook failed on $session; its log:" >&2
-      tail -20 "$log" "$WORK/run.out" >&2 2>/dev/null
+  local expected="$ROWS"
+  case "$1" in
+    stilbrook) run_stilbrook table.uld ;;
+    n-to-n) run_stilbrook n-to-n.ula; return ;;
+    python) run_timed /usr/bin/python3 bench/peers/peer.py "$SQL_PORT" "$MONGO_PORT" Big big_python ;;
+    node) run_timed node bench/peers/peer.js "$SQL_PORT" "$MONGO_PORT" Big big_node ;;
+    fetch) run_timed "$BIN/bench/bench_limit_fetch" "$SQL_PORT" Big ;;
+    insert) run_timed "$BIN/bench/bench_limit_insert" "$MONGO_PORT" "$ROWS" big_limit ;;
+  esac
+  local got
+  got=$(tail -1 "$WORK/run.out")
+  if [ "$1" != stilbrook ] && [ "$got" != "$expected" ]; then
+    echo "$1 moved $got rows, not $expected" >&2
+    exit 1
+  fi
+}
+
+# The peers and the insert limit must have made exactly Stilbrook's documents.
+check_documents() {
+  for other in big_python big_node big_limit; do
+    /usr/bin/python3 bench/peers/same_documents.py "$MONGO_PORT" big "$other" >"$WORK/same.out" || {
+      echo "$other does not hold Stilbrook's documents:" >&2
+      cat "$WORK/same.out" >&2
       exit 1
     }
-  grep -q 'NOT VERIFIED' "$log" && { echo "a run did not account for its rows" >&2; exit 1; }
-  awk '{ printf "%s %.2f %d\n", $1, $2 + $3, $4 }' "$times"
+  done
+  echo "  the peers and the insert limit made Stilbrook's $ROWS documents"
 }
 
 mkdir -p "$WORK/home" "$WORK/tds"
 echo "making the tables: $ROWS rows, and $PARTS of $PART_ROWS rows"
 "$BIN/bench/bench_make_tables" "$WORK/tds" "$ROWS" "$PARTS" "$PART_ROWS"
-write_sessions
+write_sessions "$PARTS"
 
 declare -A BEST
 for latency in $LATENCIES; do
-  start_server tds "$BIN/testservers/tds/tds-test-server" --data "$WORK/tds" --login sa:bench --latency-ms "$latency"
-  sql_port=$PORT
-  start_server mongo "$BIN/testservers/mongo/mongo-test-server" --latency-ms "$latency"
-  mongo_port=$PORT
+  start_servers "$latency"
   for run in $(seq 1 "$RUNS"); do
-    for job in table n-to-n; do
-      session=$([ "$job" = table ] && echo table.uld || echo n-to-n.ula)
-      result=$(run_job "$session" "$sql_port" "$mongo_port")
+    for job in "${JOBS[@]}"; do
+      result=$(run_job "$job")
       echo "  latency ${latency} ms, $job, run $run: $result"
       key="$job@$latency"
       best="${BEST[$key]:-}"
@@ -128,17 +87,23 @@ for latency in $LATENCIES; do
       fi
     done
   done
+  check_documents
   stop_servers
 done
 
+wall() { echo "${BEST[$1]%% *}"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
 echo
-printf '%-8s %8s %10s %12s %10s %10s\n' job latency "wall s" "rows/s" "CPU s" "peak MB"
+printf '%-10s %7s %8s %9s %7s %8s %8s %8s %8s\n' job latency "wall s" "rows/s" "CPU s" "peak MB" \
+  "x peer" "x fetch" "x insert"
 for latency in $LATENCIES; do
-  for job in table n-to-n; do
+  peer=$(awk -v a="$(wall "python@$latency")" -v b="$(wall "node@$latency")" 'BEGIN { print (a < b ? a : b) }')
+  for job in "${JOBS[@]}"; do
     read -r wall cpu rss <<<"${BEST[$job@$latency]}"
-    rows=$([ "$job" = table ] && echo "$ROWS" || echo $((PARTS * PART_ROWS)))
-    printf '%-8s %6s ms %10.2f %12.0f %10.2f %10.1f\n' "$job" "$latency" "$wall" \
-      "$(awk -v r="$rows" -v w="$wall" 'BEGIN { print (w > 0 ? r / w : 0) }')" "$cpu" \
-      "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')"
+    printf '%-10s %4s ms %8.2f %9.0f %7.2f %8.1f %8s %8s %8s\n' "$job" "$latency" "$wall" \
+      "$(awk -v r="$ROWS" -v w="$wall" 'BEGIN { print (w > 0 ? r / w : 0) }')" "$cpu" \
+      "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" "$(ratio "$wall" "$peer")" \
+      "$(ratio "$wall" "$(wall "fetch@$latency")")" "$(ratio "$wall" "$(wall "insert@$latency")")"
   done
 done

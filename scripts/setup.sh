@@ -15,6 +15,7 @@ PACKAGES=(
   openssh-server cron nodejs
   clang libclang-rt-14-dev  # scripts/fuzz.sh: clang and its libFuzzer
   time linux-perf  # bench/whole_run.sh times whole runs; perf finds where the time goes
+  python3 python3-pymssql python3-pymongo  # bench/peers/peer.py, the Python peer of the benchmark
 )
 
 missing=()
