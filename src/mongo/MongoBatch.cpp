@@ -25,6 +25,19 @@ void TMongoBatch::Add(const bson_t* document) {
     bytes_.insert(bytes_.end(), data, data + document->len);
 }
 
+void TMongoBatch::Append(const TMongoBatch& other) {
+    const std::size_t offset = bytes_.size();
+    for (std::size_t start : other.starts_) starts_.push_back(offset + start);
+    bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
+}
+
+void TMongoBatch::Swap(TMongoBatch& other) noexcept {
+    bytes_.swap(other.bytes_);
+    starts_.swap(other.starts_);
+    slots_.swap(other.slots_);
+    pointers_.swap(other.pointers_);
+}
+
 void TMongoBatch::DropFront(std::size_t count) {
     if (count >= starts_.size()) {
         Clear();

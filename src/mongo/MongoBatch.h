@@ -20,6 +20,9 @@ public:
     TMongoBatch& operator=(const TMongoBatch&) = delete;
 
     void Add(const _bson_t* document);
+    /// Adds the documents of `other` after these, in their order.
+    void Append(const TMongoBatch& other);
+    void Swap(TMongoBatch& other) noexcept;
     std::size_t Size() const { return starts_.size(); }
     bool Empty() const { return starts_.empty(); }
     /// The bytes of the documents waiting.

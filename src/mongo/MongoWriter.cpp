@@ -28,24 +28,18 @@ constexpr std::int32_t kDuplicateKey = 11000;
 constexpr std::int32_t kNamespaceNotFound = 26;
 /// What the driver answers for a document it will not send.
 constexpr std::int32_t kInvalidArgument = 22;
-/// A batch is sent before it grows past this, under MongoDB's 16 MB limit of
-/// one document and well under its 48 MB limit of one message.
-constexpr std::size_t kMaxBatchBytes = 16 * 1024 * 1024;
-/// MongoDB's limit of one document, and what the driver answers for a larger
-/// one: it refuses a whole insert that holds one, so such a document is
-/// refused here, alone, as it would be when sent on its own.
-constexpr std::size_t kMaxDocumentBytes = 16 * 1024 * 1024;
-constexpr std::int32_t kDocumentTooLarge = 18;
 
 }  // namespace
 
 TMongoWriter::TMongoWriter()
     : dateParser_(std::make_unique<TDateFormatParser>()),
-      decimalSeparator_(TLocaleInfo::FromUserLocale().DecimalSeparator) {}
+      decimalSeparator_(TLocaleInfo::FromUserLocale().DecimalSeparator),
+      sending_(std::make_unique<TSending>()) {}
 
 TMongoWriter::~TMongoWriter() = default;
 
 void TMongoWriter::SetCollection(const std::string& collection) {
+    WaitForInFlight();  // the insert in flight names the collection
     if (collection != collection_) lock_.reset();
     collection_ = collection;
     BindColumns();
@@ -88,14 +82,17 @@ void TMongoWriter::SetColumnKinds(const std::vector<TColumnKind>& kinds) {
 void TMongoWriter::BeforeWork() {
     // Before the drop: a run that finds the collection busy must leave it be.
     LockTarget();
-    batch_.Clear();
+    DiscardBatch();
     refused_.clear();
     emptiedAt_ = -1;
     DropCollectionIfNeed();
     NewDocument();
 }
 
-void TMongoWriter::AfterWork() { lock_.reset(); }
+void TMongoWriter::AfterWork() {
+    WaitForInFlight();
+    lock_.reset();
+}
 
 bool TMongoWriter::HoldsLock() const { return lock_ != nullptr; }
 
@@ -139,6 +136,7 @@ void TMongoWriter::BeginRecord() {
 }
 
 TMongoClient& TMongoWriter::Client() const {
+    WaitForInFlight();
     if (connection_ == nullptr) throw EStilbrook("Not connected to MongoDB.");
     return connection_->Client();
 }
@@ -173,87 +171,6 @@ void TMongoWriter::WriteOne() {
         RetryLostInsert(client, std::move(lostReason));
     }
     ++writtenCount_;
-}
-
-void TMongoWriter::AddToBatch() {
-    const bson_t* document = TBsonAccess::Raw(document_);
-    if (document->len > kMaxDocumentBytes) {
-        throw EMongoCommandError("Command \"insert\" failed: Document 0 is too large for the cluster. Document is " +
-                                     std::to_string(document->len) + " bytes, max is " +
-                                     std::to_string(kMaxDocumentBytes) + ".",
-                                 kDocumentTooLarge);
-    }
-    if (!batch_.Empty() && batch_.Bytes() + document->len > kMaxBatchBytes) SendBatch();
-    batch_.Add(document);
-    ++queued_;
-    if (batch_.Size() >= static_cast<std::size_t>(batchSize_)) SendBatch();
-}
-
-void TMongoWriter::FlushBatch() {
-    if (!batch_.Empty()) SendBatch();
-}
-
-std::vector<TDataWriter::TRefusedRow> TMongoWriter::TakeRefusedRows() {
-    std::vector<TRefusedRow> refused;
-    refused.swap(refused_);
-    return refused;
-}
-
-std::int64_t TMongoWriter::DiscardBatch() {
-    auto dropped = static_cast<std::int64_t>(batch_.Size());
-    batch_.Clear();
-    return dropped;
-}
-
-void TMongoWriter::SendBatch() {
-    TMongoClient& client = Client();
-    while (!batch_.Empty()) {
-        std::int64_t first = GetBatchFirstPending();
-        TMongoClient::TInsertOutcome outcome = client.InsertOrdered(collection_, batch_.Views());
-        if (!outcome.LostReason.empty()) {
-            RecoverBatch(std::move(outcome.LostReason));
-            continue;
-        }
-        writtenCount_ += static_cast<std::int64_t>(outcome.Stored);
-        if (outcome.RefusedIndex < 0) {
-            batch_.Clear();
-            return;
-        }
-        // The rest of the batch waits: the row loop decides whether it goes.
-        refused_.push_back({first + outcome.RefusedIndex, std::move(outcome.RefusedMessage)});
-        batch_.DropFront(static_cast<std::size_t>(outcome.RefusedIndex) + 1);
-        return;
-    }
-}
-
-void TMongoWriter::RecoverBatch(std::string reason) {
-    TMongoClient& client = Client();
-    RetryWhileLost(client, std::move(reason), [&](std::string& why) { return SettleStoredPrefix(client, why); });
-}
-
-/// An ordered insert stores a front part of its documents: those found in
-/// the collection as sent are counted and dropped, the rest are sent again.
-/// False with `reason` while the server is still out of reach.
-bool TMongoWriter::SettleStoredPrefix(TMongoClient& client, std::string& reason) {
-    try {
-        std::size_t stored = 0;
-        bson_t document;
-        while (stored < batch_.Size()) {
-            batch_.View(stored, &document);
-            if (!client.HoldsExactly(collection_, &document)) break;
-            ++stored;
-        }
-        if (stored > 0) {
-            TLog::GetLogger().Info("MongoDB at " + client.Server() + " had stored " + std::to_string(stored) +
-                                   " rows of the batch before it went out of reach");
-        }
-        writtenCount_ += static_cast<std::int64_t>(stored);
-        batch_.DropFront(stored);
-        return true;
-    } catch (const std::exception& lookup) {
-        reason = lookup.what();
-        return false;
-    }
 }
 
 std::int64_t TMongoWriter::CountDocuments() { return Client().Count(collection_); }

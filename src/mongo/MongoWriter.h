@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,12 +13,12 @@
 #include "engine/DataWriter.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoBatch.h"
+#include "mongo/MongoClient.h"
 #include "mongo/ObjectIdSource.h"
 
 namespace stilbrook {
 
 class TDateFormatParser;
-class TMongoClient;
 class TMongoConnection;
 class TTargetLock;
 
@@ -52,6 +53,12 @@ class TTargetLock;
 /// next send, so every row is stored or refused in its order, as when each
 /// is sent on its own. A lost connection is tried again as for one row: the
 /// documents the server had already stored are found by their "_id" first.
+///
+/// A full batch is sent on a thread of its own while the row loop fills the
+/// next one; its rows stay pending (`GetBatchFirstPending`) until the next
+/// send or `FlushBatch` has its answer. Only that thread uses the client
+/// while the insert is in flight: everything else that reaches the server
+/// waits for it first.
 ///
 /// From `BeforeWork` to `AfterWork` the writer holds the user's lock of its
 /// collection (TTargetLock), so that a second run into the same collection
@@ -96,9 +103,7 @@ public:
     void FlushBatch() override;
     bool NamesRefusedRows() const override { return true; }
     std::int64_t GetBatchQueuedCount() const override { return queued_; }
-    std::int64_t GetBatchFirstPending() const override {
-        return queued_ - static_cast<std::int64_t>(batch_.Size());
-    }
+    std::int64_t GetBatchFirstPending() const override;
     std::vector<TRefusedRow> TakeRefusedRows() override;
     std::int64_t DiscardBatch() override;
     std::int64_t GetWrittenCount() const override { return writtenCount_; }
@@ -139,11 +144,25 @@ private:
     void CheckDocument() const;
     void WriteOne();
     void AddToBatch();
-    /// One ordered insert of the waiting documents; stops at the first refused.
-    void SendBatch();
-    /// After a lost connection: waits, then drops the waiting documents the
-    /// server stored before it went away. Raises EConnectionLost when the
-    /// server stays out of reach through every retry.
+    /// Settles the insert in flight, then sends what waits on the sending
+    /// thread, unless a row was refused: the row loop hears of that first.
+    void SendInBackground();
+    /// Moves the filling batch behind the documents still to be sent.
+    void QueueForSending();
+    /// Waits for the insert in flight and settles its answer; true when it
+    /// refused a row.
+    bool SettleInFlight();
+    /// Lets the insert in flight finish, so that the client is free.
+    void WaitForInFlight() const;
+    /// Ordered inserts of the documents to be sent until all are stored or
+    /// one is refused (true).
+    bool SendNow();
+    /// Counts the stored front of the documents sent and names the refused
+    /// one; true when a row was refused.
+    bool Settle(TMongoClient::TInsertOutcome& outcome);
+    /// After a lost connection: waits, then drops the documents to be sent
+    /// that the server stored before it went away. Raises EConnectionLost
+    /// when the server stays out of reach through every retry.
     void RecoverBatch(std::string reason);
     bool SettleStoredPrefix(TMongoClient& client, std::string& reason);
     void RetryLostInsert(TMongoClient& client, std::string reason);
@@ -190,6 +209,7 @@ private:
     std::unique_ptr<TTargetLock> lock_;
     /// Documents per insert; 1 sends each row on its own.
     int batchSize_ = 1;
+    /// The documents written since the last send.
     TMongoBatch batch_;
     TObjectIdSource objectIds_;
     std::int64_t queued_ = 0;
@@ -199,6 +219,17 @@ private:
     bool parsedParts_ = false;
     /// A field name is empty: every document would be refused.
     bool emptyFieldName_ = false;
+    /// The documents sent and not yet settled, and the insert in flight.
+    /// Last, so that it is destroyed first: its destructor waits for the
+    /// sending thread, which uses the members above.
+    struct TSending {
+        /// Sent, or to be sent next; the front of them is row number `First`.
+        TMongoBatch Documents;
+        std::int64_t First = 0;
+        /// The answer of the insert in flight; not valid when none is.
+        std::future<TMongoClient::TInsertOutcome> Reply;
+    };
+    std::unique_ptr<TSending> sending_;
 };
 
 }  // namespace stilbrook

@@ -333,7 +333,10 @@ TEST_F(MongoWriterRetryTest, ABatchStopsAtARefusedRowNamesItAndKeepsTheRestForTh
     for (const auto& row : std::vector<std::vector<std::string>>{{"1", "a"}, {"2", "b"}, {"1", "c"}}) WriteRow(row);
     EXPECT_TRUE(Stored().empty()) << "nothing is sent before the batch is full";
     EXPECT_EQ(Outcome([&] { WriteRow({"3", "d"}); }), "written") << "a refusal does not raise";
+    EXPECT_EQ(writer_->GetBatchFirstPending(), first) << "the full batch is in flight, its rows pending";
+    EXPECT_TRUE(writer_->TakeRefusedRows().empty()) << "nothing is known before its answer is settled";
 
+    writer_->FlushBatch();
     auto refused = writer_->TakeRefusedRows();
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].Number, first + 2);
@@ -348,6 +351,33 @@ TEST_F(MongoWriterRetryTest, ABatchStopsAtARefusedRowNamesItAndKeepsTheRestForTh
     auto stored = Stored();
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[2].GetString("name"), "d");
+}
+
+TEST_F(MongoWriterRetryTest, RowsLeftByARefusalInFlightGoBeforeTheRowsWrittenMeanwhile) {
+    writer_->SetFieldNames({"_id", "name"});
+    ScopedBatchSize three(*writer_, 3);
+    std::int64_t first = writer_->GetBatchQueuedCount();
+    // The first batch is in flight while the second fills; its answer comes
+    // when the second is full, and nothing more goes until the row loop has
+    // heard of the refusal.
+    for (const auto& row : std::vector<std::vector<std::string>>{
+             {"1", "a"}, {"1", "dup"}, {"2", "b"}, {"3", "c"}, {"4", "d"}, {"5", "e"}}) {
+        WriteRow(row);
+    }
+    auto refused = writer_->TakeRefusedRows();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].Number, first + 1);
+    EXPECT_EQ(writer_->GetBatchFirstPending(), first + 2) << "the row after the refused one waits";
+    EXPECT_EQ(Stored().size(), 1u);
+
+    WriteRow({"6", "f"});
+    writer_->FlushBatch();
+    EXPECT_TRUE(writer_->TakeRefusedRows().empty());
+    EXPECT_EQ(writer_->GetBatchFirstPending(), writer_->GetBatchQueuedCount());
+    EXPECT_EQ(writer_->GetWrittenCount(), 6);
+    std::string names;
+    for (const auto& document : Stored()) names += document.GetString("name");
+    EXPECT_EQ(names, "abcdef") << "stored in the order written";
 }
 
 TEST_F(MongoWriterRetryTest, DocumentsNoServerTakesAreRefusedBeforeTheBatchTakesThem) {
@@ -374,16 +404,23 @@ TEST_F(MongoWriterRetryTest, DocumentsNoServerTakesAreRefusedBeforeTheBatchTakes
 
 TEST_F(MongoWriterRetryTest, ABatchWhoseAnswerIsLostIsStoredOnceAndCounted) {
     ScopedRetries retries(3, 10);
-    test::AnswerDroppingRelay relay(port_);
-    Connect(relay.Port());
-    ScopedBatchSize batches(*writer_, 5);
-    for (int i = 0; i < 3; ++i) WriteRow({"before", std::to_string(i)});
-    relay.DropNextInsertAnswer();
-    writer_->FlushBatch();
-    EXPECT_EQ(relay.DroppedAnswers(), 1);
-    EXPECT_EQ(Stored().size(), 3u) << "each document once";
-    EXPECT_EQ(writer_->GetWrittenCount(), 3);
-    EXPECT_EQ(writer_->GetBatchFirstPending(), writer_->GetBatchQueuedCount());
+    // Three rows sent by FlushBatch, or sent in the background as the batch
+    // fills and settled by FlushBatch.
+    for (int batchSize : {5, 3}) {
+        SCOPED_TRACE("batch size " + std::to_string(batchSize));
+        test::AnswerDroppingRelay relay(port_);
+        Connect(relay.Port());
+        ScopedBatchSize batches(*writer_, batchSize);
+        relay.DropNextInsertAnswer();
+        for (int i = 0; i < 3; ++i) WriteRow({"before", std::to_string(i)});
+        writer_->FlushBatch();
+        EXPECT_EQ(relay.DroppedAnswers(), 1);
+        EXPECT_EQ(Stored().size(), 3u) << "each document once";
+        EXPECT_EQ(writer_->GetWrittenCount(), 3);
+        EXPECT_EQ(writer_->GetBatchFirstPending(), writer_->GetBatchQueuedCount());
+        writer_.reset();
+        ASSERT_NO_THROW(DropRows());
+    }
 }
 
 TEST_F(MongoWriterRetryTest, AKilledServerEndsABatchCountingOnlyWhatItStored) {
@@ -391,6 +428,7 @@ TEST_F(MongoWriterRetryTest, AKilledServerEndsABatchCountingOnlyWhatItStored) {
     ScopedBatchSize batches(*writer_, 2);
     WriteRow({"a", "1"});
     WriteRow({"b", "2"});
+    writer_->FlushBatch();
     ASSERT_EQ(writer_->GetWrittenCount(), 2);
     WriteRow({"c", "3"});
     KillServer();
