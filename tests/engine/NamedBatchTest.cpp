@@ -37,7 +37,7 @@ struct Outcome {
 
 class NamedBatchTest : public EngineFixture, public ::testing::WithParamInterface<BatchCase> {
 protected:
-    Outcome RunWith(std::size_t batchSize) {
+    Outcome RunWith(std::size_t batchSize, bool answersLater = false) {
         const BatchCase& c = GetParam();
         std::filesystem::remove(File("run.log"));
         std::filesystem::remove(dirs_.File("items_bad.csv"));
@@ -46,6 +46,7 @@ protected:
         target_.UntakenKeys = c.Untaken;
         target_.BatchSize = batchSize;
         target_.NamesRefusedRows = batchSize > 0;
+        target_.AnswersLater = answersLater;
         test::FakeTable& table = NumberedTable("items", c.Rows);
         for (int row : c.Unsettable) table.Rows[static_cast<std::size_t>(row - 1)][2] = "unsettable";
         auto session = TableSession("items", "people");
@@ -69,15 +70,20 @@ protected:
 
 TEST_P(NamedBatchTest, LeavesWhatARunRowByRowLeaves) {
     Outcome alone = RunWith(0);
-    Outcome batched = RunWith(GetParam().BatchSize);
-    EXPECT_EQ(batched.Documents, alone.Documents);
-    EXPECT_EQ(batched.BadFile, alone.BadFile);
-    EXPECT_EQ(batched.Errors, alone.Errors);
-    EXPECT_EQ(batched.Converted, alone.Converted);
-    EXPECT_EQ(batched.LimitText, alone.LimitText);
-    EXPECT_EQ(batched.Log, alone.Log);
     EXPECT_EQ(alone.Errors, GetParam().Errors);
     EXPECT_FALSE(alone.Documents.empty());
+    // Answers settled as each batch is sent, and settled only at the next
+    // send, as when batches go in the background.
+    for (bool answersLater : {false, true}) {
+        SCOPED_TRACE(answersLater ? "answers settled at the next send" : "answers settled at once");
+        Outcome batched = RunWith(GetParam().BatchSize, answersLater);
+        EXPECT_EQ(batched.Documents, alone.Documents);
+        EXPECT_EQ(batched.BadFile, alone.BadFile);
+        EXPECT_EQ(batched.Errors, alone.Errors);
+        EXPECT_EQ(batched.Converted, alone.Converted);
+        EXPECT_EQ(batched.LimitText, alone.LimitText);
+        EXPECT_EQ(batched.Log, alone.Log);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 #include "support/FakeServers.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
@@ -177,7 +178,27 @@ void FakeMongoWriter::Write() {
     }
     pending_.push_back(row_);
     ++queued_;
-    if (pending_.size() >= target_.BatchSize) FlushBatch();
+    if (pending_.size() < target_.BatchSize) return;
+    if (!target_.NamesRefusedRows || !target_.AnswersLater) {
+        FlushBatch();
+    } else if (!SettleSent()) {
+        sent_ = pending_.size();
+    }
+}
+
+bool FakeMongoWriter::SettleSent() {
+    const std::size_t sent = std::exchange(sent_, 0);
+    for (std::size_t i = 0; i < sent; ++i) {
+        if (IsRejected(pending_[i])) {
+            refused_.push_back({GetBatchFirstPending() + static_cast<std::int64_t>(i),
+                                "E11000 duplicate key " + pending_[i].front()});
+            pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return true;
+        }
+        Store(pending_[i]);
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(sent));
+    return false;
 }
 
 void FakeMongoWriter::SendInOrder() {
@@ -200,6 +221,7 @@ std::vector<TDataWriter::TRefusedRow> FakeMongoWriter::TakeRefusedRows() {
 }
 
 std::int64_t FakeMongoWriter::DiscardBatch() {
+    SettleSent();
     auto dropped = static_cast<std::int64_t>(pending_.size());
     pending_.clear();
     return dropped;
@@ -219,7 +241,7 @@ void FakeMongoWriter::Store(const std::vector<std::string>& row) {
 
 void FakeMongoWriter::FlushBatch() {
     if (target_.NamesRefusedRows) {
-        SendInOrder();
+        if (!SettleSent()) SendInOrder();
         return;
     }
     batchErrors_ = 0;

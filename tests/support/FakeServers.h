@@ -167,6 +167,10 @@ public:
     /// batch is stored in order up to the first refused row, the rest waits.
     /// Otherwise they report a batch's refused rows as one block of text.
     bool NamesRefusedRows = false;
+    /// With NamesRefusedRows: a full batch's answer is settled only at the
+    /// next send or FlushBatch, as when the MongoDB writer sends it in the
+    /// background while the next batch fills.
+    bool AnswersLater = false;
     /// After this many stored rows every write finds the server gone; -1 never.
     std::int64_t LostAfter = -1;
     /// Rows whose first value is listed here are stored but not acknowledged.
@@ -216,10 +220,15 @@ private:
     bool IsRejected(const std::vector<std::string>& row) const;
     void Store(const std::vector<std::string>& row);
     void SendInOrder();
+    /// Settles the rows sent in the background: stores them in order up to
+    /// a refused one; true when one was refused.
+    bool SettleSent();
 
     FakeTarget& target_;
     std::vector<std::string> row_;
+    /// Rows not settled, in order; the first `sent_` of them are in flight.
     std::vector<std::vector<std::string>> pending_;
+    std::size_t sent_ = 0;
     std::string batchBadRows_;
     std::string batchErrorText_;
     std::int64_t batchErrors_ = 0;
