@@ -67,12 +67,13 @@ public:
     /// Rows taken into batches in the writer's life; the next row written
     /// gets this number. A row `Write` raised for was not taken.
     virtual std::int64_t GetBatchQueuedCount() const { return 0; }
-    /// The number of the oldest row not sent yet; `GetBatchQueuedCount` when
-    /// every row taken has been sent (stored or refused).
+    /// The number of the oldest row not settled yet (not sent, or sent and
+    /// its answer not had); `GetBatchQueuedCount` when every row taken is
+    /// stored or refused. `FlushBatch` settles at least one row when any waits.
     virtual std::int64_t GetBatchFirstPending() const { return GetBatchQueuedCount(); }
     /// The rows refused since the last call, oldest first.
     virtual std::vector<TRefusedRow> TakeRefusedRows() { return {}; }
-    /// Drops the rows not sent yet and answers how many there were.
+    /// Settles the rows sent, drops the rest and answers how many it dropped.
     virtual std::int64_t DiscardBatch() { return 0; }
 
     std::string GetInfoText() const;
