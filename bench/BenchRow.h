@@ -10,7 +10,8 @@
 
 namespace stilbrook::bench {
 
-inline constexpr const char* kCities[] = {"Zürich", "Lisboa", "Kraków", "Genève", "Ålesund", "Málaga", "Tromsø", "Łódź"};
+inline constexpr const char* kCities[] = {"Zürich", "Lisboa", "Kraków", "Genève",
+                                          "Ålesund", "Málaga", "Tromsø", "Łódź"};
 
 /// A date and time of day with milliseconds.
 struct TBenchTime {
@@ -49,9 +50,10 @@ inline TBenchRow MakeBenchRow(long id) {
                    static_cast<int>(id % 1000)};
     row.day = {static_cast<int>(2000 + id % 25), static_cast<int>(id * 5 % 12 + 1), static_cast<int>(id * 3 % 28 + 1),
                0, 0, 0, 0};
-    unsigned long mixed = static_cast<unsigned long>(id) * 2654435761UL;
+    const unsigned long mixed = static_cast<unsigned long>(id) * 2654435761UL;
+    const unsigned long node = static_cast<unsigned long>(id) * 40503UL & 0xFFFFFFFFFFFFUL;
     std::snprintf(text, sizeof text, "%08lX-%04lX-4%03lX-8%03lX-%012lX", mixed & 0xFFFFFFFFUL, id & 0xFFFFUL,
-                  mixed >> 20 & 0xFFFUL, id >> 4 & 0xFFFUL, static_cast<unsigned long>(id) * 40503UL & 0xFFFFFFFFFFFFUL);
+                  mixed >> 20 & 0xFFFUL, id >> 4 & 0xFFFUL, node);
     row.guid = text;
     if (id % 20 == 0) {
         std::snprintf(text, sizeof text, "checked by hand on visit %ld", id / 20);

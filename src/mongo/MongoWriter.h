@@ -4,6 +4,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "mongo/MongoBatch.h"
 #include "mongo/MongoClient.h"
 #include "mongo/ObjectIdSource.h"
+#include "parsing/IsoDateText.h"
 
 namespace stilbrook {
 
@@ -128,6 +130,8 @@ private:
     struct FieldKind {
         bool DateKnown = false;
         std::string DateLayout;  ///< empty: not a date
+        /// The quick reading of the layout, when it is the driver's own.
+        std::optional<TIsoDateText> IsoDate;
         NumberKind Number = NumberKind::Unknown;
     };
     struct Column {

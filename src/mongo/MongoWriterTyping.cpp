@@ -231,6 +231,7 @@ void TMongoWriter::Classify(FieldKind& kind, std::string_view value) {
     if (!kind.DateKnown) {
         std::string layout = dateParser_->DetectFormat(value);
         kind.DateLayout = IsDateLayout(layout) ? layout : "";
+        kind.IsoDate = TIsoDateText::ForLayout(kind.DateLayout);
         kind.DateKnown = true;
     }
     if (kind.Number != NumberKind::Unknown) return;
@@ -262,6 +263,13 @@ void TMongoWriter::SetByKind(const std::string& key, FieldKind& kind, std::strin
 }
 
 bool TMongoWriter::SetDate(const std::string& key, const FieldKind& kind, std::string_view value) {
+    // Most dates come from date columns in the driver's own form.
+    if (kind.IsoDate) {
+        if (auto milliseconds = kind.IsoDate->Milliseconds(value)) {
+            document_.AppendDateTime(key, *milliseconds);
+            return true;
+        }
+    }
     auto date = dateParser_->TryParseWithFormat(value, kind.DateLayout);
     if (!date) return false;
     document_.AppendDateTime(key, date->ToUnixMilliseconds());
