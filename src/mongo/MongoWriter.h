@@ -130,7 +130,7 @@ private:
     struct FieldKind {
         bool DateKnown = false;
         std::string DateLayout;  ///< empty: not a date
-        /// The quick reading of the layout, when it is the driver's own.
+        /// The quick reading of the layout, when it is one the reader writes.
         std::optional<TIsoDateText> IsoDate;
         NumberKind Number = NumberKind::Unknown;
     };

@@ -263,7 +263,7 @@ void TMongoWriter::SetByKind(const std::string& key, FieldKind& kind, std::strin
 }
 
 bool TMongoWriter::SetDate(const std::string& key, const FieldKind& kind, std::string_view value) {
-    // Most dates come from date columns in the driver's own form.
+    // Most dates come from date columns, in the form the reader writes them.
     if (kind.IsoDate) {
         if (auto milliseconds = kind.IsoDate->Milliseconds(value)) {
             document_.AppendDateTime(key, *milliseconds);

@@ -104,7 +104,7 @@ TEST(IsoDateTextTest, LeavesEveryOtherTextToTheLayoutParser) {
     for (const char* text : notTimes) EXPECT_FALSE(millis->Milliseconds(text)) << text;
 }
 
-TEST(IsoDateTextTest, KnowsOnlyTheDriversOwnLayouts) {
+TEST(IsoDateTextTest, KnowsOnlyTheLayoutsOfTheReadersForms) {
     for (const LayoutCase& layout : kLayouts) EXPECT_TRUE(TIsoDateText::ForLayout(layout.Layout)) << layout.Layout;
     for (const char* other : {"", "yyyy-mm-dd hh24:mi", "yyyy-mm-ddThh24:mi:ss.fffZ", "yyyy/mm/dd",
                               "yyyy-mm-ddXhh24:mi:ss", "yyyy-mm-dd hh24:mi:ss.ffff",
