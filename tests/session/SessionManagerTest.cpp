@@ -1,0 +1,125 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/UserFolders.h"
+#include "session/ConvertRowsSelectOptions.h"
+#include "session/ConvertSession.h"
+#include "session/ConvertTypeOptions.h"
+#include "session/DestSetOptions.h"
+#include "session/MongoCollectionDestOptions.h"
+#include "session/SessionFileChoice.h"
+#include "session/SessionManager.h"
+#include "session/SessionPrompts.h"
+#include "session/SourceSetOptions.h"
+#include "session/TableSourceOptions.h"
+#include "support/SessionFixture.h"
+
+namespace stilbrook {
+namespace {
+
+/// Answers as a user would: Yes or No to questions, a typed name (checked
+/// as the save dialog checks it) or Cancel in the save dialog.
+class FakePrompts : public TSessionPrompts {
+public:
+    bool AnswerYes = false;
+    std::string Typed;  ///< empty: Cancel
+    bool MakeBatchFile = false;
+
+    std::vector<std::string> Questions;
+    std::vector<std::string> Dialog;  ///< description, file name, filter, extension
+    std::vector<std::string> BatchFiles;
+
+    bool ConfirmYesNo(const std::string& text) override {
+        Questions.push_back(text);
+        return AnswerYes;
+    }
+    TSaveAnswer AskSaveFile(const std::string& description, const std::string& fileName, const std::string& filter,
+                            const std::string& extension) override {
+        Dialog = {description, fileName, filter, extension};
+        if (Typed.empty()) return {};
+        TSessionFileChoice choice = TSessionFileChoice::Check(Typed, extension);
+        return {choice.Accepted, choice.FileName, MakeBatchFile};
+    }
+    void OpenBatchFileDialog(const std::string& sessionFile) override { BatchFiles.push_back(sessionFile); }
+};
+
+class SessionManagerTest : public test::SessionFixture {
+protected:
+    /// A new table-to-collection session of dbo.customers into "customers".
+    std::unique_ptr<TConvertSession> NewSession() {
+        auto session = factory_->NewSession(TConvertTypeOptions("TableToMongoCollection"));
+        auto& source = dynamic_cast<TTableSourceOptions&>(session->SourceSet().SourceOptions());
+        source.SetSchema("dbo");
+        source.SetItemName("customers");
+        source.Refresh();
+        source.SelectAllColumns();
+        auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(session->DestSet().DestOptions());
+        dest.Collection = "customers";
+        dest.FieldNames = source.AllColumns;
+        return session;
+    }
+
+    FakePrompts prompts_;
+    TSessionManager manager_{prompts_};
+};
+
+TEST_F(SessionManagerTest, AsksToSaveOnlyAChangedSessionThatIsNotBlank) {
+    // Tables to collections with no table chosen: nothing to save.
+    auto blank = factory_->NewSession(TConvertTypeOptions("TableSetToMongoCollectionSet"));
+    ASSERT_TRUE(blank->IsBlank());
+    EXPECT_FALSE(manager_.AskSaveChanged(*blank));
+    EXPECT_TRUE(prompts_.Questions.empty()) << "a blank session is closed without a question";
+
+    auto session = NewSession();
+    for (bool yes : {false, true}) {
+        prompts_.AnswerYes = yes;
+        EXPECT_EQ(manager_.AskSaveChanged(*session), yes);
+    }
+    ASSERT_EQ(prompts_.Questions.size(), 2u);
+    EXPECT_EQ(prompts_.Questions[0], "Save changed session now?\r\n" + session->GetDescription());
+
+    const std::string path = File("customers.uld");
+    session->SaveToFile(path);
+    auto loaded = factory_->LoadSession(path);
+    prompts_.Questions.clear();
+    EXPECT_FALSE(manager_.AskSaveChanged(*loaded));
+    EXPECT_TRUE(prompts_.Questions.empty()) << "a session just loaded and not changed asks nothing";
+    dynamic_cast<TConvertSession&>(*loaded).RowsSelect().LoadRows = 10;
+    EXPECT_TRUE(manager_.AskSaveChanged(*loaded));
+    ASSERT_EQ(prompts_.Questions.size(), 1u);
+    EXPECT_EQ(prompts_.Questions[0], "Save changed session now?\r\n" + path);
+}
+
+TEST_F(SessionManagerTest, SavesWhereTheDialogSaysAndOpensTheBatchFileDialogWhenAsked) {
+    auto session = NewSession();
+    prompts_.Typed = "my session";
+    EXPECT_TRUE(manager_.SaveAs(*session));
+    const std::string saved = DocumentsFolder() + "my_session.uld";
+    EXPECT_EQ(session->FileName(), saved);
+    EXPECT_FALSE(ReadAll(saved).empty()) << "the session is written into the file the dialog created";
+    EXPECT_TRUE(prompts_.BatchFiles.empty());
+    ASSERT_EQ(prompts_.Dialog.size(), 4u);
+    EXPECT_EQ(prompts_.Dialog[1], "") << "a new session has no file name yet";
+    EXPECT_EQ(prompts_.Dialog[3], "uld");
+    EXPECT_EQ(prompts_.Dialog[0].find("Save Session ("), 0u);
+    EXPECT_EQ(prompts_.Dialog[0].find("\r\n"), std::string::npos) << prompts_.Dialog[0];
+
+    prompts_.MakeBatchFile = true;
+    EXPECT_TRUE(manager_.SaveAs(*session));
+    EXPECT_EQ(prompts_.Dialog[0], "Save Session (" + saved + ")");
+    EXPECT_EQ(prompts_.Dialog[1], saved);
+    EXPECT_EQ(prompts_.BatchFiles, std::vector<std::string>{saved});
+    EXPECT_TRUE(std::filesystem::exists(saved + ".bak")) << "saving again keeps the previous file";
+}
+
+TEST_F(SessionManagerTest, ACancelledDialogSavesNothing) {
+    auto session = NewSession();
+    prompts_.MakeBatchFile = true;
+    EXPECT_FALSE(manager_.SaveAs(*session));
+    EXPECT_TRUE(session->FileName().empty());
+    EXPECT_TRUE(prompts_.BatchFiles.empty());
+}
+
+}  // namespace
+}  // namespace stilbrook
