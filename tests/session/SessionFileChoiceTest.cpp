@@ -68,8 +68,8 @@ TEST(SessionFileChoiceTest, RefusesAnEmptyNameAndAFileThatCannotBeCreated) {
     TSessionFileChoice refused = TSessionFileChoice::Check(missing, "uld");
     EXPECT_FALSE(refused.Accepted);
     EXPECT_EQ(refused.FileName, missing);
-    EXPECT_EQ(refused.Message,
-              "Can not create Session file \"" + missing + "\": No such file or directory, please select another file.");
+    EXPECT_EQ(refused.Message, "Can not create Session file \"" + missing +
+                                   "\": No such file or directory, please select another file.");
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 

@@ -1,0 +1,9 @@
+#include "wizard/DataConvertView.h"
+
+namespace stilbrook {
+
+void TDataConvertView::DoChange(const void* sender) {
+    if (!suspended_ && OnChange) OnChange(sender);
+}
+
+}  // namespace stilbrook
