@@ -1,6 +1,7 @@
 #include "parsing/IsoDateText.h"
 
 #include "parsing/DateTimeValue.h"
+#include "parsing/DigitsValue.h"
 
 namespace stilbrook {
 
@@ -13,13 +14,7 @@ constexpr int kFractionLengths[] = {1, 2, 3, 6, 7, 9};
 
 /// The number written by `count` digits at `at`; -1 when one is not a digit.
 int Digits(std::string_view text, std::size_t at, std::size_t count) {
-    int value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return DigitsValue(text.substr(at, count), -1);
 }
 
 int Nanoseconds(std::string_view digits) {

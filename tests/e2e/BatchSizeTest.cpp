@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "DemoDatabase.h"
 #include "E2eServers.h"
 #include "mongo/BsonDocument.h"
-#include "sqlserver/SqlServerRegistration.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
 #include "support/TestText.h"
@@ -41,9 +39,7 @@ protected:
     static constexpr const char* kSqlPassword = "batch-secret";
 
     static void SetUpTestSuite() {
-        RegisterSqlServerClasses();
-        servers_ = std::make_unique<test::E2eServers>(kSqlPassword);
-        servers_->RunSql("DemoShop", demo::DemoDatabaseScript());
+        servers_ = test::E2eServers::WithDemoShop(kSqlPassword);
     }
     static void TearDownTestSuite() { servers_.reset(); }
 

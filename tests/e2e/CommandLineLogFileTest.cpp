@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "DemoDatabase.h"
 #include "E2eServers.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoQuery.h"
-#include "sqlserver/SqlServerRegistration.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
 #include "support/TempDir.h"
@@ -35,9 +33,7 @@ protected:
     static constexpr const char* kSqlPassword = "e2e-secret";
 
     static void SetUpTestSuite() {
-        RegisterSqlServerClasses();
-        servers_ = std::make_unique<test::E2eServers>(kSqlPassword);
-        servers_->RunSql("DemoShop", demo::DemoDatabaseScript());
+        servers_ = test::E2eServers::WithDemoShop(kSqlPassword);
     }
     static void TearDownTestSuite() { servers_.reset(); }
 

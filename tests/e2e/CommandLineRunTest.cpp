@@ -5,7 +5,6 @@
 #include <iterator>
 #include <memory>
 
-#include "DemoDatabase.h"
 #include "E2eServers.h"
 #include "TestServerProcess.h"
 #include "app/App.h"
@@ -21,7 +20,6 @@
 #include "sqlserver/DBGlobalStore.h"
 #include "sqlserver/DBLogon.h"
 #include "sqlserver/MsSqlDBLogonOption.h"
-#include "sqlserver/SqlServerRegistration.h"
 #include "sqlserver/UniDBObjectFactory.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
@@ -39,9 +37,7 @@ protected:
     static constexpr const char* kSqlPassword = "e2e-secret";
 
     static void SetUpTestSuite() {
-        RegisterSqlServerClasses();
-        servers_ = std::make_unique<test::E2eServers>(kSqlPassword);
-        servers_->RunSql("DemoShop", demo::DemoDatabaseScript());
+        servers_ = test::E2eServers::WithDemoShop(kSqlPassword);
     }
     static void TearDownTestSuite() { servers_.reset(); }
 

@@ -12,10 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "DemoDatabase.h"
 #include "TestServerProcess.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoQuery.h"
+#include "sqlserver/SqlServerRegistration.h"
 #include "sqlserver/UniConnection.h"
 #include "sqlserver/UniScript.h"
 #include "support/ProcessRunner.h"
@@ -38,6 +40,15 @@ public:
             std::vector<std::string>{"--data", sqlData_.Path(), "--login", "sa:" + sqlPassword_});
         mongo_ = std::make_unique<TestServerProcess>(TestServerProcess::BuiltServer("mongo/mongo-test-server"),
                                                      mongoArguments);
+    }
+
+    /// The servers with the demo shop database loaded as "DemoShop".
+    static std::unique_ptr<E2eServers> WithDemoShop(std::string sqlPassword,
+                                                    std::vector<std::string> mongoArguments = {}) {
+        RegisterSqlServerClasses();
+        auto servers = std::make_unique<E2eServers>(std::move(sqlPassword), std::move(mongoArguments));
+        servers->RunSql("DemoShop", demo::DemoDatabaseScript());
+        return servers;
     }
 
     testing::TestServerProcess& Sql() const { return *tds_; }

@@ -14,11 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "DemoDatabase.h"
 #include "E2eServers.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoClient.h"
-#include "sqlserver/SqlServerRegistration.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
 #include "support/TestText.h"
@@ -71,10 +69,8 @@ std::string CommandLineOnceLogIsOpen(pid_t child, const std::string& log) {
 class SecretsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        RegisterSqlServerClasses();
-        servers_ = std::make_unique<test::E2eServers>(
+        servers_ = test::E2eServers::WithDemoShop(
             kSqlPassword, std::vector<std::string>{"--auth", std::string(kMongoUser) + ":" + kMongoPassword});
-        servers_->RunSql("DemoShop", demo::DemoDatabaseScript());
     }
     static void TearDownTestSuite() { servers_.reset(); }
 

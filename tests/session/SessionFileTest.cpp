@@ -29,16 +29,8 @@ protected:
     /// A table-to-collection session of dbo.customers with every column
     /// selected and the options the wizard starts with.
     std::unique_ptr<TConvertSession> CustomersSession() {
-        auto session = factory_->NewSession(TConvertTypeOptions("TableToMongoCollection"));
-        auto& source = dynamic_cast<TTableSourceOptions&>(session->SourceSet().SourceOptions());
-        source.SetSchema("dbo");
-        source.SetItemName("customers");
-        source.Refresh();
-        source.SelectAllColumns();
-        auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(session->DestSet().DestOptions());
-        dest.Collection = "customers";
-        dest.LoadType = "Append";
-        dest.FieldNames = source.AllColumns;
+        auto session = CustomersToCollection();
+        dynamic_cast<TMongoCollectionDestOptions&>(session->DestSet().DestOptions()).LoadType = "Append";
         session->RowsSelect().LoadRowsType = "All";
         session->Misc().ErrorsToAllow = 50;
         session->Misc().LogFile = "/var/log/stilbrook/customers.log";

@@ -21,20 +21,6 @@ using test::FakePrompts;
 
 class SessionManagerTest : public test::SessionFixture {
 protected:
-    /// A new table-to-collection session of dbo.customers into "customers".
-    std::unique_ptr<TConvertSession> NewSession() {
-        auto session = factory_->NewSession(TConvertTypeOptions("TableToMongoCollection"));
-        auto& source = dynamic_cast<TTableSourceOptions&>(session->SourceSet().SourceOptions());
-        source.SetSchema("dbo");
-        source.SetItemName("customers");
-        source.Refresh();
-        source.SelectAllColumns();
-        auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(session->DestSet().DestOptions());
-        dest.Collection = "customers";
-        dest.FieldNames = source.AllColumns;
-        return session;
-    }
-
     FakePrompts prompts_;
     TSessionManager manager_{prompts_};
 };
@@ -46,7 +32,7 @@ TEST_F(SessionManagerTest, AsksToSaveOnlyAChangedSessionThatIsNotBlank) {
     EXPECT_FALSE(manager_.AskSaveChanged(*blank));
     EXPECT_TRUE(prompts_.Questions.empty()) << "a blank session is closed without a question";
 
-    auto session = NewSession();
+    auto session = CustomersToCollection();
     for (bool yes : {false, true}) {
         prompts_.AnswerYes = yes;
         EXPECT_EQ(manager_.AskSaveChanged(*session), yes);
@@ -67,7 +53,7 @@ TEST_F(SessionManagerTest, AsksToSaveOnlyAChangedSessionThatIsNotBlank) {
 }
 
 TEST_F(SessionManagerTest, SavesWhereTheDialogSaysAndOpensTheBatchFileDialogWhenAsked) {
-    auto session = NewSession();
+    auto session = CustomersToCollection();
     prompts_.Typed = "my session";
     EXPECT_TRUE(manager_.SaveAs(*session));
     const std::string saved = DocumentsFolder() + "my_session.uld";
@@ -89,7 +75,7 @@ TEST_F(SessionManagerTest, SavesWhereTheDialogSaysAndOpensTheBatchFileDialogWhen
 }
 
 TEST_F(SessionManagerTest, ACancelledDialogSavesNothing) {
-    auto session = NewSession();
+    auto session = CustomersToCollection();
     prompts_.MakeBatchFile = true;
     EXPECT_FALSE(manager_.SaveAs(*session));
     EXPECT_TRUE(session->FileName().empty());

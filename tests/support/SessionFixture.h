@@ -13,7 +13,13 @@
 #include "engine/MongoConvertGlobalStore.h"
 #include "mongo/MongoGlobalStore.h"
 #include "session/ConvertGlobalStore.h"
+#include "session/ConvertSession.h"
+#include "session/ConvertTypeOptions.h"
+#include "session/DestSetOptions.h"
+#include "session/MongoCollectionDestOptions.h"
 #include "session/PellucorSessionObjectFactory.h"
+#include "session/SourceSetOptions.h"
+#include "session/TableSourceOptions.h"
 #include "sqlserver/DBGlobalStore.h"
 #include "support/IsolatedUserDirs.h"
 
@@ -52,6 +58,21 @@ protected:
     }
 
     std::string File(const std::string& name) const { return dirs_.File(name); }
+
+    /// A new table-to-collection session of dbo.customers, every column
+    /// selected, into the collection "customers".
+    std::unique_ptr<TConvertSession> CustomersToCollection() {
+        auto session = factory_->NewSession(TConvertTypeOptions("TableToMongoCollection"));
+        auto& source = dynamic_cast<TTableSourceOptions&>(session->SourceSet().SourceOptions());
+        source.SetSchema("dbo");
+        source.SetItemName("customers");
+        source.Refresh();
+        source.SelectAllColumns();
+        auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(session->DestSet().DestOptions());
+        dest.Collection = "customers";
+        dest.FieldNames = source.AllColumns;
+        return session;
+    }
 
     static std::string ReadAll(const std::string& path) {
         std::ifstream in(path, std::ios::binary);

@@ -50,27 +50,13 @@ protected:
         mapper_.AddController(&target_);
     }
 
-    /// A new table-to-collection session of dbo.customers into "customers".
-    std::unique_ptr<TConvertSession> CustomersSession() {
-        auto session = factory_->NewSession(TConvertTypeOptions("TableToMongoCollection"));
-        auto& source = dynamic_cast<TTableSourceOptions&>(session->SourceSet().SourceOptions());
-        source.SetSchema("dbo");
-        source.SetItemName("customers");
-        source.Refresh();
-        source.SelectAllColumns();
-        auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(session->DestSet().DestOptions());
-        dest.Collection = "customers";
-        dest.FieldNames = source.AllColumns;
-        return session;
-    }
-
     std::vector<std::string> journal_;
     TPageController source_{"source", journal_};
     TPageController target_{"target", journal_};
     TConvertSessionFormMapper mapper_;
     test::FakePrompts prompts_;
     TSessionManager manager_{prompts_};
-    std::unique_ptr<TConvertSession> session_ = CustomersSession();
+    std::unique_ptr<TConvertSession> session_ = CustomersToCollection();
     TConvertSessionSaveLoadAgent agent_{*session_, mapper_, manager_};
 };
 
