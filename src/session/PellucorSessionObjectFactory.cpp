@@ -1,6 +1,16 @@
 #include "session/PellucorSessionObjectFactory.h"
 
+#include "wizard/MongoCollectionDestController.h"
+#include "wizard/MongoCollectionDestUIPackage.h"
+#include "wizard/MongoCollectionFieldMapController.h"
+#include "wizard/QuerySourceController.h"
+#include "wizard/QuerySourceUIPackage.h"
+#include "wizard/TableSourceController.h"
+#include "wizard/TableSourceUIPackage.h"
+#include "wizard/WizardPage.h"
+
 #include "base/RttiUtil.h"
+#include "session/ConvertTypeOptions.h"
 #include "session/MongoCollectionDestOptions.h"
 #include "session/MongoCollectionItemMapDestColumnOptions.h"
 #include "session/MongoCollectionsContainOptions.h"
@@ -65,6 +75,32 @@ void TPellucorSessionObjectFactory::FillClassNames() {
     AddDestClass("DestSetContainController", destType, "MongoCollectionsContainController");
 
     RegisterSessionModelClasses();
+    RegisterWizardClasses();
+}
+
+std::unique_ptr<TFieldMapController> TPellucorSessionObjectFactory::NewFieldMapController(
+    const TConvertTypeOptions& options) {
+    if (options.Shape() == TSessionShape::NToN) return TConvertSessionObjectFactory::NewFieldMapController(options);
+    return std::make_unique<TMongoCollectionFieldMapController>();
+}
+
+std::unique_ptr<TWizardPage> TPellucorSessionObjectFactory::NewWizardDialog(const std::string& itemType,
+                                                                           const std::string& dialogType) {
+    const struct {
+        const char* dialogType;
+        const char* itemType;
+        const char* page;
+    } pages[] = {
+        {"Source", "Table", "OpenTableDlg"},
+        {"Source", "Query", "OpenQueryDlg"},
+        {"SourceSet", "TableSet", "SelectSourceDBSchemaDlg"},
+        {"Dest", "MongoCollection", "SetMongoCollectionDlg"},
+        {"DestSet", "MongoCollectionSet", "DestMongoCollectionListDlg"},
+    };
+    for (const auto& page : pages) {
+        if (dialogType == page.dialogType && itemType == page.itemType) return NewPage(page.page);
+    }
+    return TConvertSessionObjectFactory::NewWizardDialog(itemType, dialogType);
 }
 
 std::unique_ptr<TItemMapSourceColumnOptions>
@@ -77,6 +113,15 @@ std::unique_ptr<TItemMapDestColumnOptions>
 TPellucorSessionObjectFactory::NewItemMapDestColumnOptions(const std::string& destItemType,
                                                            std::vector<TItemMapItem>& items) {
     return std::make_unique<TMongoCollectionItemMapDestColumnOptions>(items);
+}
+
+void RegisterWizardClasses() {
+    TRttiUtil::RegisterClass<TTableSourceUIPackage>();
+    TRttiUtil::RegisterClass<TQuerySourceUIPackage>();
+    TRttiUtil::RegisterClass<TTableSourceController>();
+    TRttiUtil::RegisterClass<TQuerySourceController>();
+    TRttiUtil::RegisterClass<TMongoCollectionDestUIPackage>();
+    TRttiUtil::RegisterClass<TMongoCollectionDestController>();
 }
 
 void RegisterSessionModelClasses() {

@@ -4,12 +4,25 @@
 
 namespace stilbrook {
 
-/// The controls of one page area that a controller's view needs. The
-/// desktop application's packages find them on a form by object name
-/// (a missing required one is "Can not find '<name>' in '<form>'") and make
-/// the area's view; a controller casts its package to the package class of
-/// its area and asks it for the view.
-class TUIPackage : public TObject {};
+class TFormControls;
+
+/// The controls of one page area that a controller's view needs, found on a
+/// form by name (a missing required one is "Can not find '<name>' in
+/// '<form>'"); a controller casts its package to the package class of its
+/// area and makes its view from the controls.
+class TUIPackage : public TObject {
+public:
+    /// Finds the area's controls on the form.
+    virtual void Bind(TFormControls& form) {}
+    /// The form bound last; null before `Bind`.
+    TFormControls* Form() const { return form_; }
+
+protected:
+    void SetForm(TFormControls& form) { form_ = &form; }
+
+private:
+    TFormControls* form_ = nullptr;
+};
 
 /// The package of one page area; a plain one binds nothing and stands for an
 /// area that has no page in a session kind.

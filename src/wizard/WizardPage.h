@@ -7,6 +7,8 @@
 
 namespace stilbrook {
 
+class TFormControls;
+
 /// One entry of a wizard's step list: a page's caption and the comment the
 /// step image shows for it.
 struct TWizardStep {
@@ -37,6 +39,10 @@ public:
     /// Lists the steps in the step image, marks step `current` and captions
     /// the window with its name.
     virtual void ShowSteps(const std::vector<TWizardStep>& steps, std::size_t current) = 0;
+    /// The page's controls, for the packages of the areas it shows.
+    virtual TFormControls& Controls() = 0;
+    /// Runs the window's events until this page has closed.
+    virtual void WaitUntilClosed() = 0;
 };
 
 }  // namespace stilbrook

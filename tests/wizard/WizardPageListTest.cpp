@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FakeForm.h"
 #include "wizard/WizardPageList.h"
 
 namespace stilbrook {
@@ -42,8 +43,11 @@ public:
         Selected = current;
         Caption = steps[current].Name;
     }
+    TFormControls& Controls() override { return form_; }
+    void WaitUntilClosed() override {}
 
 private:
+    test::FakeForm form_;
     std::string name_;
     Journal& journal_;
 };

@@ -1,0 +1,29 @@
+#include "wizard/1ItemSourceSetController.h"
+
+#include "session/ConvertGlobalStore.h"
+#include "session/ConvertSessionObjectFactory.h"
+#include "session/SourceOptions.h"
+#include "session/SourceSetOptions.h"
+#include "wizard/SourceController.h"
+
+namespace stilbrook {
+
+T1ItemSourceSetController::T1ItemSourceSetController(const std::string& sourceType)
+    : source_(TConvertGlobalStore::SessionObjectFactory().Get().NewSourceController(sourceType)) {
+    AddSubController(source_.get());
+    // The source options refreshed themselves already; pass the change on.
+    source_->OnChange = [this](const void* sender) {
+        if (OnChange) OnChange(sender);
+    };
+}
+
+T1ItemSourceSetController::~T1ItemSourceSetController() = default;
+
+void T1ItemSourceSetController::SetOptions(TDataConvertModel* model) {
+    TSourceSetController::SetOptions(model);
+    source_->SetOptions(&OptionsAs<TSourceSetOptions>("TSourceSetOptions").SourceOptions());
+}
+
+void T1ItemSourceSetController::InitUIForSubControllers() { source_->Init(Package()); }
+
+}  // namespace stilbrook

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/ConvertSessionExecutor.h"
+#include "engine/ProgressConvertOutputer.h"
+#include "wizard/DataConvertController.h"
+
+namespace stilbrook {
+
+class TConvertSession;
+class TOutputControls;
+
+/// Runs the whole session on the convert page, its progress and report
+/// shown in the page's output controls.
+class TConvertSessionExecuteController : public TDataConvertController {
+public:
+    TConvertSessionExecuteController();
+    ~TConvertSessionExecuteController() override;
+
+    /// Binds the progress outputer to the page's output controls.
+    void CreateView() override;
+    /// Converts the session; false at once when the source is not connected.
+    virtual bool Run();
+
+    void Stop();
+    void SetSession(TConvertSession* session);
+    /// Lets window events through during the row loop.
+    void SetPump(std::function<void()> pump) { executor_.SetPump(std::move(pump)); }
+
+    TConvertSessionExecutor& Executor() { return executor_; }
+    TProgressConvertOutputer& Outputer() { return outputer_; }
+
+private:
+    TConvertSession* session_ = nullptr;
+    TProgressConvertOutputer outputer_;
+    TConvertSessionExecutor executor_;
+    std::unique_ptr<TOutputControls> controls_;
+};
+
+}  // namespace stilbrook

@@ -1,0 +1,105 @@
+#include "wizard/ConvertSessionViewConfiguration.h"
+
+#include "session/ConvertGlobalStore.h"
+#include "session/ConvertSession.h"
+#include "session/ConvertSessionObjectFactory.h"
+#include "session/ConvertMiscOptions.h"
+#include "session/ConvertRowsSelectOptions.h"
+#include "session/DestOptions.h"
+#include "session/DestSetOptions.h"
+#include "session/ItemMapOptions.h"
+#include "session/SourceOptions.h"
+#include "session/SourceSetOptions.h"
+#include "wizard/ConvertMiscController.h"
+#include "wizard/ConvertRowsSelectController.h"
+#include "wizard/ConvertSessionExecuteController.h"
+#include "wizard/ConvertUIPackage.h"
+#include "wizard/DestSetController.h"
+#include "wizard/FieldMapController.h"
+#include "wizard/ItemMapController.h"
+#include "wizard/NullPreviewController.h"
+
+namespace stilbrook {
+
+TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession& session,
+                                                                   TConvertUIPackage& package,
+                                                                   TSessionManager& sessionManager)
+    : session_(session), package_(package), agent_(session, mapper_, sessionManager) {
+    CreateControllers();
+    for (TDataConvertController* controller :
+         {source_.get(), static_cast<TDataConvertController*>(dest_.get()),
+          static_cast<TDataConvertController*>(itemMap_.get()), static_cast<TDataConvertController*>(fieldMap_.get()),
+          static_cast<TDataConvertController*>(preview_.get()), rowsSelect_.get(),
+          static_cast<TDataConvertController*>(execute_.get()), misc_.get()}) {
+        mapper_.AddController(controller);
+    }
+    BindOptions();
+    InitControllers();
+}
+
+TConvertSessionViewConfiguration::~TConvertSessionViewConfiguration() = default;
+
+void TConvertSessionViewConfiguration::CreateControllers() {
+    TConvertSessionObjectFactory& factory = TConvertGlobalStore::SessionObjectFactory().Get();
+    const TConvertTypeOptions& type = session_.ConvertTypeOptions();
+    source_ = factory.NewSourceSetController(type);
+    source_->OnChange = [this](const void*) { SourceChanged(); };
+    dest_ = factory.NewDestSetController(type);
+    dest_->OnChange = [this](const void*) { DestChanged(); };
+    itemMap_ = factory.NewItemMapController(type);
+    fieldMap_ = factory.NewFieldMapController(type);
+    fieldMap_->OnChange = [this](const void*) { FieldMapChanged(); };
+    preview_ = std::make_unique<TNullPreviewController>();
+    rowsSelect_ = std::make_unique<TConvertRowsSelectController>();
+    execute_ = factory.NewExcuteController(type);
+    misc_ = std::make_unique<TConvertMiscController>();
+}
+
+void TConvertSessionViewConfiguration::BindOptions() {
+    source_->SetOptions(&session_.SourceSet());
+    dest_->SetOptions(&session_.DestSet());
+    dest_->SetSourceOptions(&session_.SourceSet());
+    itemMap_->SetOptions(&session_.ItemMap());
+    fieldMap_->SetSourceOptions(&session_.SourceSet().SourceOptions());
+    fieldMap_->SetDestOptions(&session_.DestSet().DestOptions());
+    rowsSelect_->SetOptions(&session_.RowsSelect());
+    execute_->SetSession(&session_);
+    misc_->SetOptions(&session_.Misc());
+}
+
+void TConvertSessionViewConfiguration::InitControllers() {
+    source_->Init(&package_.Source());
+    dest_->Init(&package_.Dest());
+    itemMap_->Init(&package_.ItemMap());
+    fieldMap_->Init(&package_.FieldMap());
+    preview_->Init(&package_.Preview());
+    rowsSelect_->Init(&package_.RowsSelect());
+    execute_->Init(&package_.Execute());
+    misc_->Init(&package_.Misc());
+}
+
+void TConvertSessionViewConfiguration::SourceChanged() {
+    dest_->SourceChanged();
+    itemMap_->SourceChanged();
+    fieldMap_->SourceChanged();
+    preview_->SourceChanged();
+}
+
+void TConvertSessionViewConfiguration::DestChanged() {
+    itemMap_->DestChanged();
+    fieldMap_->DestChanged();
+}
+
+void TConvertSessionViewConfiguration::FieldMapChanged() { preview_->FieldMapChanged(); }
+
+void TConvertSessionViewConfiguration::LoadFile(const std::string& fileName) { agent_.LoadFile(fileName); }
+
+bool TConvertSessionViewConfiguration::Run() { return execute_->Run(); }
+
+void TConvertSessionViewConfiguration::Stop() { execute_->Stop(); }
+
+void TConvertSessionViewConfiguration::View() {
+    if (OnView) OnView(dest_->ViewQuery());
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "wizard/ConvertSessionFormMapper.h"
+#include "wizard/ConvertSessionSaveLoadAgent.h"
+
+namespace stilbrook {
+
+class TConvertSession;
+class TConvertSessionExecuteController;
+class TConvertUIPackage;
+class TDataConvertController;
+class TDestSetController;
+class TFieldMapController;
+class TItemMapController;
+class TNullPreviewController;
+class TSessionManager;
+
+/// The controllers of one session, bound to its option models and to the
+/// areas of its UI package, and the relays between them: a new source
+/// reaches the destination, item map, field map and preview; a new
+/// destination reaches the item map and field map.
+class TConvertSessionViewConfiguration {
+public:
+    /// Makes the eight controllers, lists them for the all-page operations,
+    /// binds the option models, then inits each with its package area.
+    TConvertSessionViewConfiguration(TConvertSession& session, TConvertUIPackage& package,
+                                     TSessionManager& sessionManager);
+    ~TConvertSessionViewConfiguration();
+
+    void SourceChanged();
+    void DestChanged();
+    void FieldMapChanged();
+
+    /// The session loads the file, then every page loads the session.
+    void LoadFile(const std::string& fileName);
+    void SaveAll() { mapper_.SaveAll(); }
+    bool ValidateAll() { return mapper_.ValidateAll(); }
+    bool Run();
+    void Stop();
+    bool SaveSession() { return agent_.SaveSession(); }
+    bool QueryClose() { return agent_.QueryClose(); }
+    /// Opens the query window on the destination; set by the desktop application.
+    std::function<void(const std::string& query)> OnView;
+    void View();
+
+    TDataConvertController& Source() const { return *source_; }
+    TDestSetController& Dest() const { return *dest_; }
+    TItemMapController& ItemMap() const { return *itemMap_; }
+    TFieldMapController& FieldMap() const { return *fieldMap_; }
+    TConvertSessionExecuteController& Execute() const { return *execute_; }
+    TDataConvertController& RowsSelect() const { return *rowsSelect_; }
+    TDataConvertController& Misc() const { return *misc_; }
+
+private:
+    void CreateControllers();
+    void BindOptions();
+    void InitControllers();
+
+    TConvertSession& session_;
+    TConvertUIPackage& package_;
+    std::unique_ptr<TDataConvertController> source_;
+    std::unique_ptr<TDestSetController> dest_;
+    std::unique_ptr<TItemMapController> itemMap_;
+    std::unique_ptr<TFieldMapController> fieldMap_;
+    std::unique_ptr<TNullPreviewController> preview_;
+    std::unique_ptr<TDataConvertController> rowsSelect_;
+    std::unique_ptr<TConvertSessionExecuteController> execute_;
+    std::unique_ptr<TDataConvertController> misc_;
+    TConvertSessionFormMapper mapper_;
+    TConvertSessionSaveLoadAgent agent_;
+};
+
+}  // namespace stilbrook

@@ -1,0 +1,32 @@
+#include "wizard/ConvertUIPackage.h"
+
+#include "session/ConvertGlobalStore.h"
+#include "session/ConvertSessionObjectFactory.h"
+#include "wizard/ConvertMiscUIPackage.h"
+#include "wizard/ConvertRowsSelectUIPackage.h"
+
+namespace stilbrook {
+
+TConvertUIPackage::TConvertUIPackage(const TConvertTypeOptions& options) {
+    TConvertSessionObjectFactory& factory = TConvertGlobalStore::SessionObjectFactory().Get();
+    source_ = factory.NewSourceAreaUIPackage(options);
+    dest_ = factory.NewDestAreaUIPackage(options);
+    itemMap_ = factory.NewItemMapUIPackage(options);
+    fieldMap_ = factory.NewFieldMapUIPackage(options);
+    preview_ = factory.NewPreviewUIPackage(options);
+    rowsSelect_ = std::make_unique<TConvertRowsSelectUIPackage>();
+    execute_ = factory.NewExecuteUIPackage(options);
+    misc_ = std::make_unique<TConvertMiscUIPackage>();
+}
+
+TConvertUIPackage::~TConvertUIPackage() = default;
+
+void TConvertUIPackage::Bind(TFormControls& form) {
+    SetForm(form);
+    for (TUIPackage* area : {source_.get(), dest_.get(), itemMap_.get(), fieldMap_.get(), preview_.get(),
+                             rowsSelect_.get(), execute_.get(), misc_.get()}) {
+        area->Bind(form);
+    }
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include "wizard/UIPackage.h"
+
+namespace stilbrook {
+
+class TConvertTypeOptions;
+
+/// The packages of the eight page areas of one session kind, each made by
+/// the session factory: source, destination, item map, field map, preview,
+/// rows select, execute and misc. A wizard binds each area to its own page.
+class TConvertUIPackage : public TUIPackage {
+public:
+    explicit TConvertUIPackage(const TConvertTypeOptions& options);
+    ~TConvertUIPackage() override;
+
+    /// Binds every area to one form.
+    void Bind(TFormControls& form) override;
+
+    TUIPackage& Source() const { return *source_; }
+    TUIPackage& Dest() const { return *dest_; }
+    TUIPackage& ItemMap() const { return *itemMap_; }
+    TUIPackage& FieldMap() const { return *fieldMap_; }
+    TUIPackage& Preview() const { return *preview_; }
+    TUIPackage& RowsSelect() const { return *rowsSelect_; }
+    TUIPackage& Execute() const { return *execute_; }
+    TUIPackage& Misc() const { return *misc_; }
+
+private:
+    std::unique_ptr<TUIPackage> source_;
+    std::unique_ptr<TUIPackage> dest_;
+    std::unique_ptr<TUIPackage> itemMap_;
+    std::unique_ptr<TUIPackage> fieldMap_;
+    std::unique_ptr<TUIPackage> preview_;
+    std::unique_ptr<TUIPackage> rowsSelect_;
+    std::unique_ptr<TUIPackage> execute_;
+    std::unique_ptr<TUIPackage> misc_;
+};
+
+}  // namespace stilbrook

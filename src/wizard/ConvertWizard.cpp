@@ -1,0 +1,105 @@
+#include "wizard/ConvertWizard.h"
+
+#include "log/Log.h"
+#include "log/Logger.h"
+#include "session/ConvertGlobalStore.h"
+#include "session/ConvertSession.h"
+#include "session/ConvertSessionObjectFactory.h"
+#include "wizard/ConvertPage.h"
+#include "wizard/ConvertSessionExecuteController.h"
+#include "wizard/ConvertSessionViewConfiguration.h"
+#include "wizard/ConvertUIPackage.h"
+#include "wizard/DestSetController.h"
+#include "wizard/FieldMapController.h"
+#include "wizard/ItemMapController.h"
+#include "wizard/controls/FormControls.h"
+#include "wizard/controls/TextControl.h"
+
+namespace stilbrook {
+
+TConvertWizard::TConvertWizard(const TConvertTypeOptions& options, TSessionManager& sessionManager)
+    : options_(options), sessionManager_(sessionManager) {}
+
+TConvertWizard::~TConvertWizard() = default;
+
+void TConvertWizard::Create() {
+    CreateSourcePages();
+    const bool sets = TConvertTypeOptions::IsSetType(options_.SourceType) &&
+                      TConvertTypeOptions::IsSetType(options_.DestType);
+    destPage_ = &AddPage(options_.DestType, sets ? "DestSet" : "Dest");
+    CreateExtraPages();
+    summaryPage_ = &AddPage(options_.DestType, "Summary");
+    convertPage_ = dynamic_cast<TConvertPage*>(&AddPage(options_.SourceType, "Convert"));
+    if (convertPage_ == nullptr) throw EStilbrook("The convert page of " + options_.ConvertType + " cannot run it.");
+    destPage_->OnNext = [this] { TargetNext(); };
+    summaryPage_->OnNext = [this] { SummaryNext(); };
+    SetConvertPageHandlers();
+
+    package_ = TConvertGlobalStore::SessionObjectFactory().Get().NewConvertUIPackage(options_);
+    BindPages();
+    PrepareUI();
+    session_ = TConvertGlobalStore::SessionObjectFactory().Get().NewSession(options_);
+    PrepareSession();
+    configuration_ = std::make_unique<TConvertSessionViewConfiguration>(*session_, *package_, sessionManager_);
+    configuration_->Execute().SetPump(convertPage_->Pump());
+    FillSteps();
+    pages_.ApplySteps(steps_);
+}
+
+void TConvertWizard::SetConvertPageHandlers() {
+    convertPage_->OnStop = [this] { configuration_->Stop(); };
+    convertPage_->OnSaveSession = [this] { configuration_->SaveSession(); };
+    convertPage_->OnQueryClose = [this] { return configuration_->QueryClose(); };
+    convertPage_->OnView = [this] { configuration_->View(); };
+}
+
+TWizardPage& TConvertWizard::AddPage(const std::string& itemType, const std::string& role) {
+    return pages_.Add(TConvertGlobalStore::SessionObjectFactory().Get().NewWizardDialog(itemType, role));
+}
+
+void TConvertWizard::Show() { pages_[0].ShowPage(); }
+
+void TConvertWizard::Execute() {
+    Show();
+    pages_[0].WaitUntilClosed();
+}
+
+void TConvertWizard::LoadSession(const std::string& fileName) {
+    TLog::GetLogger().Info("Load session file: " + fileName);
+    configuration_->LoadFile(fileName);
+    ShowLoaded();
+}
+
+void TConvertWizard::ShowLoaded() {
+    ShowSummary();
+    summaryPage_->ShowPage();
+}
+
+void TConvertWizard::ShowSummary() {
+    summaryPage_->Controls().Required<TTextControl>("memSummary").SetText(session_->GetDescription());
+}
+
+void TConvertWizard::TargetNext() {
+    if (!configuration_->Dest().IsValid() || !configuration_->FieldMap().IsValid()) return;
+    configuration_->FieldMap().SaveAndNotify();
+    ShowSummary();
+    TWizardPageList::Move(*destPage_, *summaryPage_);
+}
+
+void TConvertWizard::SummaryNext() {
+    summaryPage_->HidePage();
+    convertPage_->ShowPage();
+    configuration_->SaveAll();
+    convertPage_->BeginRun();
+    try {
+        configuration_->Run();
+    } catch (...) {
+        convertPage_->EndRun();
+        configuration_->ItemMap().AfterRun();
+        throw;
+    }
+    convertPage_->EndRun();
+    configuration_->ItemMap().AfterRun();
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "wizard/UIPackage.h"
+#include "wizard/controls/ButtonControl.h"
+#include "wizard/controls/CheckControl.h"
+#include "wizard/controls/FormControls.h"
+#include "wizard/controls/GridControl.h"
+
+namespace stilbrook {
+
+/// The column map grid with its Select All / Select None buttons; the
+/// "map columns" check box is optional.
+class TFieldMapUIPackage : public TPartUIPackage {
+public:
+    void Bind(TFormControls& form) override {
+        SetForm(form);
+        MapColumns = form.Optional<TCheckControl>("cbMapColumns");
+        Fields = &form.Required<TGridControl>("grdFields");
+        SelectAll = &form.Required<TButtonControl>("btnSelectAll");
+        SelectNone = &form.Required<TButtonControl>("btnSelectNone");
+    }
+
+    TCheckControl* MapColumns = nullptr;
+    TGridControl* Fields = nullptr;
+    TButtonControl* SelectAll = nullptr;
+    TButtonControl* SelectNone = nullptr;
+};
+
+}  // namespace stilbrook

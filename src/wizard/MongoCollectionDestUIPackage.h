@@ -1,0 +1,22 @@
+#pragma once
+
+#include "wizard/UIPackage.h"
+#include "wizard/controls/ComboControl.h"
+#include "wizard/controls/FormControls.h"
+
+namespace stilbrook {
+
+/// The collection drop-down (typing allowed) and the load type list.
+class TMongoCollectionDestUIPackage : public TPartUIPackage {
+public:
+    void Bind(TFormControls& form) override {
+        SetForm(form);
+        Collection = &form.Required<TComboControl>("cbbDestCollection");
+        LoadType = &form.Required<TComboControl>("cbbLoadType");
+    }
+
+    TComboControl* Collection = nullptr;
+    TComboControl* LoadType = nullptr;
+};
+
+}  // namespace stilbrook

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "wizard/DataConvertView.h"
+
+namespace stilbrook {
+
+class TMongoCollectionDestUIPackage;
+class TMongoDictionary;
+
+/// The collection and load type of a one-collection destination.
+class TMongoCollectionDestView : public TDataConvertView {
+public:
+    /// Lists the collections of the target database.
+    TMongoCollectionDestView(TMongoCollectionDestUIPackage& package, TMongoDictionary& dictionary);
+
+    /// A new load type changes nothing the other pages show: the controller
+    /// only stores it, so the column map is not rebuilt.
+    std::function<void()> OnLoadTypeChange;
+
+    /// "Input collection name" when the trimmed collection text is empty.
+    bool Validate() override;
+
+    std::string CollectionText() const;
+    void SetCollectionText(const std::string& text);
+    std::string LoadTypeText() const;
+    /// Selects the item of exactly that text; none when absent.
+    void SelectLoadType(const std::string& text);
+    /// Puts the name in the collection text and, when that is not empty,
+    /// reports a change.
+    void ProposeCollection(const std::string& name);
+
+private:
+    TMongoCollectionDestUIPackage& package_;
+};
+
+}  // namespace stilbrook

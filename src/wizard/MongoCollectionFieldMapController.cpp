@@ -1,0 +1,18 @@
+#include "wizard/MongoCollectionFieldMapController.h"
+
+#include "session/ConvertGlobalStore.h"
+#include "session/ConvertSessionObjectFactory.h"
+#include "wizard/FieldMapUIPackage.h"
+#include "wizard/MongoCollectionFieldMapView.h"
+
+namespace stilbrook {
+
+void TMongoCollectionFieldMapController::CreateView() {
+    auto& package = PackageAs<TFieldMapUIPackage>("TFieldMapUIPackage");
+    const bool showNullIf = TConvertGlobalStore::SessionObjectFactory().Get().ShowNullIfColumn();
+    SetView(std::make_unique<TMongoCollectionFieldMapView>(
+        package, std::vector<std::string>{"Include", "File Column", "Collection Field", "Date/Number Format", "NULLIF"},
+        false, showNullIf));
+}
+
+}  // namespace stilbrook

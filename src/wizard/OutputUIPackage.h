@@ -1,0 +1,31 @@
+#pragma once
+
+#include "wizard/UIPackage.h"
+#include "wizard/controls/FormControls.h"
+#include "wizard/controls/LabelControl.h"
+#include "wizard/controls/ProgressBarControl.h"
+#include "wizard/controls/TextControl.h"
+
+namespace stilbrook {
+
+/// The progress bar, the three progress labels and the output memo of a
+/// convert page.
+class TOutputUIPackage : public TPartUIPackage {
+public:
+    void Bind(TFormControls& form) override {
+        SetForm(form);
+        Progress = &form.Required<TProgressBarControl>("pbConvert");
+        Message = &form.Required<TLabelControl>("lblMessage");
+        Notify = &form.Required<TLabelControl>("lblNotify");
+        Percent = &form.Required<TLabelControl>("lblPercent");
+        Output = &form.Required<TTextControl>("memOutput");
+    }
+
+    TProgressBarControl* Progress = nullptr;
+    TLabelControl* Message = nullptr;
+    TLabelControl* Notify = nullptr;
+    TLabelControl* Percent = nullptr;
+    TTextControl* Output = nullptr;
+};
+
+}  // namespace stilbrook

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "wizard/SourceController.h"
+
+namespace stilbrook {
+
+class TGridControl;
+class TSourceOptions;
+
+/// A source controller of the source type with the sample grid beside it:
+/// whenever the source changes, the grid shows its columns and first rows.
+class TShowDataSourceController : public TSourceController {
+public:
+    static constexpr int kMaxColumnWidth = 200;
+
+    /// Wraps the controller the session factory makes for `originType`.
+    explicit TShowDataSourceController(const std::string& originType);
+    ~TShowDataSourceController() override;
+
+    void SetOptions(TDataConvertModel* model) override;
+    void InitUIForSubControllers() override;
+    /// Shows the loaded source's sample.
+    void LoadOptions() override;
+    void SetSetType(const std::string& setType) override;
+    void SetItemName(const std::string& name) override;
+    void Commit() override { source_->Commit(); }
+
+    /// Columns named after the sample's, one row per sample row, each column
+    /// as wide as its longest text but no wider than 200 pixels.
+    static void FillGrid(TGridControl& grid, const TSourceOptions& source);
+
+private:
+    void SourceChanged(const void* sender);
+
+    std::unique_ptr<TSourceController> source_;
+};
+
+}  // namespace stilbrook

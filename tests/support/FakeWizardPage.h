@@ -1,0 +1,103 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/RttiUtil.h"
+#include "platform/Object.h"
+#include "support/FakeForm.h"
+#include "wizard/ConvertPage.h"
+
+namespace stilbrook::test {
+
+/// A wizard page over fake controls, with the controls of the page class it
+/// stands for. `RegisterFakePages` makes the session factory create these
+/// where the desktop application would create its forms.
+class FakeWizardPage : public TObject, public TConvertPage {
+public:
+    explicit FakeWizardPage(const std::string& pageClass);
+
+    FakeForm Form;
+    std::string PageClass;
+    bool Shown = false;
+    bool Closed = false;
+    bool Running = false;
+    std::string Caption;
+    std::vector<std::string> StepItems;
+    std::size_t CurrentStep = 0;
+    int Pumps = 0;
+
+    void ShowPage() override { Shown = true; }
+    void HidePage() override { Shown = false; }
+    void ClosePage() override {
+        if (Closed) return;
+        Closed = true;
+        Shown = false;
+        if (OnPageClose) OnPageClose();
+    }
+    void ShowSteps(const std::vector<TWizardStep>& steps, std::size_t current) override {
+        StepItems.clear();
+        for (const TWizardStep& step : steps) StepItems.push_back(step.Name);
+        CurrentStep = current;
+        Caption = steps.at(current).Name;
+    }
+    TFormControls& Controls() override { return Form; }
+    void WaitUntilClosed() override {}
+    void BeginRun() override { Running = true; }
+    void EndRun() override { Running = false; }
+    void SetViewCaption(const std::string& caption) override { Form.Get<FakeButton>("btnView").Text = caption; }
+    std::function<void()> Pump() override {
+        return [this] { ++Pumps; };
+    }
+    void Next() { OnNext(); }
+};
+
+inline FakeWizardPage::FakeWizardPage(const std::string& pageClass) : Form(pageClass), PageClass(pageClass) {
+    auto labels = [this](std::initializer_list<const char*> names) {
+        for (const char* name : names) Form.Add<FakeLabel>(name);
+    };
+    Form.Add<FakeButton>("btnBack");
+    if (pageClass == "TOpenTableDlg") {
+        labels({"lblSourceSchema", "lblSourceTable"});
+        Form.Add<FakeCombo>("cbbSourceSchema");
+        Form.Add<FakeCombo>("cbbSourceTable");
+        Form.Add<FakeCheck>("chkShowViews");
+        Form.Add<FakeGrid>("grdData");
+    } else if (pageClass == "TOpenQueryDlg") {
+        Form.Add<FakeText>("edtSql");
+        Form.Add<FakeButton>("btnGetFields");
+        Form.Add<FakeGrid>("grdData");
+    } else if (pageClass == "TSetMongoCollectionDlg") {
+        Form.Add<FakeCombo>("cbbDestCollection").Editable = true;
+        Form.Add<FakeCombo>("cbbLoadType").List = {"Append", "Replace"};
+        Form.Get<FakeCombo>("cbbLoadType").SetItemIndex(0);
+        Form.Add<FakeGrid>("grdFields");
+        Form.Add<FakeButton>("btnSelectAll");
+        Form.Add<FakeButton>("btnSelectNone");
+    } else if (pageClass == "TSimpleSummaryDlg") {
+        Form.Add<FakeText>("memSummary");
+        Form.Add<FakeCombo>("cbbConvertRows").List = {"All", "Part"};
+        Form.Add<FakeSpin>("edtConvertRows");
+        Form.Add<FakeSpin>("edtSkipRows");
+        labels({"lblSkipRows"});
+        Form.Add<FakeSpin>("edtErrorsToAllow");
+        Form.Add<FakeText>("edtLogFile");
+    } else if (pageClass == "TOutputDlg") {
+        Form.Add<FakeProgressBar>("pbConvert");
+        labels({"lblMessage", "lblNotify", "lblPercent"});
+        Form.Add<FakeText>("memOutput");
+        Form.Add<FakeButton>("btnView");
+    }
+}
+
+/// Registers a fake page under the name of each page class of the
+/// one-to-one wizards.
+inline void RegisterFakePages() {
+    for (const char* name : {"OpenTableDlg", "OpenQueryDlg", "SetMongoCollectionDlg", "SimpleSummaryDlg", "OutputDlg"}) {
+        const std::string pageClass = std::string("T") + name;
+        TRttiUtil::RegisterClass(TRttiUtil::QualifiedName(name),
+                                 [pageClass] { return std::make_unique<FakeWizardPage>(pageClass); });
+    }
+}
+
+}  // namespace stilbrook::test
