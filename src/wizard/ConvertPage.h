@@ -1,15 +1,18 @@
 #pragma once
 
 #include <functional>
-
-#include "wizard/WizardPage.h"
+#include <string>
 
 namespace stilbrook {
 
-/// The last page of a wizard, where the session runs: Stop, Save Session,
-/// View and a Close that may be refused.
-class TConvertPage : public TWizardPage {
+/// What the last page of a wizard adds to a page: the session runs there,
+/// with Stop, Save Session, View and a Close that may be refused.
+class TConvertPage {
 public:
+    using THandler = std::function<void()>;
+
+    virtual ~TConvertPage() = default;
+
     /// Set by the wizard.
     THandler OnStop;
     THandler OnSaveSession;

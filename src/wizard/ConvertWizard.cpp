@@ -29,8 +29,9 @@ void TConvertWizard::Create() {
     destPage_ = &AddPage(options_.DestType, sets ? "DestSet" : "Dest");
     CreateExtraPages();
     summaryPage_ = &AddPage(options_.DestType, "Summary");
-    convertPage_ = dynamic_cast<TConvertPage*>(&AddPage(options_.SourceType, "Convert"));
-    if (convertPage_ == nullptr) throw EStilbrook("The convert page of " + options_.ConvertType + " cannot run it.");
+    convertPage_ = &AddPage(options_.SourceType, "Convert");
+    convertRun_ = dynamic_cast<TConvertPage*>(convertPage_);
+    if (convertRun_ == nullptr) throw EStilbrook("The convert page of " + options_.ConvertType + " cannot run it.");
     destPage_->OnNext = [this] { TargetNext(); };
     summaryPage_->OnNext = [this] { SummaryNext(); };
     SetConvertPageHandlers();
@@ -41,16 +42,16 @@ void TConvertWizard::Create() {
     session_ = TConvertGlobalStore::SessionObjectFactory().Get().NewSession(options_);
     PrepareSession();
     configuration_ = std::make_unique<TConvertSessionViewConfiguration>(*session_, *package_, sessionManager_);
-    configuration_->Execute().SetPump(convertPage_->Pump());
+    configuration_->Execute().SetPump(convertRun_->Pump());
     FillSteps();
     pages_.ApplySteps(steps_);
 }
 
 void TConvertWizard::SetConvertPageHandlers() {
-    convertPage_->OnStop = [this] { configuration_->Stop(); };
-    convertPage_->OnSaveSession = [this] { configuration_->SaveSession(); };
-    convertPage_->OnQueryClose = [this] { return configuration_->QueryClose(); };
-    convertPage_->OnView = [this] { configuration_->View(); };
+    convertRun_->OnStop = [this] { configuration_->Stop(); };
+    convertRun_->OnSaveSession = [this] { configuration_->SaveSession(); };
+    convertRun_->OnQueryClose = [this] { return configuration_->QueryClose(); };
+    convertRun_->OnView = [this] { configuration_->View(); };
 }
 
 TWizardPage& TConvertWizard::AddPage(const std::string& itemType, const std::string& role) {
@@ -90,15 +91,15 @@ void TConvertWizard::SummaryNext() {
     summaryPage_->HidePage();
     convertPage_->ShowPage();
     configuration_->SaveAll();
-    convertPage_->BeginRun();
+    convertRun_->BeginRun();
     try {
         configuration_->Run();
     } catch (...) {
-        convertPage_->EndRun();
+        convertRun_->EndRun();
         configuration_->ItemMap().AfterRun();
         throw;
     }
-    convertPage_->EndRun();
+    convertRun_->EndRun();
     configuration_->ItemMap().AfterRun();
 }
 

@@ -40,7 +40,8 @@ public:
     TWizardPageList& Pages() { return pages_; }
     TWizardPage& DestPage() const { return *destPage_; }
     TWizardPage& SummaryPage() const { return *summaryPage_; }
-    TConvertPage& ConvertPage() const { return *convertPage_; }
+    TWizardPage& ConvertPage() const { return *convertPage_; }
+    TConvertPage& ConvertRun() const { return *convertRun_; }
 
 protected:
     virtual void CreateSourcePages() = 0;
@@ -74,7 +75,8 @@ private:
     std::vector<TWizardStep> steps_;
     TWizardPage* destPage_ = nullptr;
     TWizardPage* summaryPage_ = nullptr;
-    TConvertPage* convertPage_ = nullptr;
+    TWizardPage* convertPage_ = nullptr;
+    TConvertPage* convertRun_ = nullptr;
     std::unique_ptr<TConvertSession> session_;
     std::unique_ptr<TConvertUIPackage> package_;
     std::unique_ptr<TConvertSessionViewConfiguration> configuration_;

@@ -7,13 +7,14 @@
 #include "platform/Object.h"
 #include "support/FakeForm.h"
 #include "wizard/ConvertPage.h"
+#include "wizard/WizardPage.h"
 
 namespace stilbrook::test {
 
 /// A wizard page over fake controls, with the controls of the page class it
 /// stands for. `RegisterFakePages` makes the session factory create these
 /// where the desktop application would create its forms.
-class FakeWizardPage : public TObject, public TConvertPage {
+class FakeWizardPage : public TObject, public TWizardPage, public TConvertPage {
 public:
     explicit FakeWizardPage(const std::string& pageClass);
 
@@ -50,6 +51,7 @@ public:
         return [this] { ++Pumps; };
     }
     void Next() { OnNext(); }
+    void Back() { OnBack(); }
 };
 
 inline FakeWizardPage::FakeWizardPage(const std::string& pageClass) : Form(pageClass), PageClass(pageClass) {

@@ -162,7 +162,7 @@ TEST_F(OneToOneWizardTest, EachPageRefusesNextWithItsMessagesInOrder) {
         EXPECT_EQ(Dest().Form.Messages, (std::vector<std::string>{c.message})) << c.what;
         EXPECT_TRUE(Dest().Shown) << c.what;
         EXPECT_FALSE(Summary().Shown) << c.what;
-        Dest().OnBack();
+        Dest().Back();
     }
     EXPECT_EQ(Fields().CurrentRow(), 2) << "the second of the two same fields is shown";
 }
@@ -172,7 +172,7 @@ TEST_F(OneToOneWizardTest, BackKeepsTheValuesOfEveryPage) {
     ChooseCustomers();
     Dest().Form.Get<FakeCombo>("cbbDestCollection").UserSelect("people");
     Fields().UserSetCell(2, 0, "key");
-    Dest().OnBack();
+    Dest().Back();
     EXPECT_TRUE(Source().Shown);
     EXPECT_FALSE(Dest().Shown);
     EXPECT_EQ(Source().Form.Get<FakeCombo>("cbbSourceTable").Text(), "customers");
@@ -218,11 +218,11 @@ TEST_F(OneToOneWizardTest, ASavedSessionOpensOnItsSummaryWithEveryPageFilled) {
     wizard_->LoadSession(File("customers.uld"));
     EXPECT_TRUE(Summary().Shown);
     EXPECT_NE(Summary().Form.Get<FakeText>("memSummary").Value.find("customers"), std::string::npos);
-    Summary().OnBack();
+    Summary().Back();
     EXPECT_EQ(Dest().Form.Get<FakeCombo>("cbbDestCollection").Text(), "customers");
     EXPECT_EQ(Dest().Form.Get<FakeCombo>("cbbLoadType").Text(), "Replace");
     EXPECT_EQ(Fields().Column(2), (std::vector<std::string>{"id", "fullName", "city"}));
-    Dest().OnBack();
+    Dest().Back();
     EXPECT_EQ(Source().Form.Get<FakeCombo>("cbbSourceTable").Text(), "customers");
     EXPECT_EQ(Source().Form.Get<FakeGrid>("grdData").RowCount(), 3);
     EXPECT_TRUE(Source().Form.Messages.empty());
