@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QLabel>
+
+#include "ui/controls/QtControl.h"
+#include "wizard/controls/LabelControl.h"
+
+namespace stilbrook {
+
+class TQtLabelControl : public TQtControlOf<TLabelControl, QLabel> {
+public:
+    using TQtControlOf::TQtControlOf;
+    std::string Text() const override { return ToStdString(Widget()->text()); }
+    void SetText(const std::string& text) override { Widget()->setText(ToQString(text)); }
+    void SetHint(const std::string& hint) override { Widget()->setToolTip(ToQString(hint)); }
+};
+
+}  // namespace stilbrook

@@ -1,0 +1,100 @@
+#include "wizard/forms/ConvertDlg.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include "ui/controls/QtControl.h"
+#include "wizard/controls/FormControls.h"
+#include "wizard/controls/TextControl.h"
+
+namespace stilbrook {
+namespace {
+
+constexpr qint64 kPumpMilliseconds = 50;
+
+}  // namespace
+
+TConvertDlg::TConvertDlg(const QString& formName) : TWizardDlg(formName) {
+    back_ = AddButton(QStringLiteral("btnBack"), QStringLiteral("< &Back"));
+    stop_ = AddButton(QStringLiteral("btnStop"), QStringLiteral("&Stop"));
+    close_ = AddButton(QStringLiteral("btnClose"), QStringLiteral("&Close"));
+    saveSession_ = AddButton(QStringLiteral("btnSaveSession"), QStringLiteral("Save Sess&ion"));
+    view_ = AddButton(QStringLiteral("btnView"), QStringLiteral("&View"));
+    close_->setToolTip(QStringLiteral("Close wizard and see import results"));
+    stop_->setEnabled(false);
+    view_->setEnabled(false);
+    connect(back_, &QPushButton::clicked, this, [this] {
+        RunUserAction(this, [this] {
+            if (OnBack) OnBack();
+        });
+    });
+    connect(stop_, &QPushButton::clicked, this, [this] { StopRun(); });
+    connect(close_, &QPushButton::clicked, this, [this] { CloseWizard(); });
+    connect(saveSession_, &QPushButton::clicked, this, [this] {
+        RunUserAction(this, [this] {
+            if (OnSaveSession) OnSaveSession();
+        });
+    });
+    connect(view_, &QPushButton::clicked, this, [this] {
+        RunUserAction(this, [this] {
+            if (OnView) OnView();
+        });
+    });
+    sincePump_.start();
+}
+
+void TConvertDlg::BeginRun() {
+    running_ = true;
+    for (QPushButton* button : {back_, close_, saveSession_, view_}) button->setEnabled(false);
+    stop_->setEnabled(true);
+    stop_->setFocus();
+    sincePump_.restart();
+}
+
+void TConvertDlg::EndRun() {
+    running_ = false;
+    for (QPushButton* button : {back_, close_, saveSession_, view_}) button->setEnabled(true);
+    stop_->setEnabled(false);
+    close_->setFocus();
+}
+
+void TConvertDlg::SetViewCaption(const std::string& caption) { view_->setText(ToQString(caption)); }
+
+std::function<void()> TConvertDlg::Pump() {
+    return [this] { PumpEvents(); };
+}
+
+void TConvertDlg::PumpEvents() {
+    if (sincePump_.elapsed() < kPumpMilliseconds) return;
+    QApplication::processEvents(QEventLoop::AllEvents);
+    sincePump_.restart();
+}
+
+void TConvertDlg::StopRun() {
+    RunUserAction(this, [this] {
+        if (OnStop) OnStop();
+    });
+    Controls().Required<TTextControl>("memOutput").AppendLine("Stopped");
+    close_->setEnabled(true);
+}
+
+bool TConvertDlg::CanClose() {
+    if (running_) return false;
+    return !OnQueryClose || OnQueryClose();
+}
+
+void TConvertDlg::reject() {
+    if (running_) {
+        if (stop_->isEnabled()) StopRun();
+        return;
+    }
+    close();
+}
+
+void TConvertDlg::CloseWizard() {
+    bool mayClose = true;
+    RunUserAction(this, [&] { mayClose = !OnQueryClose || OnQueryClose(); });
+    if (mayClose) ClosePage();
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+#include "wizard/ConvertPage.h"
+#include "wizard/forms/WizardDlg.h"
+
+class QPushButton;
+
+namespace stilbrook {
+
+/// The frame of a convert page: Back, Stop, Close, Save Session and View.
+/// While the session runs only Stop is usable; Stop (or Esc) asks the run
+/// to end and lets the page close.
+class TConvertDlg : public TWizardDlg, public TConvertPage {
+public:
+    explicit TConvertDlg(const QString& formName);
+
+    void BeginRun() override;
+    void EndRun() override;
+    void SetViewCaption(const std::string& caption) override;
+    std::function<void()> Pump() override;
+
+    bool IsRunning() const { return running_; }
+
+protected:
+    /// Not while the session runs; otherwise as the Close button.
+    bool CanClose() override;
+    /// Esc during a run stops it; otherwise it closes as the close box does.
+    void reject() override;
+
+private:
+    void StopRun();
+    void CloseWizard();
+    /// At most every 50 ms: let the window's events through.
+    void PumpEvents();
+
+    QPushButton* back_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QPushButton* saveSession_ = nullptr;
+    QPushButton* view_ = nullptr;
+    QElapsedTimer sincePump_;
+    bool running_ = false;
+};
+
+}  // namespace stilbrook

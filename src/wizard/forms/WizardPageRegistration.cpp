@@ -1,0 +1,20 @@
+#include "wizard/forms/WizardPageRegistration.h"
+
+#include "base/RttiUtil.h"
+#include "wizard/forms/OpenQueryDlg.h"
+#include "wizard/forms/OpenTableDlg.h"
+#include "wizard/forms/OutputDlg.h"
+#include "wizard/forms/SetMongoCollectionDlg.h"
+#include "wizard/forms/SimpleSummaryDlg.h"
+
+namespace stilbrook {
+
+void RegisterWizardPages() {
+    TRttiUtil::RegisterClass<TOpenTableDlg>();
+    TRttiUtil::RegisterClass<TOpenQueryDlg>();
+    TRttiUtil::RegisterClass<TSetMongoCollectionDlg>();
+    TRttiUtil::RegisterClass<TSimpleSummaryDlg>();
+    TRttiUtil::RegisterClass<TOutputDlg>();
+}
+
+}  // namespace stilbrook
