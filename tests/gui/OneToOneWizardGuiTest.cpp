@@ -1,0 +1,154 @@
+#include <Qsci/qsciscintilla.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+
+#include "gui/GuiFixture.h"
+#include "gui/MessageCatcher.h"
+#include "mongo/BsonDocument.h"
+#include "wizard/1To1Wizard.h"
+#include "wizard/forms/WizardDlg.h"
+
+namespace stilbrook {
+namespace {
+
+/// The table and query wizards on real pages against both test servers.
+class OneToOneWizardGuiTest : public test::GuiFixture {
+protected:
+    T1To1Wizard& NewWizard(const std::string& convertType) {
+        wizard_ = std::make_unique<T1To1Wizard>(TConvertTypeOptions(convertType), manager_);
+        wizard_->Create();
+        wizard_->Show();
+        return *wizard_;
+    }
+    TWizardDlg* Page(std::size_t index) const { return dynamic_cast<TWizardDlg*>(&wizard_->Pages()[index]); }
+    template <class T>
+    T* On(std::size_t page, const char* name) const {
+        T* found = Page(page)->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QTableWidget* Fields() const { return On<QTableWidget>(1, "grdFields"); }
+    std::string Output() const { return On<QPlainTextEdit>(3, "memOutput")->toPlainText().toStdString(); }
+
+    std::unique_ptr<T1To1Wizard> wizard_;
+};
+
+TEST_F(OneToOneWizardGuiTest, ATableGoesThroughEveryPageIntoItsCollection) {
+    NewWizard("TableToMongoCollection");
+    ASSERT_TRUE(Page(0)->isVisible());
+    EXPECT_EQ(Page(0)->windowTitle(), "Source");
+    EXPECT_FALSE(On<QPushButton>(0, "btnBack")->isVisible());
+    auto* schemas = On<QComboBox>(0, "cbbSourceSchema");
+    EXPECT_EQ(schemas->currentText(), "dbo");
+    EXPECT_GE(schemas->findText("sales"), 0);
+
+    Choose(On<QComboBox>(0, "cbbSourceTable"), "customers");
+    auto* sample = On<QTableWidget>(0, "grdData");
+    EXPECT_EQ(sample->rowCount(), 10) << "the first ten rows";
+    EXPECT_EQ(sample->columnCount(), 12);
+    EXPECT_EQ(sample->horizontalHeaderItem(1)->text(), "first_name");
+    for (int column = 0; column < sample->columnCount(); ++column) EXPECT_LE(sample->columnWidth(column), 200);
+
+    Click(Page(0), "btnNext");
+    ASSERT_TRUE(Page(1)->isVisible());
+    EXPECT_FALSE(Page(0)->isVisible());
+    EXPECT_EQ(On<QComboBox>(1, "cbbDestCollection")->currentText(), "customers");
+    EXPECT_EQ(On<QComboBox>(1, "cbbLoadType")->currentText(), "Append");
+    ASSERT_EQ(Fields()->rowCount(), 12);
+    EXPECT_EQ(Fields()->item(1, 1)->text(), "first_name");
+    EXPECT_EQ(Fields()->item(1, 2)->text(), "first_name") << "mapped by name";
+    EXPECT_EQ(Fields()->item(0, 0)->checkState(), Qt::Checked);
+    Fields()->item(1, 2)->setText("firstName");
+    Choose(On<QComboBox>(1, "cbbLoadType"), "Replace");
+
+    Click(Page(1), "btnNext");
+    ASSERT_TRUE(Page(2)->isVisible());
+    EXPECT_NE(On<QPlainTextEdit>(2, "memSummary")->toPlainText().indexOf("customers"), -1);
+    EXPECT_FALSE(On<QSpinBox>(2, "edtConvertRows")->isVisible()) << "All rows: no count";
+
+    Click(Page(2), "btnNext");
+    ASSERT_TRUE(Page(3)->isVisible());
+    EXPECT_TRUE(On<QPushButton>(3, "btnClose")->isEnabled()) << "the run is over";
+    EXPECT_FALSE(On<QPushButton>(3, "btnStop")->isEnabled());
+
+    const std::vector<TBsonDocument> documents = servers_->Documents(kMongoDatabase, "customers");
+    const std::string output = Output();
+    ASSERT_FALSE(documents.empty()) << output;
+    EXPECT_TRUE(documents[0].Has("firstName")) << documents[0].ToJson();
+    EXPECT_FALSE(documents[0].Has("first_name"));
+    EXPECT_NE(output.find("1200"), std::string::npos) << "every row read is accounted for:\n" << output;
+}
+
+TEST_F(OneToOneWizardGuiTest, EveryPageKeepsTheUserOnItWithItsMessage) {
+    NewWizard("TableToMongoCollection");
+    {
+        test::MessageCatcher messages;
+        Click(Page(0), "btnNext");
+        EXPECT_EQ(messages.Texts, (std::vector<std::string>{"choice or input table name"}));
+    }
+    EXPECT_TRUE(Page(0)->isVisible());
+    Choose(On<QComboBox>(0, "cbbSourceTable"), "suppliers");
+    Click(Page(0), "btnNext");
+    Fields()->item(2, 2)->setText("supplier_id");
+    {
+        test::MessageCatcher messages;
+        Click(Page(1), "btnNext");
+        EXPECT_EQ(messages.Texts, (std::vector<std::string>{"field #3 should not same as field #1 please change it."}));
+    }
+    EXPECT_TRUE(Page(1)->isVisible());
+    EXPECT_EQ(Fields()->currentRow(), 2);
+    QTest::mouseClick(On<QPushButton>(1, "btnSelectNone"), Qt::LeftButton);
+    {
+        test::MessageCatcher messages;
+        Click(Page(1), "btnNext");
+        EXPECT_EQ(messages.Texts, (std::vector<std::string>{"please select table fields."}));
+    }
+    Click(Page(1), "btnBack");
+    EXPECT_TRUE(Page(0)->isVisible());
+    EXPECT_EQ(On<QComboBox>(0, "cbbSourceTable")->currentText(), "suppliers") << "Back keeps the values";
+}
+
+TEST_F(OneToOneWizardGuiTest, CancelOnAnyPageClosesTheWholeWizard) {
+    NewWizard("TableToMongoCollection");
+    Choose(On<QComboBox>(0, "cbbSourceTable"), "warehouses");
+    Click(Page(0), "btnNext");
+    bool returned = false;
+    QTimer::singleShot(0, [&] { Click(Page(1), "btnCancel"); });
+    Page(0)->WaitUntilClosed();
+    returned = true;
+    EXPECT_TRUE(returned);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(Page(i)->IsClosed()) << i;
+        EXPECT_FALSE(Page(i)->isVisible()) << i;
+    }
+}
+
+TEST_F(OneToOneWizardGuiTest, AQueryRunsIntoTheProposedCollection) {
+    NewWizard("QueryToMongoCollection");
+    auto* editor = Page(0)->findChild<QsciScintilla*>(QStringLiteral("edtSql"));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("select code, name from sales.regions");
+    Click(Page(0), "btnGetFields");
+    EXPECT_EQ(On<QTableWidget>(0, "grdData")->rowCount(), 4);
+    Click(Page(0), "btnNext");
+    ASSERT_TRUE(Page(1)->isVisible());
+    EXPECT_EQ(On<QComboBox>(1, "cbbDestCollection")->currentText(), "Data");
+    On<QComboBox>(1, "cbbDestCollection")->setEditText("regions_from_query");
+    emit On<QComboBox>(1, "cbbDestCollection")->lineEdit()->textEdited("regions_from_query");
+    EXPECT_EQ(Fields()->rowCount(), 2);
+    Click(Page(1), "btnNext");
+    Click(Page(2), "btnNext");
+    EXPECT_EQ(servers_->Count(kMongoDatabase, "regions_from_query"), 4) << Output();
+}
+
+}  // namespace
+}  // namespace stilbrook
