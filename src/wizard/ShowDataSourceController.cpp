@@ -11,15 +11,6 @@
 #include "wizard/controls/GridControl.h"
 
 namespace stilbrook {
-namespace {
-
-/// Characters, not bytes, of a UTF-8 text.
-int CharacterCount(const std::string& text) {
-    return static_cast<int>(std::count_if(text.begin(), text.end(),
-                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-}  // namespace
 
 TShowDataSourceController::TShowDataSourceController(const std::string& originType)
     : source_(TConvertGlobalStore::SessionObjectFactory().Get().NewSourceController(originType)) {
@@ -69,17 +60,16 @@ void TShowDataSourceController::SourceChanged(const void* sender) {
 void TShowDataSourceController::FillGrid(TGridControl& grid, const TSourceOptions& source) {
     grid.SetRowCount(0);
     grid.SetColumns(source.AllColumns);
-    const int charWidth = grid.CharWidth();
     std::vector<int> widths(source.AllColumns.size(), 0);
     for (std::size_t c = 0; c < source.AllColumns.size(); ++c) {
-        widths[c] = charWidth * CharacterCount(source.AllColumns[c]);
+        widths[c] = grid.TextWidth(source.AllColumns[c]);
     }
     grid.SetRowCount(static_cast<int>(source.SampleRows.size()));
     for (std::size_t r = 0; r < source.SampleRows.size(); ++r) {
         const auto& row = source.SampleRows[r];
         for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
             grid.SetCell(static_cast<int>(c), static_cast<int>(r), row[c]);
-            widths[c] = std::max(widths[c], charWidth * CharacterCount(row[c]));
+            widths[c] = std::max(widths[c], grid.TextWidth(row[c]));
         }
     }
     for (std::size_t c = 0; c < widths.size(); ++c) {

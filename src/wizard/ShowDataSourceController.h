@@ -29,7 +29,7 @@ public:
     void Commit() override { source_->Commit(); }
 
     /// Columns named after the sample's, one row per sample row, each column
-    /// as wide as its longest text but no wider than 200 pixels.
+    /// as wide as its longest text (or name) but no wider than 200 pixels.
     static void FillGrid(TGridControl& grid, const TSourceOptions& source);
 
 private:

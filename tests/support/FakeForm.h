@@ -149,7 +149,8 @@ public:
     void SetColumnVisible(int column, bool visible) override { ColumnShown.at(column) = visible; }
     int ColumnWidth(int column) const override { return Widths.at(column); }
     void SetColumnWidth(int column, int pixels) override { Widths.at(column) = pixels; }
-    int CharWidth() const override { return 8; }
+    /// Eight pixels a character, as a grid's font might have.
+    int TextWidth(const std::string& text) const override { return 8 * static_cast<int>(text.size()); }
     int RowCount() const override { return static_cast<int>(Cells.size()); }
     void SetRowCount(int rows) override { Cells.resize(rows, std::vector<std::string>(Headers.size())); }
     std::string Cell(int column, int row) const override { return Cells.at(row).at(column); }

@@ -48,6 +48,9 @@ private:
 
 TQtGridControl::TQtGridControl(QTableWidget* table) : TQtControlOf(table) {
     table->setItemDelegate(new TChoiceDelegate(*this, table));
+    table->setWordWrap(false);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+    table->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QObject::connect(table, &QTableWidget::itemChanged, table, [this](QTableWidgetItem* item) { ItemChanged(item); });
     QObject::connect(table, &QTableWidget::cellClicked, table, [this](int row, int column) {
         RunUserAction(Widget(), [&] { UserClickedCell(column, row); });
@@ -61,7 +64,13 @@ void TQtGridControl::SetColumns(const std::vector<std::string>& headers) {
     Widget()->setHorizontalHeaderLabels(labels);
 }
 
-void TQtGridControl::SetColumnKind(int column, TColumnKind kind) { kinds_[column] = kind; }
+void TQtGridControl::SetColumnKind(int column, TColumnKind kind) {
+    kinds_[column] = kind;
+    // A check box column is as wide as its header, no wider.
+    if (kind == TColumnKind::Check) {
+        Widget()->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
 
 TGridControl::TColumnKind TQtGridControl::KindOf(int column) const {
     auto found = kinds_.find(column);
@@ -75,7 +84,11 @@ std::vector<std::string> TQtGridControl::ColumnItems(int column) const {
     return found == items_.end() ? std::vector<std::string>() : found->second;
 }
 
-int TQtGridControl::CharWidth() const { return Widget()->fontMetrics().averageCharWidth() + 1; }
+int TQtGridControl::TextWidth(const std::string& text) const {
+    // The cell's margins and the header's sort indicator room.
+    constexpr int kPadding = 16;
+    return Widget()->fontMetrics().horizontalAdvance(ToQString(text)) + kPadding;
+}
 
 void TQtGridControl::SetRowCount(int rows) {
     setting_ = true;

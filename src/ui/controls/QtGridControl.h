@@ -24,7 +24,7 @@ public:
     void SetColumnVisible(int column, bool visible) override { Widget()->setColumnHidden(column, !visible); }
     int ColumnWidth(int column) const override { return Widget()->columnWidth(column); }
     void SetColumnWidth(int column, int pixels) override { Widget()->setColumnWidth(column, pixels); }
-    int CharWidth() const override;
+    int TextWidth(const std::string& text) const override;
 
     int RowCount() const override { return Widget()->rowCount(); }
     void SetRowCount(int rows) override;

@@ -30,8 +30,8 @@ public:
     virtual void SetColumnVisible(int column, bool visible) = 0;
     virtual int ColumnWidth(int column) const = 0;
     virtual void SetColumnWidth(int column, int pixels) = 0;
-    /// Pixels per character of the grid's font, for widths sized to a text.
-    virtual int CharWidth() const = 0;
+    /// The pixels a cell of this grid needs to show the text whole.
+    virtual int TextWidth(const std::string& text) const = 0;
 
     virtual int RowCount() const = 0;
     virtual void SetRowCount(int rows) = 0;

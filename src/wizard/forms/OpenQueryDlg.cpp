@@ -27,6 +27,9 @@ void TOpenQueryDlg::SetUpEditor() {
     editor->setMarginWidth(0, QStringLiteral("0000"));
     editor->setBraceMatching(QsciScintilla::SloppyBraceMatch);
     editor->setAutoIndent(true);
+    // The horizontal scroll bar follows the longest line instead of a fixed width.
+    editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
     // QScintilla's own context menu: Undo, Redo, Cut, Copy, Paste, Delete, Select All.
     connect(ui_->btnWordWrap, &QToolButton::toggled, editor, [editor](bool on) {
         editor->setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);

@@ -32,14 +32,19 @@ void TWizardDlg::BuildFrame() {
     steps_->setObjectName(QStringLiteral("lstSteps"));
     steps_->setFocusPolicy(Qt::NoFocus);
     steps_->setSelectionMode(QAbstractItemView::NoSelection);
-    stepComment_ = new QLabel(stepPanel);
-    stepComment_->setWordWrap(true);
     stepLayout->addWidget(steps_, 1);
-    stepLayout->addWidget(stepComment_);
 
     auto* right = new QWidget(splitter);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
+    // The current step's comment heads the page, as the step list's caption.
+    stepComment_ = new QLabel(right);
+    stepComment_->setObjectName(QStringLiteral("lblStepComment"));
+    QFont heading = stepComment_->font();
+    heading.setBold(true);
+    heading.setPointSizeF(heading.pointSizeF() * 1.25);
+    stepComment_->setFont(heading);
+    rightLayout->addWidget(stepComment_);
     workArea_ = new QWidget(right);
     rightLayout->addWidget(workArea_, 1);
     buttonBar_ = new QHBoxLayout();
@@ -49,7 +54,8 @@ void TWizardDlg::BuildFrame() {
     splitter->addWidget(stepPanel);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({180, 780});
+    splitter->setSizes({160, 800});
+    splitter->setChildrenCollapsible(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
 }
