@@ -71,6 +71,12 @@ void TConvertWizard::LoadSession(const std::string& fileName) {
     ShowLoaded();
 }
 
+void TConvertWizard::ExecuteLoaded(const std::string& fileName) {
+    LoadSession(fileName);
+    // Closing any page closes the first one too, which ends the wait.
+    pages_[0].WaitUntilClosed();
+}
+
 void TConvertWizard::ShowLoaded() {
     ShowSummary();
     summaryPage_->ShowPage();

@@ -33,6 +33,9 @@ public:
     void Show();
     /// Loads the session file into every page and opens on the summary.
     void LoadSession(const std::string& fileName);
+    /// Opens the session file on its summary page and returns when the
+    /// wizard has closed.
+    void ExecuteLoaded(const std::string& fileName);
 
     TConvertSession& Session() const { return *session_; }
     TConvertSessionViewConfiguration& Configuration() const { return *configuration_; }

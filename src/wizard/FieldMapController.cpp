@@ -126,8 +126,11 @@ void TFieldMapController::SaveOptions() {
         const std::string column = grid.Cell(kSource, row);
         Source().SelectedIndexes.push_back(std::to_string(Source().IndexOfColumn(column)));
         Source().SelectedNames.push_back(column);
-        Dest().AddItem({MapView().DestFieldText(row), grid.Cell(kFormat, row), grid.Cell(kNullIf, row),
-                        MapView().IsKey(row)});
+        // A hidden NULLIF column keeps its default, which the session file
+        // does not hold: storing it would make every saved session differ
+        // from its file.
+        const std::string nullIf = MapView().ShowsNullIf() ? grid.Cell(kNullIf, row) : std::string();
+        Dest().AddItem({MapView().DestFieldText(row), grid.Cell(kFormat, row), nullIf, MapView().IsKey(row)});
     }
 }
 

@@ -6,7 +6,7 @@ namespace stilbrook {
 
 TFieldMapView::TFieldMapView(TFieldMapUIPackage& package, const std::vector<std::string>& headers,
                              bool showFormats, bool showNullIf)
-    : package_(package) {
+    : package_(package), showNullIf_(showNullIf) {
     TGridControl& grid = Grid();
     grid.SetColumns(headers);
     grid.SetColumnKind(kInclude, TGridControl::TColumnKind::Check);

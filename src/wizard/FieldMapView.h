@@ -32,6 +32,8 @@ public:
     virtual bool IsKey(int row) const { return false; }
     virtual void SetKey(int row, bool key) {}
 
+    /// Whether the NULLIF column is offered; a hidden one holds no user's text.
+    bool ShowsNullIf() const { return showNullIf_; }
     /// Whether the map applies (the optional check box; true without one).
     bool MapColumns() const;
     void SetMapColumns(bool mapColumns);
@@ -50,6 +52,7 @@ private:
     bool Refuse(const std::string& message, int row);
 
     TFieldMapUIPackage& package_;
+    bool showNullIf_;
 };
 
 }  // namespace stilbrook

@@ -17,6 +17,8 @@
 #include "session/PellucorSessionObjectFactory.h"
 #include "sqlserver/DBGlobalStore.h"
 #include "sqlserver/DBLogon.h"
+#include "sqlserver/DBLogonOption.h"
+#include "mongo/MongoLogonOption.h"
 #include "sqlserver/SSHConnection.h"
 #include "sqlserver/UniDBObjectFactory.h"
 #include "support/IsolatedUserDirs.h"
@@ -54,6 +56,10 @@ public:
         TMongoGlobalStore::MongoObjectFactory().Set(nullptr);
         TMongoConvertGlobalStore::MongoConvertObjectFactory().Set(nullptr);
     }
+
+    TLogonOption* SourceLogonOption() { return &database_->Logon().Options(); }
+    TLogonOption* TargetLogonOption() { return &mongo_.Logon().Options(); }
+    const IsolatedUserDirs& Dirs() const { return dirs_; }
 
 private:
     IsolatedUserDirs dirs_;

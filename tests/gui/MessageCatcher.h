@@ -1,38 +1,62 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace stilbrook::test {
 
-/// Answers the message boxes the code under test shows while it lives, as
-/// a user would read and close them, and keeps their texts in order.
+/// Answers the modal windows the code under test opens while it lives, as
+/// a user would: message boxes are read (their texts kept in order) and
+/// closed with `answer`; any other dialog is handed to `onDialog` once, and
+/// closed with Cancel when it is still open afterwards.
 class MessageCatcher {
 public:
-    /// `answer` is the button pressed (OK for information boxes).
-    explicit MessageCatcher(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer_(answer) {
+    using TDialogHandler = std::function<void(QDialog*)>;
+
+    explicit MessageCatcher(QMessageBox::StandardButton answer = QMessageBox::Ok, TDialogHandler onDialog = {})
+        : answer_(answer), onDialog_(std::move(onDialog)) {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Catch(); });
         timer_.start();
     }
 
     std::vector<std::string> Texts;
+    int Dialogs = 0;
 
 private:
     void Catch() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
-        Texts.push_back(box->text().toStdString());
-        QAbstractButton* button = box->button(answer_);
-        if (button == nullptr) button = box->buttons().value(0);
-        button->click();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            Texts.push_back(box->text().toStdString());
+            QAbstractButton* button = box->button(answer_);
+            if (button == nullptr) button = box->buttons().value(0);
+            button->click();
+            return;
+        }
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (dialog == nullptr || dialog == handled_ || !onDialog_ || !dialog->isVisible()) return;
+        // Only dialogs opened after the catcher was made; pages are modal too.
+        if (dialog->property("stilbrookPage").toBool()) return;
+        handled_ = dialog;
+        ++Dialogs;
+        // Not from this slot: a timer does not fire again while its own slot
+        // runs, and the dialog may show message boxes this catcher answers.
+        QTimer::singleShot(0, dialog, [this, dialog] {
+            onDialog_(dialog);
+            if (dialog->isVisible()) dialog->reject();
+        });
     }
 
     QMessageBox::StandardButton answer_;
+    TDialogHandler onDialog_;
+    QPointer<QDialog> handled_;
     QTimer timer_;
 };
 

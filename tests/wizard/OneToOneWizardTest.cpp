@@ -213,6 +213,8 @@ TEST_F(OneToOneWizardTest, ASavedSessionOpensOnItsSummaryWithEveryPageFilled) {
     Summary().Next();
     Convert().OnSaveSession();
     ASSERT_TRUE(std::filesystem::exists(File("customers.uld")));
+    wizard_->Configuration().SaveAll();
+    EXPECT_FALSE(wizard_->Session().IsChanged()) << "the pages hold what the file holds";
 
     NewWizard("TableToMongoCollection");
     wizard_->LoadSession(File("customers.uld"));

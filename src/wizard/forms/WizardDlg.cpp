@@ -15,6 +15,8 @@ namespace stilbrook {
 
 TWizardDlg::TWizardDlg(const QString& formName) : form_(this) {
     setObjectName(formName);
+    // Tells a page from the dialogs it opens (tests answer only the latter).
+    setProperty("stilbrookPage", true);
     setWindowModality(Qt::ApplicationModal);
     setSizeGripEnabled(true);
     resize(960, 640);

@@ -1,0 +1,132 @@
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+#include <filesystem>
+
+#include "gui/GuiFixture.h"
+#include "gui/MessageCatcher.h"
+#include "mongo/BsonDocument.h"
+#include "platform/UserFolders.h"
+#include "support/ProcessRunner.h"
+#include "ui/DialogSessionPrompts.h"
+#include "wizard/1To1Wizard.h"
+#include "wizard/forms/WizardDlg.h"
+
+namespace stilbrook {
+namespace {
+
+/// Saving, reopening and closing a session with the application's own
+/// dialogs, and running the saved file from the command line.
+class WizardSessionGuiTest : public test::GuiFixture {
+protected:
+    void NewWizard(bool show = true) {
+        wizard_.reset();
+        wizard_ = std::make_unique<T1To1Wizard>(TConvertTypeOptions("TableToMongoCollection"), dialogManager_);
+        wizard_->Create();
+        if (show) wizard_->Show();
+    }
+    TWizardDlg* Page(std::size_t index) const { return dynamic_cast<TWizardDlg*>(&wizard_->Pages()[index]); }
+    template <class T>
+    T* On(std::size_t page, const char* name) const {
+        return Page(page)->findChild<T*>(QString::fromLatin1(name));
+    }
+    /// Saves through "Save Session", typing `typed` (nothing: the preset
+    /// name) and pressing the button named `button`.
+    std::vector<std::string> SaveAs(const std::string& typed, const char* button = "btnSave") {
+        test::MessageCatcher answers(QMessageBox::Ok, [&](QDialog* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("edtSessionFile"));
+            if (!typed.empty()) edit->setText(QString::fromStdString(typed));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+        });
+        Click(Page(3), "btnSaveSession");
+        EXPECT_EQ(answers.Dialogs, 1) << "the save dialog";
+        return answers.Texts;
+    }
+    /// Runs dbo.suppliers into "suppliers" with one field renamed.
+    void RunSuppliers() {
+        NewWizard();
+        Choose(On<QComboBox>(0, "cbbSourceTable"), "suppliers");
+        Click(Page(0), "btnNext");
+        On<QTableWidget>(1, "grdFields")->item(1, 2)->setText("supplierName");
+        Click(Page(1), "btnNext");
+        Click(Page(2), "btnNext");
+    }
+
+    TDialogSessionPrompts dialogPrompts_{logon_.SourceLogonOption(), logon_.TargetLogonOption()};
+    TSessionManager dialogManager_{dialogPrompts_};
+    std::unique_ptr<T1To1Wizard> wizard_;
+};
+
+/// A document as JSON without its generated "_id".
+std::string WithoutId(const TBsonDocument& document) {
+    TBsonDocument copy = document.Clone();
+    copy.Remove("_id");
+    return copy.ToJson(false);
+}
+
+TEST_F(WizardSessionGuiTest, ASavedSessionReopensOnItsSummaryAndRunsFromTheCommandLine) {
+    RunSuppliers();
+    EXPECT_TRUE(SaveAs("my session").empty());
+    const std::string file = DocumentsFolder() + "my_session.uld";
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(SaveAs("").empty()) << "the name is kept";
+    EXPECT_TRUE(std::filesystem::exists(file + ".bak")) << "the first version is kept";
+    {
+        test::MessageCatcher questions(QMessageBox::Yes);
+        Click(Page(3), "btnClose");
+        EXPECT_TRUE(questions.Texts.empty()) << "a saved session closes without a question";
+    }
+    EXPECT_TRUE(Page(0)->IsClosed());
+
+    NewWizard(false);
+    wizard_->LoadSession(file);
+    ASSERT_TRUE(Page(2)->isVisible()) << "a loaded session opens on its summary";
+    EXPECT_FALSE(Page(0)->isVisible());
+    EXPECT_NE(On<QPlainTextEdit>(2, "memSummary")->toPlainText().indexOf("dbo.suppliers"), -1);
+    Click(Page(2), "btnBack");
+    EXPECT_EQ(On<QComboBox>(1, "cbbDestCollection")->currentText(), "suppliers");
+    EXPECT_EQ(On<QTableWidget>(1, "grdFields")->item(1, 2)->text(), "supplierName");
+    Click(Page(1), "btnBack");
+    EXPECT_EQ(On<QComboBox>(0, "cbbSourceTable")->currentText(), "suppliers");
+    {
+        test::MessageCatcher questions(QMessageBox::Yes);
+        Click(Page(0), "btnCancel");
+        EXPECT_TRUE(questions.Texts.empty()) << "an unchanged loaded session closes without a question";
+    }
+
+    std::vector<std::string> arguments{"session=" + file, "logfile=" + logon_.Dirs().File("cli.log")};
+    for (const std::string& param : servers_->LogonParams("DemoShop", "cli")) arguments.push_back(param);
+    const test::ProcessResult run = test::RunProcess(STILBROOK_BINARY, arguments, logon_.Dirs().Environment());
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    const auto fromWizard = servers_->Documents(kMongoDatabase, "suppliers");
+    const auto fromCommandLine = servers_->Documents("cli", "suppliers");
+    ASSERT_EQ(fromWizard.size(), fromCommandLine.size());
+    ASSERT_FALSE(fromWizard.empty());
+    EXPECT_TRUE(fromWizard[0].Has("supplierName"));
+    for (std::size_t i = 0; i < fromWizard.size(); ++i) {
+        ASSERT_EQ(WithoutId(fromWizard[i]), WithoutId(fromCommandLine[i])) << i;
+    }
+}
+
+TEST_F(WizardSessionGuiTest, TheSaveDialogRefusesABlankNameAndMakesTheBatchFileOnRequest) {
+    RunSuppliers();
+    EXPECT_EQ(SaveAs(" "), (std::vector<std::string>{"Please choose/enter Sessoin file."}));
+    const std::string file = logon_.Dirs().File("suppliers.uld");
+    EXPECT_EQ(SaveAs(file, "btnBatch"), (std::vector<std::string>{"Batch file saved: " + logon_.Dirs().File("suppliers.sh")}));
+    ASSERT_TRUE(std::filesystem::exists(logon_.Dirs().File("suppliers.sh")));
+    EXPECT_EQ(std::filesystem::status(logon_.Dirs().File("suppliers.sh")).permissions() & std::filesystem::perms::owner_exec,
+              std::filesystem::perms::owner_exec);
+}
+
+TEST_F(WizardSessionGuiTest, ClosingAChangedSessionAsksToSaveIt) {
+    RunSuppliers();
+    test::MessageCatcher questions(QMessageBox::No);
+    Click(Page(3), "btnClose");
+    ASSERT_EQ(questions.Texts.size(), 1u);
+    EXPECT_EQ(questions.Texts[0].rfind("Save changed session now?", 0), 0u) << questions.Texts[0];
+    EXPECT_TRUE(Page(0)->IsClosed()) << "No closes without a file";
+}
+
+}  // namespace
+}  // namespace stilbrook
