@@ -214,7 +214,7 @@ TEST_F(OneToOneWizardTest, ASavedSessionOpensOnItsSummaryWithEveryPageFilled) {
     Convert().OnSaveSession();
     ASSERT_TRUE(std::filesystem::exists(File("customers.uld")));
     wizard_->Configuration().SaveAll();
-    EXPECT_FALSE(wizard_->Session().IsChanged()) << "the pages hold what the file holds";
+    EXPECT_FALSE(TTaskSession::IsChanged(wizard_->Session())) << "the pages hold what the file holds";
 
     NewWizard("TableToMongoCollection");
     wizard_->LoadSession(File("customers.uld"));
