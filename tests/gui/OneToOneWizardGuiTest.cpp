@@ -150,5 +150,39 @@ TEST_F(OneToOneWizardGuiTest, AQueryRunsIntoTheProposedCollection) {
     EXPECT_EQ(servers_->Count(kMongoDatabase, "regions_from_query"), 4) << Output();
 }
 
+TEST_F(OneToOneWizardGuiTest, StopEndsALongRunWithinASecondAndTheCountsAddUp) {
+    servers_->RunSql("DemoShop", std::string(test::kDigitsSql) + "GO\n" + test::BigTableSql("big", 300000));
+    NewWizard("TableToMongoCollection");
+    Choose(On<QComboBox>(0, "cbbSourceTable"), "big");
+    Click(Page(0), "btnNext");
+    Click(Page(1), "btnNext");
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point stoppedAt;
+    bool stopEnabledDuringRun = false;
+    QTimer::singleShot(300, [&] {
+        auto* stop = On<QPushButton>(3, "btnStop");
+        stopEnabledDuringRun = stop->isEnabled() && !On<QPushButton>(3, "btnBack")->isEnabled();
+        stoppedAt = Clock::now();
+        QTest::mouseClick(stop, Qt::LeftButton);
+        EXPECT_TRUE(On<QPushButton>(3, "btnClose")->isEnabled()) << "Close is usable once Stop is pressed";
+    });
+    Click(Page(2), "btnNext");
+    const auto ended = Clock::now();
+    ASSERT_TRUE(stopEnabledDuringRun) << "the run was over before Stop was pressed:\n" << Output();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - stoppedAt).count(), 1000);
+
+    const std::string output = Output();
+    std::size_t stops = 0;
+    for (std::size_t at = output.find("Stopped"); at != std::string::npos; at = output.find("Stopped", at + 1)) ++stops;
+    EXPECT_EQ(stops, 1u) << output;
+    const std::int64_t stored = servers_->Count(kMongoDatabase, "big");
+    EXPECT_GT(stored, 0);
+    EXPECT_LT(stored, 300000) << "the run stopped early";
+    EXPECT_NE(output.find("Verified: " + std::to_string(stored) + " rows read, " + std::to_string(stored) + " written"),
+              std::string::npos)
+        << "every row read is in MongoDB:\n" << output;
+}
+
 }  // namespace
 }  // namespace stilbrook

@@ -4,8 +4,6 @@
 #include <QPushButton>
 
 #include "ui/controls/QtControl.h"
-#include "wizard/controls/FormControls.h"
-#include "wizard/controls/TextControl.h"
 
 namespace stilbrook {
 namespace {
@@ -74,7 +72,7 @@ void TConvertDlg::StopRun() {
     RunUserAction(this, [this] {
         if (OnStop) OnStop();
     });
-    Controls().Required<TTextControl>("memOutput").AppendLine("Stopped");
+    // The run writes its own "Stopped" line into the output; one is enough.
     close_->setEnabled(true);
 }
 
