@@ -87,6 +87,8 @@ public:
     // The wizard's parts, by type and by session shape.
     std::unique_ptr<TSourceUIPackage> NewSourceUIPackage(const std::string& type);
     std::unique_ptr<TSourceController> NewSourceController(const std::string& type);
+    std::unique_ptr<TUIPackage> NewSourceSetChoiceUIPackage(const std::string& type);
+    std::unique_ptr<TDataConvertController> NewSourceSetChoiceController(const std::string& type);
     std::unique_ptr<TUIPackage> NewDestUIPackage(const std::string& type);
     std::unique_ptr<TDestController> NewDestController(const std::string& type);
     std::unique_ptr<TUIPackage> NewSourceAreaUIPackage(const TConvertTypeOptions& options);

@@ -10,6 +10,10 @@
 #include "wizard/ConvertUIPackage.h"
 #include "wizard/DestController.h"
 #include "wizard/FieldMapUIPackage.h"
+#include "wizard/NItemConvertExecuteUIPackage.h"
+#include "wizard/NItemConvertSessionExecuteController.h"
+#include "wizard/NItemSourceSetController.h"
+#include "wizard/NItemSourceSetUIPackage.h"
 #include "wizard/NullFieldMapController.h"
 #include "wizard/NullItemMapController.h"
 #include "wizard/ShowDataSourceController.h"
@@ -42,6 +46,16 @@ std::unique_ptr<TSourceController> TConvertSessionObjectFactory::NewSourceContro
     return CreateNamedPart<TSourceController>(name, "TSourceController");
 }
 
+std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewSourceSetChoiceUIPackage(const std::string& type) {
+    return CreateNamedPart<TUIPackage>(GetSourceTypeClass(type, "SourceSetChoiceUIPackage"), "TUIPackage");
+}
+
+std::unique_ptr<TDataConvertController> TConvertSessionObjectFactory::NewSourceSetChoiceController(
+    const std::string& type) {
+    return CreateNamedPart<TDataConvertController>(GetSourceTypeClass(type, "SourceSetChoiceController"),
+                                                   "TDataConvertController");
+}
+
 std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewDestUIPackage(const std::string& type) {
     return CreateNamedPart<TUIPackage>(GetDestTypeClass(type, "DestUIPackage"), "TUIPackage");
 }
@@ -51,8 +65,13 @@ std::unique_ptr<TDestController> TConvertSessionObjectFactory::NewDestController
 }
 
 std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewSourceAreaUIPackage(const TConvertTypeOptions& options) {
-    if (options.Shape() == TSessionShape::OneToOne) return NewSourceUIPackage(options.SourceType);
-    RaiseShapeError("NewSourceAreaUIPackage", options);
+    const std::string itemType = TConvertTypeOptions::ItemTypeOf(options.SourceType);
+    switch (options.Shape()) {
+        case TSessionShape::OneToOne: return NewSourceUIPackage(options.SourceType);
+        case TSessionShape::NToOne: return std::make_unique<TNItemSourceSetUIPackage>(itemType, "SetTypeNTo1");
+        case TSessionShape::NToN: return std::make_unique<TNItemSourceSetUIPackage>(itemType, "SetTypeNToN");
+        default: RaiseShapeError("NewSourceAreaUIPackage", options);
+    }
 }
 
 std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewDestAreaUIPackage(const TConvertTypeOptions& options) {
@@ -65,10 +84,13 @@ std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewDestAreaUIPackage(c
 
 std::unique_ptr<TDataConvertController> TConvertSessionObjectFactory::NewSourceSetController(
     const TConvertTypeOptions& options) {
-    if (options.Shape() == TSessionShape::OneToOne) {
-        return std::make_unique<T1ItemSourceSetController>(options.SourceType);
+    const std::string itemType = TConvertTypeOptions::ItemTypeOf(options.SourceType);
+    switch (options.Shape()) {
+        case TSessionShape::OneToOne: return std::make_unique<T1ItemSourceSetController>(options.SourceType);
+        case TSessionShape::NToOne: return std::make_unique<TNItemSourceSetController>(itemType, "SetTypeNTo1");
+        case TSessionShape::NToN: return std::make_unique<TNItemSourceSetController>(itemType, "SetTypeNToN");
+        default: RaiseShapeError("NewSourceSetController", options);
     }
-    RaiseShapeError("NewSourceSetController", options);
 }
 
 std::unique_ptr<TDestSetController> TConvertSessionObjectFactory::NewDestSetController(
@@ -81,14 +103,22 @@ std::unique_ptr<TDestSetController> TConvertSessionObjectFactory::NewDestSetCont
 }
 
 std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewExecuteUIPackage(const TConvertTypeOptions& options) {
-    if (options.Shape() == TSessionShape::OneToOne) return std::make_unique<TConvertExecuteUIPackage>();
-    RaiseShapeError("NewExecuteUIPackage", options);
+    switch (options.Shape()) {
+        case TSessionShape::OneToOne: return std::make_unique<TConvertExecuteUIPackage>();
+        case TSessionShape::NToOne:
+        case TSessionShape::NToN: return std::make_unique<TNItemConvertExecuteUIPackage>();
+        default: RaiseShapeError("NewExecuteUIPackage", options);
+    }
 }
 
 std::unique_ptr<TConvertSessionExecuteController> TConvertSessionObjectFactory::NewExcuteController(
     const TConvertTypeOptions& options) {
-    if (options.Shape() == TSessionShape::OneToOne) return std::make_unique<TConvertSessionExecuteController>();
-    RaiseShapeError("NewExcuteController", options);
+    switch (options.Shape()) {
+        case TSessionShape::OneToOne: return std::make_unique<TConvertSessionExecuteController>();
+        case TSessionShape::NToOne:
+        case TSessionShape::NToN: return std::make_unique<TNItemConvertSessionExecuteController>();
+        default: RaiseShapeError("NewExcuteController", options);
+    }
 }
 
 std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewItemMapUIPackage(const TConvertTypeOptions& options) {

@@ -4,6 +4,8 @@
 #include "wizard/MongoCollectionDestUIPackage.h"
 #include "wizard/MongoCollectionFieldMapController.h"
 #include "wizard/QuerySourceController.h"
+#include "wizard/SchemaChoiceController.h"
+#include "wizard/SchemaChoiceUIPackage.h"
 #include "wizard/QuerySourceUIPackage.h"
 #include "wizard/TableSourceController.h"
 #include "wizard/TableSourceUIPackage.h"
@@ -120,6 +122,8 @@ void RegisterWizardClasses() {
     TRttiUtil::RegisterClass<TQuerySourceUIPackage>();
     TRttiUtil::RegisterClass<TTableSourceController>();
     TRttiUtil::RegisterClass<TQuerySourceController>();
+    TRttiUtil::RegisterClass<TSchemaChoiceUIPackage>();
+    TRttiUtil::RegisterClass<TSchemaChoiceController>();
     TRttiUtil::RegisterClass<TMongoCollectionDestUIPackage>();
     TRttiUtil::RegisterClass<TMongoCollectionDestController>();
 }

@@ -7,6 +7,7 @@
 #include "sqlserver/DBObjectFactory.h"
 #include "wizard/ConvertExecuteUIPackage.h"
 #include "wizard/OutputControls.h"
+#include "wizard/OutputUIPackage.h"
 
 namespace stilbrook {
 
@@ -21,7 +22,9 @@ TConvertSessionExecuteController::~TConvertSessionExecuteController() = default;
 
 void TConvertSessionExecuteController::CreateView() {
     auto& package = PackageAs<TConvertExecuteUIPackage>("TConvertExecuteUIPackage");
-    controls_ = std::make_unique<TOutputControls>(package.Output);
+    TOutputUIPackage& output = package.Output;
+    controls_ = std::make_unique<TOutputControls>(*output.Progress, *output.Notify, *output.Message, *output.Percent,
+                                                  output.Output);
     outputer_.Monitor().Setup(controls_.get());
     outputer_.SetMessageList(controls_.get());
 }

@@ -1,31 +1,37 @@
 #include "wizard/OutputControls.h"
 
-#include "wizard/OutputUIPackage.h"
+#include "wizard/controls/LabelControl.h"
+#include "wizard/controls/ProgressBarControl.h"
+#include "wizard/controls/TextControl.h"
 
 namespace stilbrook {
 
-std::int64_t TOutputControls::BarMaximum() const { return package_.Progress->Maximum(); }
+std::int64_t TOutputControls::BarMaximum() const { return progress_.Maximum(); }
 
-void TOutputControls::SetBarMaximum(std::int64_t maximum) { package_.Progress->SetMaximum(maximum); }
+void TOutputControls::SetBarMaximum(std::int64_t maximum) { progress_.SetMaximum(maximum); }
 
-void TOutputControls::SetBarPosition(std::int64_t position) { package_.Progress->SetPosition(position); }
+void TOutputControls::SetBarPosition(std::int64_t position) { progress_.SetPosition(position); }
 
-std::string TOutputControls::StatusText() const { return package_.Notify->Text(); }
+std::string TOutputControls::StatusText() const { return notify_.Text(); }
 
 void TOutputControls::SetStatusText(const std::string& text) {
-    package_.Notify->SetText(text);
-    package_.Notify->SetHint(text);
+    notify_.SetText(text);
+    notify_.SetHint(text);
 }
 
 void TOutputControls::SetMessageText(const std::string& text) {
-    package_.Message->SetText(text);
-    package_.Message->SetHint(text);
+    message_.SetText(text);
+    message_.SetHint(text);
 }
 
-void TOutputControls::SetPercentText(const std::string& text) { package_.Percent->SetText(text); }
+void TOutputControls::SetPercentText(const std::string& text) { percent_.SetText(text); }
 
-void TOutputControls::AddLine(const std::string& text) { package_.Output->AppendLine(text); }
+void TOutputControls::AddLine(const std::string& text) {
+    if (output_ != nullptr) output_->AppendLine(text);
+}
 
-void TOutputControls::Clear() { package_.Output->SetText(""); }
+void TOutputControls::Clear() {
+    if (output_ != nullptr) output_->SetText("");
+}
 
 }  // namespace stilbrook

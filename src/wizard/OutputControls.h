@@ -5,14 +5,19 @@
 
 namespace stilbrook {
 
-class TOutputUIPackage;
+class TLabelControl;
+class TProgressBarControl;
+class TTextControl;
 
-/// The convert page's output controls as the run's progress monitor and
-/// message list see them: the bar, the status (notify), message and percent
-/// labels, and the output memo.
+/// A convert page's bar and labels as a progress monitor sees them (the
+/// status is the notify label), and its output memo as the run's message
+/// list.
 class TOutputControls : public TProgressControls, public TMessageList {
 public:
-    explicit TOutputControls(TOutputUIPackage& package) : package_(package) {}
+    /// None owned; `output` may be null for a bar without a memo.
+    TOutputControls(TProgressBarControl& progress, TLabelControl& notify, TLabelControl& message,
+                    TLabelControl& percent, TTextControl* output)
+        : progress_(progress), notify_(notify), message_(message), percent_(percent), output_(output) {}
 
     std::int64_t BarMaximum() const override;
     void SetBarMaximum(std::int64_t maximum) override;
@@ -26,7 +31,11 @@ public:
     void Clear() override;
 
 private:
-    TOutputUIPackage& package_;
+    TProgressBarControl& progress_;
+    TLabelControl& notify_;
+    TLabelControl& message_;
+    TLabelControl& percent_;
+    TTextControl* output_;
 };
 
 }  // namespace stilbrook

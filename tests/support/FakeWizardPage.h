@@ -58,8 +58,15 @@ inline FakeWizardPage::FakeWizardPage(const std::string& pageClass) : Form(pageC
     auto labels = [this](std::initializer_list<const char*> names) {
         for (const char* name : names) Form.Add<FakeLabel>(name);
     };
-    Form.Add<FakeButton>("btnBack");
-    if (pageClass == "TOpenTableDlg") {
+    if (pageClass != "TSelectSourceDBSchemaDlg") Form.Add<FakeButton>("btnBack");
+    if (pageClass == "TSelectSourceDBSchemaDlg") {
+        labels({"lblSourceSchema"});
+        Form.Add<FakeCombo>("cbbSourceSchema");
+        Form.Add<FakeCheck>("chkShowViews");
+        Form.Add<FakeGrid>("grdTableList");
+        Form.Add<FakeButton>("btnSelectAll");
+        Form.Add<FakeButton>("btnSelectNone");
+    } else if (pageClass == "TOpenTableDlg") {
         labels({"lblSourceSchema", "lblSourceTable"});
         Form.Add<FakeCombo>("cbbSourceSchema");
         Form.Add<FakeCombo>("cbbSourceTable");
@@ -84,18 +91,22 @@ inline FakeWizardPage::FakeWizardPage(const std::string& pageClass) : Form(pageC
         labels({"lblSkipRows"});
         Form.Add<FakeSpin>("edtErrorsToAllow");
         Form.Add<FakeText>("edtLogFile");
-    } else if (pageClass == "TOutputDlg") {
+    } else if (pageClass == "TOutputDlg" || pageClass == "TOutputAllDlg") {
         Form.Add<FakeProgressBar>("pbConvert");
         labels({"lblMessage", "lblNotify", "lblPercent"});
         Form.Add<FakeText>("memOutput");
         Form.Add<FakeButton>("btnView");
+        if (pageClass == "TOutputAllDlg") {
+            Form.Add<FakeProgressBar>("pbBatch");
+            labels({"lblBatchMessage", "lblBatchNotify", "lblBatchPercent"});
+        }
     }
 }
 
-/// Registers a fake page under the name of each page class of the
-/// one-to-one wizards.
+/// Registers a fake page under the name of each page class of the wizards.
 inline void RegisterFakePages() {
-    for (const char* name : {"OpenTableDlg", "OpenQueryDlg", "SetMongoCollectionDlg", "SimpleSummaryDlg", "OutputDlg"}) {
+    for (const char* name : {"OpenTableDlg", "OpenQueryDlg", "SelectSourceDBSchemaDlg", "SetMongoCollectionDlg",
+                             "SimpleSummaryDlg", "OutputDlg", "OutputAllDlg"}) {
         const std::string pageClass = std::string("T") + name;
         TRttiUtil::RegisterClass(TRttiUtil::QualifiedName(name),
                                  [pageClass] { return std::make_unique<FakeWizardPage>(pageClass); });

@@ -124,17 +124,23 @@ void TWizardDlg::closeEvent(QCloseEvent* event) {
     if (waitLoop_ != nullptr) waitLoop_->quit();
 }
 
-TNextPageDlg::TNextPageDlg(const QString& formName) : TWizardDlg(formName) {
-    QPushButton* back = AddButton(QStringLiteral("btnBack"), QStringLiteral("< &Back"));
+TNextPageDlg::TNextPageDlg(const QString& formName, bool withBack) : TWizardDlg(formName) {
+    if (withBack) {
+        QPushButton* back = AddButton(QStringLiteral("btnBack"), QStringLiteral("< &Back"));
+        connect(back, &QPushButton::clicked, this, [this] {
+            RunUserAction(this, [this] {
+                if (OnBack) OnBack();
+            });
+        });
+    }
     QPushButton* next = AddButton(QStringLiteral("btnNext"), QStringLiteral("&Next >"));
     QPushButton* cancel = AddButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"));
     next->setDefault(true);
-    connect(back, &QPushButton::clicked, this, [this] { RunUserAction(this, [this] {
-            if (OnBack) OnBack();
-        }); });
-    connect(next, &QPushButton::clicked, this, [this] { RunUserAction(this, [this] {
+    connect(next, &QPushButton::clicked, this, [this] {
+        RunUserAction(this, [this] {
             if (OnNext) OnNext();
-        }); });
+        });
+    });
     connect(cancel, &QPushButton::clicked, this, [this] { close(); });
 }
 

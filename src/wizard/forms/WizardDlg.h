@@ -58,10 +58,11 @@ private:
     bool closingWizard_ = false;
 };
 
-/// A page with the ordinary button bar: Back, Next and Cancel.
+/// A page with the ordinary button bar: Back, Next and Cancel. A wizard's
+/// first page may have no Back at all.
 class TNextPageDlg : public TWizardDlg {
 public:
-    explicit TNextPageDlg(const QString& formName);
+    explicit TNextPageDlg(const QString& formName, bool withBack = true);
 };
 
 }  // namespace stilbrook

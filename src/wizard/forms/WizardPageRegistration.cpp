@@ -3,7 +3,9 @@
 #include "base/RttiUtil.h"
 #include "wizard/forms/OpenQueryDlg.h"
 #include "wizard/forms/OpenTableDlg.h"
+#include "wizard/forms/OutputAllDlg.h"
 #include "wizard/forms/OutputDlg.h"
+#include "wizard/forms/SelectSourceDBSchemaDlg.h"
 #include "wizard/forms/SetMongoCollectionDlg.h"
 #include "wizard/forms/SimpleSummaryDlg.h"
 
@@ -15,6 +17,8 @@ void RegisterWizardPages() {
     TRttiUtil::RegisterClass<TSetMongoCollectionDlg>();
     TRttiUtil::RegisterClass<TSimpleSummaryDlg>();
     TRttiUtil::RegisterClass<TOutputDlg>();
+    TRttiUtil::RegisterClass<TSelectSourceDBSchemaDlg>();
+    TRttiUtil::RegisterClass<TOutputAllDlg>();
 }
 
 }  // namespace stilbrook

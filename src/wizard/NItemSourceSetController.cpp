@@ -1,0 +1,28 @@
+#include "wizard/NItemSourceSetController.h"
+
+#include "session/ConvertGlobalStore.h"
+#include "session/ConvertSessionObjectFactory.h"
+#include "session/NItemSourceSetOptions.h"
+#include "session/SourceSetChoiceOptions.h"
+#include "wizard/NItemSourceSetUIPackage.h"
+
+namespace stilbrook {
+
+TNItemSourceSetController::TNItemSourceSetController(const std::string& itemType, const std::string& setType)
+    : setType_(setType),
+      choice_(TConvertGlobalStore::SessionObjectFactory().Get().NewSourceSetChoiceController(itemType)) {
+    AddSubController(choice_.get());
+}
+
+TNItemSourceSetController::~TNItemSourceSetController() = default;
+
+void TNItemSourceSetController::SetOptions(TDataConvertModel* model) {
+    TSourceSetController::SetOptions(model);
+    choice_->SetOptions(&OptionsAs<TNItemSourceSetOptions>("TNItemSourceSetOptions").Choice());
+}
+
+void TNItemSourceSetController::InitUIForSubControllers() {
+    choice_->Init(&PackageAs<TNItemSourceSetUIPackage>("TNItemSourceSetUIPackage").Choice());
+}
+
+}  // namespace stilbrook
