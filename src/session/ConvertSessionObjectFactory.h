@@ -91,6 +91,8 @@ public:
     std::unique_ptr<TDataConvertController> NewSourceSetChoiceController(const std::string& type);
     std::unique_ptr<TUIPackage> NewDestUIPackage(const std::string& type);
     std::unique_ptr<TDestController> NewDestController(const std::string& type);
+    std::unique_ptr<TUIPackage> NewDestSetContainUIPackage(const std::string& type);
+    std::unique_ptr<TDataConvertController> NewDestSetContainController(const std::string& type);
     std::unique_ptr<TUIPackage> NewSourceAreaUIPackage(const TConvertTypeOptions& options);
     std::unique_ptr<TUIPackage> NewDestAreaUIPackage(const TConvertTypeOptions& options);
     std::unique_ptr<TDataConvertController> NewSourceSetController(const TConvertTypeOptions& options);

@@ -10,7 +10,11 @@
 #include "wizard/ConvertUIPackage.h"
 #include "wizard/DestController.h"
 #include "wizard/FieldMapUIPackage.h"
+#include "wizard/ItemMapUIPackage.h"
 #include "wizard/NItemConvertExecuteUIPackage.h"
+#include "wizard/NItemDestSetController.h"
+#include "wizard/NItemDestSetUIPackage.h"
+#include "wizard/NToNItemMapController.h"
 #include "wizard/NItemConvertSessionExecuteController.h"
 #include "wizard/NItemSourceSetController.h"
 #include "wizard/NItemSourceSetUIPackage.h"
@@ -64,6 +68,16 @@ std::unique_ptr<TDestController> TConvertSessionObjectFactory::NewDestController
     return CreateNamedPart<TDestController>(GetDestTypeClass(type, "DestController"), "TDestController");
 }
 
+std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewDestSetContainUIPackage(const std::string& type) {
+    return CreateNamedPart<TUIPackage>(GetDestTypeClass(type, "DestSetContainUIPackage"), "TUIPackage");
+}
+
+std::unique_ptr<TDataConvertController> TConvertSessionObjectFactory::NewDestSetContainController(
+    const std::string& type) {
+    return CreateNamedPart<TDataConvertController>(GetDestTypeClass(type, "DestSetContainController"),
+                                                   "TDataConvertController");
+}
+
 std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewSourceAreaUIPackage(const TConvertTypeOptions& options) {
     const std::string itemType = TConvertTypeOptions::ItemTypeOf(options.SourceType);
     switch (options.Shape()) {
@@ -78,6 +92,8 @@ std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewDestAreaUIPackage(c
     switch (options.Shape()) {
         case TSessionShape::OneToOne:
         case TSessionShape::NToOne: return NewDestUIPackage(options.DestType);
+        case TSessionShape::NToN:
+            return std::make_unique<TNItemDestSetUIPackage>(TConvertTypeOptions::ItemTypeOf(options.DestType));
         default: RaiseShapeError("NewDestAreaUIPackage", options);
     }
 }
@@ -98,6 +114,8 @@ std::unique_ptr<TDestSetController> TConvertSessionObjectFactory::NewDestSetCont
     switch (options.Shape()) {
         case TSessionShape::OneToOne:
         case TSessionShape::NToOne: return std::make_unique<T1ItemDestSetController>(options.DestType);
+        case TSessionShape::NToN:
+            return std::make_unique<TNItemDestSetController>(TConvertTypeOptions::ItemTypeOf(options.DestType));
         default: RaiseShapeError("NewDestSetController", options);
     }
 }
@@ -125,6 +143,7 @@ std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewItemMapUIPackage(co
     switch (options.Shape()) {
         case TSessionShape::OneToOne:
         case TSessionShape::NToOne: return std::make_unique<TPartUIPackage>();
+        case TSessionShape::NToN: return std::make_unique<TItemMapUIPackage>();
         default: RaiseShapeError("NewItemMapUIPackage", options);
     }
 }
@@ -134,6 +153,7 @@ std::unique_ptr<TItemMapController> TConvertSessionObjectFactory::NewItemMapCont
     switch (options.Shape()) {
         case TSessionShape::OneToOne:
         case TSessionShape::NToOne: return std::make_unique<TNullItemMapController>();
+        case TSessionShape::NToN: return std::make_unique<TNToNItemMapController>();
         default: return nullptr;
     }
 }

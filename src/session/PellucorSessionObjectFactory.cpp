@@ -3,6 +3,8 @@
 #include "wizard/MongoCollectionDestController.h"
 #include "wizard/MongoCollectionDestUIPackage.h"
 #include "wizard/MongoCollectionFieldMapController.h"
+#include "wizard/MongoCollectionsContainController.h"
+#include "wizard/MongoCollectionsContainUIPackage.h"
 #include "wizard/QuerySourceController.h"
 #include "wizard/SchemaChoiceController.h"
 #include "wizard/SchemaChoiceUIPackage.h"
@@ -125,6 +127,8 @@ void RegisterWizardClasses() {
     TRttiUtil::RegisterClass<TSchemaChoiceUIPackage>();
     TRttiUtil::RegisterClass<TSchemaChoiceController>();
     TRttiUtil::RegisterClass<TMongoCollectionDestUIPackage>();
+    TRttiUtil::RegisterClass<TMongoCollectionsContainUIPackage>();
+    TRttiUtil::RegisterClass<TMongoCollectionsContainController>();
     TRttiUtil::RegisterClass<TMongoCollectionDestController>();
 }
 

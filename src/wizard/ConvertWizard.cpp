@@ -1,5 +1,6 @@
 #include "wizard/ConvertWizard.h"
 
+#include "base/RttiUtil.h"
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "session/ConvertGlobalStore.h"
@@ -56,6 +57,14 @@ void TConvertWizard::SetConvertPageHandlers() {
 
 TWizardPage& TConvertWizard::AddPage(const std::string& itemType, const std::string& role) {
     return pages_.Add(TConvertGlobalStore::SessionObjectFactory().Get().NewWizardDialog(itemType, role));
+}
+
+TWizardPage& TConvertWizard::AddNamedPage(const std::string& className) {
+    std::unique_ptr<TObject> object = TRttiUtil::CreateByName(TRttiUtil::QualifiedName(className));
+    auto* page = dynamic_cast<TWizardPage*>(object.get());
+    if (page == nullptr) throw EStilbrook("Cast Error: TObject to TWizardDlg, Real type: " + object->ClassName());
+    object.release();
+    return pages_.Add(std::unique_ptr<TWizardPage>(page));
 }
 
 void TConvertWizard::Show() { pages_[0].ShowPage(); }

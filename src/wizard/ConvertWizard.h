@@ -60,6 +60,9 @@ protected:
 
     /// A page of the role for the item type, made by the session factory.
     TWizardPage& AddPage(const std::string& itemType, const std::string& role);
+    /// A page of the class of that name ("ItemMapDlg"), which the desktop
+    /// application registers.
+    TWizardPage& AddNamedPage(const std::string& className);
     /// The summary page shows the session's description.
     void ShowSummary();
     /// Next on the summary page: save every page, then run on the convert page.

@@ -10,9 +10,7 @@ namespace stilbrook {
 void TMongoCollectionFieldMapController::CreateView() {
     auto& package = PackageAs<TFieldMapUIPackage>("TFieldMapUIPackage");
     const bool showNullIf = TConvertGlobalStore::SessionObjectFactory().Get().ShowNullIfColumn();
-    SetView(std::make_unique<TMongoCollectionFieldMapView>(
-        package, std::vector<std::string>{"Include", "File Column", "Collection Field", "Date/Number Format", "NULLIF"},
-        false, showNullIf));
+    SetView(std::make_unique<TMongoCollectionFieldMapView>(package, Headers, false, showNullIf));
 }
 
 }  // namespace stilbrook

@@ -7,6 +7,7 @@
 #include "platform/Object.h"
 #include "support/FakeForm.h"
 #include "wizard/ConvertPage.h"
+#include "wizard/ModalForm.h"
 #include "wizard/WizardPage.h"
 
 namespace stilbrook::test {
@@ -66,6 +67,14 @@ inline FakeWizardPage::FakeWizardPage(const std::string& pageClass) : Form(pageC
         Form.Add<FakeGrid>("grdTableList");
         Form.Add<FakeButton>("btnSelectAll");
         Form.Add<FakeButton>("btnSelectNone");
+    } else if (pageClass == "TDestMongoCollectionListDlg") {
+        Form.Add<FakeGrid>("grdCollectionList");
+        auto& type = Form.Add<FakeRadioGroup>("rgConvertType");
+        type.List = {"Replace", "Append"};
+    } else if (pageClass == "TItemMapDlg") {
+        Form.Add<FakeGrid>("grdTables");
+        Form.Add<FakeButton>("btnSelectAll");
+        Form.Add<FakeButton>("btnSelectNone");
     } else if (pageClass == "TOpenTableDlg") {
         labels({"lblSourceSchema", "lblSourceTable"});
         Form.Add<FakeCombo>("cbbSourceSchema");
@@ -103,10 +112,44 @@ inline FakeWizardPage::FakeWizardPage(const std::string& pageClass) : Form(pageC
     }
 }
 
+/// The Map Fields dialog: `OnShow` plays the user, `Answer` is OK or Cancel.
+class FakeMapFieldsDialog : public TObject, public TModalForm {
+public:
+    FakeMapFieldsDialog() : Form("TMapFieldsDlg") {
+        Form.Add<FakeGrid>("grdFields");
+        Form.Add<FakeButton>("btnSelectAll");
+        Form.Add<FakeButton>("btnSelectNone");
+        Last() = this;
+    }
+    ~FakeMapFieldsDialog() override {
+        if (Last() == this) Last() = nullptr;
+    }
+
+    FakeForm Form;
+    std::function<void(FakeGrid&)> OnShow;
+    bool Answer = true;
+    int Shown = 0;
+
+    TFormControls& Controls() override { return Form; }
+    bool ShowModal() override {
+        ++Shown;
+        if (OnShow) OnShow(Form.Get<FakeGrid>("grdFields"));
+        return Answer;
+    }
+    /// The dialog made last, for a test to play the user in it.
+    static FakeMapFieldsDialog*& Last() {
+        static FakeMapFieldsDialog* last = nullptr;
+        return last;
+    }
+};
+
 /// Registers a fake page under the name of each page class of the wizards.
 inline void RegisterFakePages() {
+    TRttiUtil::RegisterClass(TRttiUtil::QualifiedName("MapFieldsDlg"),
+                             [] { return std::make_unique<FakeMapFieldsDialog>(); });
     for (const char* name : {"OpenTableDlg", "OpenQueryDlg", "SelectSourceDBSchemaDlg", "SetMongoCollectionDlg",
-                             "SimpleSummaryDlg", "OutputDlg", "OutputAllDlg"}) {
+                             "DestMongoCollectionListDlg", "ItemMapDlg", "SimpleSummaryDlg", "OutputDlg",
+                             "OutputAllDlg"}) {
         const std::string pageClass = std::string("T") + name;
         TRttiUtil::RegisterClass(TRttiUtil::QualifiedName(name),
                                  [pageClass] { return std::make_unique<FakeWizardPage>(pageClass); });

@@ -1,0 +1,118 @@
+#include "wizard/NToNItemMapController.h"
+
+#include "platform/TextUtil.h"
+#include "session/DestSetOptions.h"
+#include "session/MongoCollectionItemMapDestColumnOptions.h"
+#include "session/MongoCollectionsContainOptions.h"
+#include "session/NItemDestSetOptions.h"
+#include "session/NItemSourceSetOptions.h"
+#include "session/NToNItemMapOptions.h"
+#include "session/SourceSetChoiceOptions.h"
+#include "session/TableItemMapSourceColumnOptions.h"
+#include "wizard/ItemMapColumns.h"
+#include "wizard/ItemMapUIPackage.h"
+
+namespace stilbrook {
+
+using C = TItemMapColumns;
+
+TNToNItemMapController::TNToNItemMapController() {
+    AddSubController(&source_);
+    AddSubController(&dest_);
+    AddSubController(&fields_);
+    source_.ChosenTables = [this] { return ChosenTables(); };
+}
+
+void TNToNItemMapController::SetOptions(TDataConvertModel* model) {
+    TItemMapController::SetOptions(model);
+    source_.SetOptions(&Map().SourceColumns());
+    source_.Items = &Map().Items;
+    dest_.SetOptions(&Map().DestColumns());
+    dest_.Items = &Map().Items;
+    fields_.SetOptions(model);
+}
+
+TNToNItemMapOptions& TNToNItemMapController::Map() const {
+    return OptionsAs<TNToNItemMapOptions>("TNToNItemMapOptions");
+}
+
+void TNToNItemMapController::InitUIForSubControllers() {
+    auto& package = PackageAs<TItemMapUIPackage>("TItemMapUIPackage");
+    source_.Init(&package);
+    dest_.Init(&package);
+    fields_.Init(&package);
+    package.ColumnConfig = {C::kSourceItem, C::kResult, C::kRows, C::kDestItem};
+    if (Options() != nullptr) dest_.FillDestinations(Collections());
+}
+
+std::vector<std::string> TNToNItemMapController::ChosenTables() const {
+    return dynamic_cast<TNItemSourceSetOptions&>(Map().SourceSet()).Choice().GetItems();
+}
+
+std::vector<std::string> TNToNItemMapController::Collections() const {
+    auto& container = dynamic_cast<TNItemDestSetOptions&>(Map().DestSet()).Container();
+    return dynamic_cast<TMongoCollectionsContainOptions&>(container).Collections;
+}
+
+void TNToNItemMapController::SourceChanged() {
+    source_.FillRows(ChosenTables());
+    dest_.AutoPickDestinations();
+    fields_.RefreshMaps();
+}
+
+void TNToNItemMapController::DestChanged() {
+    dest_.FillDestinations(Collections());
+    dest_.AutoPickDestinations();
+    fields_.RefreshMaps();
+}
+
+bool TNToNItemMapController::Refuse(const std::string& message, int row) {
+    auto& package = PackageAs<TItemMapUIPackage>("TItemMapUIPackage");
+    package.Form()->ShowMessage(message);
+    package.Items->SetFocus();
+    if (row >= 0) package.Items->SelectRow(row);
+    return false;
+}
+
+bool TNToNItemMapController::Validate() {
+    TGridControl& grid = *PackageAs<TItemMapUIPackage>("TItemMapUIPackage").Items;
+    std::vector<int> included;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        if (grid.Checked(C::kInclude, row)) included.push_back(row);
+    }
+    if (included.empty()) return Refuse("please select items", -1);
+    for (int row : included) {
+        if (dest_.Destination(row).empty()) return Refuse("please config dest collection #" + std::to_string(row + 1), row);
+    }
+    auto& maps = dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(Map().DestColumns());
+    for (int row : included) {
+        if (dest_.Destination(row) == TItemMapItem::kToBeCreated) continue;
+        const std::string source = grid.Cell(C::kSourceItem, row);
+        const std::string prefix = "please config collection #" + std::to_string(row + 1) + " " + source;
+        const std::string* map = maps.FindFieldsMap(source);
+        if (map == nullptr) return Refuse(prefix + " fields", row);
+        const std::vector<std::string> entries = map->empty() ? std::vector<std::string>() : Split(*map, '|');
+        for (std::size_t j = 0; j < entries.size(); ++j) {
+            const std::vector<std::string> parts = Split(entries[j], ';');
+            const bool ticked = !parts.empty() && parts[0] == "1";
+            const std::string from = parts.size() > 1 ? parts[1] : std::string();
+            const std::string to = parts.size() > 2 ? parts[2] : std::string();
+            if (ticked && (from.empty() || to.empty())) {
+                return Refuse(prefix + " field #" + std::to_string(j + 1) + " " + from, row);
+            }
+        }
+    }
+    return true;
+}
+
+void TNToNItemMapController::AfterRun() {
+    TGridControl& grid = *PackageAs<TItemMapUIPackage>("TItemMapUIPackage").Items;
+    auto& container = dynamic_cast<TNItemDestSetOptions&>(Map().DestSet()).Container();
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        if (!grid.Checked(C::kInclude, row) || dest_.Destination(row) != TItemMapItem::kToBeCreated) continue;
+        // A new collection is named after its table, as the run made it.
+        dest_.SetDestination(row, container.NormalizeItemName(grid.Cell(C::kSourceItem, row)));
+    }
+}
+
+}  // namespace stilbrook

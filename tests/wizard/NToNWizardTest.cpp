@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "session/ConvertSession.h"
+#include "session/MongoCollectionItemMapDestColumnOptions.h"
+#include "session/NToNItemMapOptions.h"
+#include "session/SessionManager.h"
+#include "support/FakePrompts.h"
+#include "support/FakeWizardPage.h"
+#include "support/SessionFixture.h"
+#include "wizard/ConvertSessionViewConfiguration.h"
+#include "wizard/NToNWizard.h"
+
+namespace stilbrook {
+namespace {
+
+using test::FakeButton;
+using test::FakeGrid;
+using test::FakeMapFieldsDialog;
+using test::FakeWizardPage;
+
+/// Tables into as many collections over fake pages and in-memory servers.
+class NToNWizardTest : public test::SessionFixture {
+protected:
+    NToNWizardTest() {
+        test::RegisterFakePages();
+        target_.Collections["archive"] = {"_id", "x"};
+        wizard_ = std::make_unique<TNToNWizard>(TConvertTypeOptions("TableSetToMongoCollectionSet"), manager_);
+        wizard_->Create();
+        wizard_->Show();
+    }
+    FakeWizardPage& Page(std::size_t index) { return dynamic_cast<FakeWizardPage&>(wizard_->Pages()[index]); }
+    FakeGrid& Items() { return Page(2).Form.Get<FakeGrid>("grdTables"); }
+    TMongoCollectionItemMapDestColumnOptions& Maps() {
+        auto& map = dynamic_cast<TNToNItemMapOptions&>(wizard_->Session().ItemMap());
+        return dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(map.DestColumns());
+    }
+    /// Every table of dbo chosen, through to the item map page.
+    void ToItemMap() {
+        Page(0).Next();
+        Page(1).Next();
+    }
+
+    test::FakePrompts prompts_;
+    TSessionManager manager_{prompts_};
+    std::unique_ptr<TNToNWizard> wizard_;
+};
+
+TEST_F(NToNWizardTest, TheItemMapProposesExistingCollectionsByNameAndNewOnesOtherwise) {
+    EXPECT_EQ(Page(2).StepItems, (std::vector<std::string>{"Open Source", "Target", "Map", "Summary", "Convert"}));
+    EXPECT_EQ(Page(1).Form.Get<FakeGrid>("grdCollectionList").Column(0),
+              (std::vector<std::string>{"archive", "customers"}));
+    EXPECT_EQ(Page(1).Form.Get<test::FakeRadioGroup>("rgConvertType").Index, 0) << "Replace first";
+    EXPECT_EQ(Page(4).Form.Get<FakeButton>("btnView").Text, "View Last");
+    ToItemMap();
+    ASSERT_TRUE(Page(2).Shown);
+    EXPECT_EQ(Items().Column(1), (std::vector<std::string>{"customers", "orders", "Order Details"}));
+    EXPECT_EQ(Items().Column(2), (std::vector<std::string>{"customers", "To Be Created", "To Be Created"}));
+    EXPECT_EQ(Items().ColumnItems(2), (std::vector<std::string>{"archive", "customers", "To Be Created"}));
+    EXPECT_FALSE(Items().ColumnShown[0]) << "the tables were chosen on the first page";
+    ASSERT_NE(Maps().FindFieldsMap("customers"), nullptr) << "an existing collection is mapped at once";
+    EXPECT_EQ(*Maps().FindFieldsMap("customers"), "1;id;id;;0|1;name;name;;0|1;city;city;;0");
+    EXPECT_EQ(Maps().FindFieldsMap("orders"), nullptr);
+}
+
+TEST_F(NToNWizardTest, TheFieldsCellOfANewCollectionSaysToChooseOneFirst) {
+    ToItemMap();
+    Items().UserClickedCell(3, 1);
+    EXPECT_EQ(Page(2).Form.Messages, (std::vector<std::string>{"You need choice a destination item before config fields."}));
+    FakeMapFieldsDialog* dialog = FakeMapFieldsDialog::Last();
+    EXPECT_TRUE(dialog == nullptr || dialog->Shown == 0) << "nothing opened";
+}
+
+TEST_F(NToNWizardTest, MapFieldsEditsAndStoresTheMapOfOneTable) {
+    ToItemMap();
+    Items().UserSetCell(2, 1, "archive");
+    Items().UserClickedCell(3, 1);
+    FakeMapFieldsDialog* dialog = FakeMapFieldsDialog::Last();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Shown, 1);
+    FakeGrid& fields = dialog->Form.Get<FakeGrid>("grdFields");
+    EXPECT_EQ(fields.Headers[1], "Source Field");
+    EXPECT_EQ(fields.ColumnItems(2), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(fields.Column(2), (std::vector<std::string>{"", "", ""})) << "only the collection's own fields";
+
+    Page(2).Next();
+    EXPECT_EQ(Page(2).Form.Messages.back(), "please config collection #2 orders field #1 id");
+
+    dialog->OnShow = [](FakeGrid& grid) {
+        grid.SetChecked(0, 1, false);
+        grid.SetChecked(0, 2, false);
+        grid.SetCell(2, 0, "x");
+    };
+    Items().UserClickedCell(3, 1);
+    EXPECT_EQ(*Maps().FindFieldsMap("orders"), "1;id;x;;0|0;customer;;;0|0;total;;;0");
+    Page(2).Form.Messages.clear();
+    Page(2).Next();
+    EXPECT_TRUE(Page(2).Form.Messages.empty()) << Page(2).Form.Messages.front();
+    EXPECT_TRUE(Page(3).Shown);
+}
+
+TEST_F(NToNWizardTest, TheRunFillsEachCollectionAndTheGridShowsTheNewNames) {
+    Page(0).Form.Get<FakeGrid>("grdTableList").SetChecked(0, 1, false);
+    ToItemMap();
+    Page(2).Next();
+    Page(3).Next();
+    EXPECT_EQ(target_.Documents["customers"].size(), 3u);
+    EXPECT_EQ(target_.Documents["Order Details"].size(), 3u);
+    EXPECT_EQ(Items().Column(2), (std::vector<std::string>{"customers", "Order Details"}));
+}
+
+}  // namespace
+}  // namespace stilbrook
