@@ -7,6 +7,7 @@
 #include "gui/GuiFixture.h"
 #include "gui/MessageCatcher.h"
 #include "wizard/NTo1Wizard.h"
+#include "wizard/NToNWizard.h"
 #include "wizard/forms/WizardDlg.h"
 
 namespace stilbrook {
@@ -63,6 +64,63 @@ TEST_F(ManyTablesWizardGuiTest, SimilarTablesRunIntoOneCollection) {
     Click(Page(2), "btnNext");
     EXPECT_EQ(servers_->Count(kMongoDatabase, "sales_2023"), 1200) << Output(3);
     EXPECT_FALSE(On<QLabel>(3, "lblBatchNotify")->text().isEmpty()) << "the tables' own bar reports";
+}
+
+TEST_F(ManyTablesWizardGuiTest, TablesRunIntoTheirOwnCollectionsWithTheirFieldMaps) {
+    NewWizard<TNToNWizard>("TableSetToMongoCollectionSet");
+    Choose(On<QComboBox>(0, "cbbSourceSchema"), "sales");
+    auto* tables = On<QTableWidget>(0, "grdTableList");
+    ASSERT_EQ(tables->rowCount(), 4);
+    for (int row = 0; row < tables->rowCount(); ++row) {
+        const QString name = tables->item(row, 1)->text();
+        if (name != "regions" && name != "sales_2023_q2") tables->item(row, 0)->setCheckState(Qt::Unchecked);
+    }
+    Click(Page(0), "btnNext");
+    ASSERT_TRUE(Page(1)->isVisible());
+    auto* collections = On<QTableWidget>(1, "grdCollectionList");
+    EXPECT_GE(collections->rowCount(), 1) << "the target's collections are listed";
+    Click(Page(1), "btnNext");
+    ASSERT_TRUE(Page(2)->isVisible());
+    auto* items = On<QTableWidget>(2, "grdTables");
+    ASSERT_EQ(items->rowCount(), 2);
+    EXPECT_EQ(items->item(0, 1)->text(), "regions");
+    EXPECT_EQ(items->item(0, 2)->text(), "To Be Created");
+    {
+        test::MessageCatcher messages;
+        emit items->cellClicked(0, 3);
+        EXPECT_EQ(messages.Texts, (std::vector<std::string>{"You need choice a destination item before config fields."}));
+    }
+    Click(Page(2), "btnNext");
+    ASSERT_TRUE(Page(3)->isVisible());
+    Click(Page(3), "btnNext");
+    const std::string output = Output(4);
+    EXPECT_EQ(servers_->Count(kMongoDatabase, "regions"), 4) << output;
+    EXPECT_EQ(servers_->Count(kMongoDatabase, "sales_2023_q2"), 400) << output;
+    EXPECT_EQ(items->item(0, 2)->text(), "regions") << "the grid shows the new collections' names";
+    EXPECT_EQ(On<QPushButton>(4, "btnView")->text(), "View Last");
+
+    // The next wizard finds the collections the run made.
+    NewWizard<TNToNWizard>("TableSetToMongoCollectionSet");
+    Choose(On<QComboBox>(0, "cbbSourceSchema"), "sales");
+    Click(Page(0), "btnNext");
+    Click(Page(1), "btnNext");
+    items = On<QTableWidget>(2, "grdTables");
+    ASSERT_EQ(items->rowCount(), 4);
+    EXPECT_EQ(items->item(0, 2)->text(), "regions") << "an existing collection of the table's name";
+    EXPECT_EQ(items->item(2, 2)->text(), "sales_2023_q2");
+    EXPECT_EQ(items->item(1, 2)->text(), "To Be Created");
+    std::vector<std::string> headers;
+    test::MessageCatcher answers(QMessageBox::Ok, [&](QDialog* dialog) {
+        auto* fields = dialog->findChild<QTableWidget*>(QStringLiteral("grdFields"));
+        for (int column = 0; column < fields->columnCount(); ++column) {
+            if (!fields->isColumnHidden(column)) headers.push_back(fields->horizontalHeaderItem(column)->text().toStdString());
+        }
+        fields->item(1, 2)->setText("name");
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+    });
+    emit items->cellClicked(0, 3);
+    EXPECT_EQ(answers.Dialogs, 1);
+    EXPECT_EQ(headers, (std::vector<std::string>{"Include", "Source Field", "Destination Field"}));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "wizard/forms/WizardPageRegistration.h"
 
 #include "base/RttiUtil.h"
+#include "wizard/forms/DestMongoCollectionListDlg.h"
+#include "wizard/forms/ItemMapDlg.h"
+#include "wizard/forms/MapFieldsDlg.h"
 #include "wizard/forms/OpenQueryDlg.h"
 #include "wizard/forms/OpenTableDlg.h"
 #include "wizard/forms/OutputAllDlg.h"
@@ -19,6 +22,9 @@ void RegisterWizardPages() {
     TRttiUtil::RegisterClass<TOutputDlg>();
     TRttiUtil::RegisterClass<TSelectSourceDBSchemaDlg>();
     TRttiUtil::RegisterClass<TOutputAllDlg>();
+    TRttiUtil::RegisterClass<TDestMongoCollectionListDlg>();
+    TRttiUtil::RegisterClass<TItemMapDlg>();
+    TRttiUtil::RegisterClass<TMapFieldsDlg>();
 }
 
 }  // namespace stilbrook
