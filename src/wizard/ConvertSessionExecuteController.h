@@ -30,6 +30,7 @@ public:
     void SetPump(std::function<void()> pump) { executor_.SetPump(std::move(pump)); }
 
     TConvertSessionExecutor& Executor() { return executor_; }
+    TConvertSession* Session() const { return session_; }
     TProgressConvertOutputer& Outputer() { return outputer_; }
 
 private:

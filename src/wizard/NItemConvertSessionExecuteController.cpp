@@ -1,5 +1,8 @@
 #include "wizard/NItemConvertSessionExecuteController.h"
 
+#include "session/ConvertSession.h"
+#include "session/ConvertSessionObjectFactory.h"
+#include "session/ConvertTypeOptions.h"
 #include "wizard/NItemConvertExecuteUIPackage.h"
 #include "wizard/OutputControls.h"
 
@@ -19,6 +22,11 @@ void TNItemConvertSessionExecuteController::CreateView() {
         batchControls_ =
             std::make_unique<TOutputControls>(*batch.Progress, *batch.Notify, *batch.Message, *batch.Percent, nullptr);
         batchOutputer_.Monitor().Setup(batchControls_.get());
+        // The second bar counts the items: "tables", not records.
+        if (const TConvertSession* session = Session()) {
+            batchOutputer_.Monitor().UnitWord =
+                TConvertSessionObjectFactory::GetItemsWord(session->ConvertTypeOptions().SourceType);
+        }
     }
     TConvertSessionExecuteController::CreateView();
 }

@@ -39,7 +39,7 @@ void TTableItemMapSourceColumnController::FillRows(const std::vector<std::string
     for (int row = 0; row < grid.RowCount(); ++row) {
         grid.SetChecked(C::kInclude, row, true);
         grid.SetCell(C::kSourceItem, row, names[row]);
-        grid.SetCell(C::kFields, row, "…");
+        grid.SetCell(C::kFields, row, "Edit…");
     }
 }
 

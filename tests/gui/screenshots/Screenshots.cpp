@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 #include <QTest>
 
 #include <cstdio>
@@ -16,7 +18,10 @@
 #include "gui/GuiLogon.h"
 #include "session/SessionManager.h"
 #include "support/FakePrompts.h"
+#include "ui/SessionSaveDlg.h"
 #include "wizard/1To1Wizard.h"
+#include "wizard/NTo1Wizard.h"
+#include "wizard/NToNWizard.h"
 #include "wizard/forms/WizardDlg.h"
 
 namespace stilbrook {
@@ -25,13 +30,23 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 
+/// Saves the window as "<folder>/<name>.png" at the screenshot size.
+void Save(QWidget* window, const QString& folder, const QString& name, bool resize = true) {
+    if (resize) window->resize(kWidth, kHeight);
+    QApplication::processEvents();
+    const QString file = folder + "/" + name + ".png";
+    if (!window->grab().save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+    std::printf("%s\n", qPrintable(file));
+}
+
 /// One wizard on the demo data, driven page by page; each page is saved as
 /// "<prefix>-<n>-<step>.png" while it is shown.
+template <class TWizard>
 class WizardShots {
 public:
     WizardShots(const std::string& convertType, QString folder, QString prefix)
         : manager_(prompts_), folder_(std::move(folder)), prefix_(std::move(prefix)) {
-        wizard_ = std::make_unique<T1To1Wizard>(TConvertTypeOptions(convertType), manager_);
+        wizard_ = std::make_unique<TWizard>(TConvertTypeOptions(convertType), manager_);
         wizard_->Create();
         wizard_->Show();
     }
@@ -39,7 +54,7 @@ public:
     QWidget* Page(std::size_t index) const { return dynamic_cast<TWizardDlg*>(&wizard_->Pages()[index]); }
     template <class T>
     T* On(std::size_t page, const char* name) const {
-        return Page(page)->findChild<T*>(QString::fromLatin1(name));
+        return Page(page)->template findChild<T*>(QString::fromLatin1(name));
     }
     void Choose(std::size_t page, const char* combo, const QString& text) const {
         QComboBox* box = On<QComboBox>(page, combo);
@@ -51,24 +66,29 @@ public:
         QTest::mouseClick(On<QPushButton>(page, button), Qt::LeftButton);
     }
     void Shoot(std::size_t page, const QString& step) const {
-        QWidget* shown = Page(page);
-        shown->resize(kWidth, kHeight);
-        QApplication::processEvents();
-        const QString file = folder_ + "/" + prefix_ + "-" + QString::number(page + 1) + "-" + step + ".png";
-        if (!shown->grab().save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-        std::printf("%s\n", qPrintable(file));
+        Save(Page(page), folder_, prefix_ + "-" + QString::number(page + 1) + "-" + step);
+    }
+    /// Saves the modal dialog `open` shows, then closes it.
+    void ShootModal(const QString& name, const std::function<void()>& open) const {
+        QTimer::singleShot(100, [this, name] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                Save(modal, folder_, prefix_ + "-" + name, false);
+                modal->close();
+            }
+        });
+        open();
     }
 
 private:
     test::FakePrompts prompts_;
     TSessionManager manager_;
-    std::unique_ptr<T1To1Wizard> wizard_;
+    std::unique_ptr<TWizard> wizard_;
     QString folder_;
     QString prefix_;
 };
 
 void TableWizard(const QString& folder) {
-    WizardShots shots("TableToMongoCollection", folder, "table");
+    WizardShots<T1To1Wizard> shots("TableToMongoCollection", folder, "table");
     shots.Choose(0, "cbbSourceTable", "customers");
     shots.Shoot(0, "source");
     shots.Click(0, "btnNext");
@@ -80,7 +100,7 @@ void TableWizard(const QString& folder) {
 }
 
 void QueryWizard(const QString& folder) {
-    WizardShots shots("QueryToMongoCollection", folder, "query");
+    WizardShots<T1To1Wizard> shots("QueryToMongoCollection", folder, "query");
     shots.On<QsciScintilla>(0, "edtSql")->setText(
         "select o.order_id, o.order_date, c.first_name, c.last_name, o.total\n"
         "from dbo.orders o\n"
@@ -94,6 +114,46 @@ void QueryWizard(const QString& folder) {
     shots.Shoot(2, "summary");
     shots.Click(2, "btnNext");
     shots.Shoot(3, "convert");
+}
+
+void SimilarTablesWizard(const QString& folder) {
+    WizardShots<TNTo1Wizard> shots("TableSetToMongoCollection", folder, "similar-tables");
+    shots.Choose(0, "cbbSourceSchema", "sales");
+    shots.On<QTableWidget>(0, "grdTableList")->item(0, 0)->setCheckState(Qt::Unchecked);
+    shots.Shoot(0, "source-set");
+    shots.Click(0, "btnNext");
+    shots.Shoot(1, "target");
+    shots.Click(1, "btnNext");
+    shots.Shoot(2, "summary");
+    shots.Click(2, "btnNext");
+    shots.Shoot(3, "convert");
+}
+
+void TablesToCollectionsWizard(const QString& folder) {
+    WizardShots<TNToNWizard> shots("TableSetToMongoCollectionSet", folder, "tables");
+    shots.Shoot(0, "source-set");
+    shots.Click(0, "btnNext");
+    shots.Shoot(1, "targets");
+    shots.Click(1, "btnNext");
+    shots.Shoot(2, "item-map");
+    auto* items = shots.On<QTableWidget>(2, "grdTables");
+    for (int row = 0; row < items->rowCount(); ++row) {
+        if (items->item(row, 2)->text() != "To Be Created") {
+            shots.ShootModal("map-fields", [&] { emit items->cellClicked(row, 3); });
+            break;
+        }
+    }
+    shots.Click(2, "btnNext");
+    shots.Shoot(3, "summary");
+    shots.Click(3, "btnNext");
+    shots.Shoot(4, "convert");
+}
+
+void SaveSessionDialog(const QString& folder) {
+    TSessionSaveDlg dialog(nullptr, "Save Session (From : DB: DemoShop, Table: dbo.customers  To : Collection: customers)",
+                           "", "Table To Collection Session(*.uld)|*.uld", "uld");
+    dialog.show();
+    Save(&dialog, folder, "save-session", false);
 }
 
 }  // namespace
@@ -114,6 +174,9 @@ int main(int argc, char** argv) {
         stilbrook::test::GuiLogon logon(*servers);
         stilbrook::TableWizard(folder);
         stilbrook::QueryWizard(folder);
+        stilbrook::SimilarTablesWizard(folder);
+        stilbrook::TablesToCollectionsWizard(folder);
+        stilbrook::SaveSessionDialog(folder);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "stilbrook_screenshots: %s\n", error.what());
         return 1;
