@@ -14,7 +14,9 @@
 #include "gui/GuiFixture.h"
 #include "gui/MessageCatcher.h"
 #include "mongo/BsonDocument.h"
+#include "ui/MongoViewDlg.h"
 #include "wizard/1To1Wizard.h"
+#include "wizard/ConvertSessionViewConfiguration.h"
 #include "wizard/forms/WizardDlg.h"
 
 namespace stilbrook {
@@ -79,6 +81,17 @@ TEST_F(OneToOneWizardGuiTest, ATableGoesThroughEveryPageIntoItsCollection) {
     ASSERT_TRUE(Page(3)->isVisible());
     EXPECT_TRUE(On<QPushButton>(3, "btnClose")->isEnabled()) << "the run is over";
     EXPECT_FALSE(On<QPushButton>(3, "btnStop")->isEnabled());
+
+    wizard_->Configuration().OnView = [](const std::string& query) { TMongoViewDlg::ShowModal(query); };
+    std::string viewed;
+    test::MessageCatcher views(QMessageBox::Ok, [&](QDialog* dialog) {
+        auto* view = dynamic_cast<TMongoViewDlg*>(dialog);
+        if (view == nullptr) return;
+        viewed = view->StatusText().toStdString() + "\n" + view->ResultText().toStdString();
+    });
+    Click(Page(3), "btnView");
+    EXPECT_EQ(viewed.rfind("First 25\n", 0), 0u) << viewed.substr(0, 200);
+    EXPECT_NE(viewed.find("\"firstName\""), std::string::npos);
 
     const std::vector<TBsonDocument> documents = servers_->Documents(kMongoDatabase, "customers");
     const std::string output = Output();
