@@ -8,6 +8,8 @@
 #include "gui/MessageCatcher.h"
 #include "mongo/BsonDocument.h"
 #include "platform/UserFolders.h"
+#include "session/RecentList.h"
+#include "session/TaskSession.h"
 #include "support/ProcessRunner.h"
 #include "ui/DialogSessionPrompts.h"
 #include "wizard/1To1Wizard.h"
@@ -72,6 +74,9 @@ TEST_F(WizardSessionGuiTest, ASavedSessionReopensOnItsSummaryAndRunsFromTheComma
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
     EXPECT_TRUE(SaveAs("").empty()) << "the name is kept";
     EXPECT_TRUE(std::filesystem::exists(file + ".bak")) << "the first version is kept";
+    const TRecentList recent(std::string(TTaskSession::kSettingsKey) + "\\TableToCollectionSessions");
+    ASSERT_FALSE(recent.Items().empty());
+    EXPECT_EQ(recent.Items().front(), file) << "the kind's recent list names the file first";
     {
         test::MessageCatcher questions(QMessageBox::Yes);
         Click(Page(3), "btnClose");
