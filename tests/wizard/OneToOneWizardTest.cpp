@@ -202,6 +202,23 @@ TEST_F(OneToOneWizardTest, SummaryRowsChoiceIsStoredAsTheRunTakesIt) {
     EXPECT_EQ(options.SkipRows, 1) << "the skip count is kept";
 }
 
+TEST_F(OneToOneWizardTest, ALogFileThatCannotBeWrittenIsRefusedAndCleared) {
+    NewWizard("TableToMongoCollection");
+    FakeText& logFile = Summary().Form.Get<FakeText>("edtLogFile");
+    EXPECT_TRUE(logFile.ReadOnly) << "a name is chosen with the browse button";
+    EXPECT_NE(logFile.Value.find("/.local/share/Stilbrook/"), std::string::npos) << logFile.Value;
+    EXPECT_EQ(logFile.Value.size() - logFile.Value.rfind('/'), std::string("/yyyymmdd.log").size());
+    const std::string blocked = File("no-such-folder") + "/run.log";
+    logFile.UserType(blocked);
+    ASSERT_EQ(Summary().Form.Messages.size(), 1u);
+    EXPECT_EQ(Summary().Form.Messages[0], "Can not create log file \"" + blocked +
+                                              "\": No such file or directory, please select another file.");
+    EXPECT_EQ(logFile.Value, "");
+    logFile.UserType(File("run.log"));
+    EXPECT_EQ(Summary().Form.Messages.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(File("run.log")));
+}
+
 TEST_F(OneToOneWizardTest, ASavedSessionOpensOnItsSummaryWithEveryPageFilled) {
     NewWizard("TableToMongoCollection");
     ChooseCustomers();
