@@ -11,7 +11,11 @@
 #include <stdexcept>
 #include <string>
 
+#include <QPlainTextEdit>
+
 #include "gui/GuiLogon.h"
+#include "wizard/ConvertWizard.h"
+#include "wizard/forms/WizardDlg.h"
 #include "session/SessionManager.h"
 #include "support/FakePrompts.h"
 
@@ -40,10 +44,35 @@ protected:
         QTest::mouseClick(found, Qt::LeftButton);
     }
 
+    /// Makes a wizard of the kind on `manager` and shows its first page unless told not to.
+    template <class TWizard>
+    TWizard& NewWizard(const std::string& convertType, TSessionManager& manager, bool show = true) {
+        wizard_.reset();
+        auto wizard = std::make_unique<TWizard>(TConvertTypeOptions(convertType), manager);
+        TWizard& made = *wizard;
+        wizard->Create();
+        if (show) wizard->Show();
+        wizard_ = std::move(wizard);
+        return made;
+    }
+    TWizardDlg* Page(std::size_t index) const { return dynamic_cast<TWizardDlg*>(&wizard_->Pages()[index]); }
+    /// The control of that name on a page of the wizard.
+    template <class T>
+    T* On(std::size_t page, const char* name) const {
+        T* found = Page(page)->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    /// The report of the convert page.
+    std::string Output(std::size_t page) const {
+        return On<QPlainTextEdit>(page, "memOutput")->toPlainText().toStdString();
+    }
+
     static std::unique_ptr<E2eServers> servers_;
     GuiLogon logon_{*servers_};
     FakePrompts prompts_;
     TSessionManager manager_{prompts_};
+    std::unique_ptr<TConvertWizard> wizard_;
 };
 
 inline std::unique_ptr<E2eServers> GuiFixture::servers_;

@@ -5,6 +5,8 @@
 #include <QTableWidget>
 
 #include "gui/GuiFixture.h"
+#include "mongo/BsonDocument.h"
+#include "mongo/MongoClient.h"
 #include "gui/MessageCatcher.h"
 #include "wizard/NTo1Wizard.h"
 #include "wizard/NToNWizard.h"
@@ -18,25 +20,8 @@ class ManyTablesWizardGuiTest : public test::GuiFixture {
 protected:
     template <class TWizard>
     TWizard& NewWizard(const std::string& convertType) {
-        auto wizard = std::make_unique<TWizard>(TConvertTypeOptions(convertType), manager_);
-        TWizard& made = *wizard;
-        wizard->Create();
-        wizard->Show();
-        wizard_ = std::move(wizard);
-        return made;
+        return GuiFixture::NewWizard<TWizard>(convertType, manager_);
     }
-    TWizardDlg* Page(std::size_t index) const { return dynamic_cast<TWizardDlg*>(&wizard_->Pages()[index]); }
-    template <class T>
-    T* On(std::size_t page, const char* name) const {
-        T* found = Page(page)->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    std::string Output(std::size_t page) const {
-        return On<QPlainTextEdit>(page, "memOutput")->toPlainText().toStdString();
-    }
-
-    std::unique_ptr<TConvertWizard> wizard_;
 };
 
 TEST_F(ManyTablesWizardGuiTest, SimilarTablesRunIntoOneCollection) {
@@ -67,6 +52,11 @@ TEST_F(ManyTablesWizardGuiTest, SimilarTablesRunIntoOneCollection) {
 }
 
 TEST_F(ManyTablesWizardGuiTest, TablesRunIntoTheirOwnCollectionsWithTheirFieldMaps) {
+    {
+        // A collection the collections page lists, whatever ran before.
+        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), kMongoDatabase, "", ""});
+        client.RunCommand(TBsonDocument::FromJson(R"({"create": "archive"})"));
+    }
     NewWizard<TNToNWizard>("TableSetToMongoCollectionSet");
     Choose(On<QComboBox>(0, "cbbSourceSchema"), "sales");
     auto* tables = On<QTableWidget>(0, "grdTableList");
@@ -78,7 +68,9 @@ TEST_F(ManyTablesWizardGuiTest, TablesRunIntoTheirOwnCollectionsWithTheirFieldMa
     Click(Page(0), "btnNext");
     ASSERT_TRUE(Page(1)->isVisible());
     auto* collections = On<QTableWidget>(1, "grdCollectionList");
-    EXPECT_GE(collections->rowCount(), 1) << "the target's collections are listed";
+    bool listed = false;
+    for (int row = 0; row < collections->rowCount(); ++row) listed |= collections->item(row, 0)->text() == "archive";
+    EXPECT_TRUE(listed) << "the target's collections are listed";
     Click(Page(1), "btnNext");
     ASSERT_TRUE(Page(2)->isVisible());
     auto* items = On<QTableWidget>(2, "grdTables");

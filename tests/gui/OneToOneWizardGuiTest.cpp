@@ -25,23 +25,9 @@ namespace {
 /// The table and query wizards on real pages against both test servers.
 class OneToOneWizardGuiTest : public test::GuiFixture {
 protected:
-    T1To1Wizard& NewWizard(const std::string& convertType) {
-        wizard_ = std::make_unique<T1To1Wizard>(TConvertTypeOptions(convertType), manager_);
-        wizard_->Create();
-        wizard_->Show();
-        return *wizard_;
-    }
-    TWizardDlg* Page(std::size_t index) const { return dynamic_cast<TWizardDlg*>(&wizard_->Pages()[index]); }
-    template <class T>
-    T* On(std::size_t page, const char* name) const {
-        T* found = Page(page)->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    T1To1Wizard& NewWizard(const std::string& convertType) { return GuiFixture::NewWizard<T1To1Wizard>(convertType, manager_); }
     QTableWidget* Fields() const { return On<QTableWidget>(1, "grdFields"); }
-    std::string Output() const { return On<QPlainTextEdit>(3, "memOutput")->toPlainText().toStdString(); }
-
-    std::unique_ptr<T1To1Wizard> wizard_;
+    std::string Output() const { return GuiFixture::Output(3); }
 };
 
 TEST_F(OneToOneWizardGuiTest, ATableGoesThroughEveryPageIntoItsCollection) {

@@ -22,16 +22,11 @@ namespace {
 /// dialogs, and running the saved file from the command line.
 class WizardSessionGuiTest : public test::GuiFixture {
 protected:
+    /// The wizard goes before the dialogs' manager it was made on.
+    ~WizardSessionGuiTest() override { wizard_.reset(); }
+
     void NewWizard(bool show = true) {
-        wizard_.reset();
-        wizard_ = std::make_unique<T1To1Wizard>(TConvertTypeOptions("TableToMongoCollection"), dialogManager_);
-        wizard_->Create();
-        if (show) wizard_->Show();
-    }
-    TWizardDlg* Page(std::size_t index) const { return dynamic_cast<TWizardDlg*>(&wizard_->Pages()[index]); }
-    template <class T>
-    T* On(std::size_t page, const char* name) const {
-        return Page(page)->findChild<T*>(QString::fromLatin1(name));
+        GuiFixture::NewWizard<T1To1Wizard>("TableToMongoCollection", dialogManager_, show);
     }
     /// Saves through "Save Session", typing `typed` (nothing: the preset
     /// name) and pressing the button named `button`.
@@ -57,7 +52,6 @@ protected:
 
     TDialogSessionPrompts dialogPrompts_{logon_.SourceLogonOption(), logon_.TargetLogonOption()};
     TSessionManager dialogManager_{dialogPrompts_};
-    std::unique_ptr<T1To1Wizard> wizard_;
 };
 
 /// A document as JSON without its generated "_id".
