@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <memory>
 
@@ -18,8 +19,10 @@
 #include "session/SessionManager.h"
 #include "support/FakePrompts.h"
 #include "wizard/1To1Wizard.h"
+#include "wizard/ConvertPage.h"
 #include "wizard/ConvertSessionExecuteController.h"
 #include "wizard/ConvertSessionViewConfiguration.h"
+#include "wizard/forms/ConvertDlg.h"
 #include "wizard/forms/WizardDlg.h"
 
 namespace stilbrook {
@@ -28,6 +31,9 @@ namespace {
 struct TTimes {
     double Wall = 1e9;
     double Cpu = 1e9;
+    /// Seconds spent inside the pump, and how many times it let events through.
+    double InPump = 0;
+    long Pumped = 0;
 };
 
 /// This process's CPU seconds: the client's own work, whatever the servers
@@ -55,12 +61,18 @@ TTimes TimedRun(bool pump, int run) {
     collection->setEditText(QStringLiteral("big_%1_%2").arg(pump ? "pump" : "plain").arg(run));
     emit collection->activated(-1);
     QTest::mouseClick(page(1)->findChild<QPushButton*>(QStringLiteral("btnNext")), Qt::LeftButton);
+    TTimes times;
     if (!pump) wizard.Configuration().Execute().SetPump({});
     const auto started = std::chrono::steady_clock::now();
     const double cpuStarted = CpuSeconds();
     QTest::mouseClick(page(2)->findChild<QPushButton*>(QStringLiteral("btnNext")), Qt::LeftButton);
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-            CpuSeconds() - cpuStarted};
+    times.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    times.Cpu = CpuSeconds() - cpuStarted;
+    // The page counts the time its pump spent letting events through.
+    auto* convertPage = dynamic_cast<TConvertDlg*>(page(3));
+    times.InPump = convertPage->PumpSeconds();
+    times.Pumped = static_cast<long>(convertPage->PumpCount());
+    return times;
 }
 
 }  // namespace
@@ -81,6 +93,10 @@ int main(int argc, char** argv) {
             const stilbrook::TTimes times = stilbrook::TimedRun(pump == 1, run);
             best[pump].Wall = std::min(best[pump].Wall, times.Wall);
             best[pump].Cpu = std::min(best[pump].Cpu, times.Cpu);
+            if (pump == 1) {
+                std::printf("  run %d with pump: wall %.3f s, %.3f s inside the pump (%.2f%%), %ld times events went through\n",
+                            run + 1, times.Wall, times.InPump, times.InPump / times.Wall * 100, times.Pumped);
+            }
         }
     }
     std::printf("rows %d, best of %d runs\n", rows, runs);

@@ -9,6 +9,8 @@ namespace stilbrook {
 namespace {
 
 constexpr qint64 kPumpMilliseconds = 50;
+/// A row takes microseconds; 32 of them are well inside the 50 ms.
+constexpr unsigned kRowsPerCheck = 32;
 
 }  // namespace
 
@@ -63,8 +65,14 @@ std::function<void()> TConvertDlg::Pump() {
 }
 
 void TConvertDlg::PumpEvents() {
+    if (++rowsSinceCheck_ < kRowsPerCheck) return;
+    rowsSinceCheck_ = 0;
     if (sincePump_.elapsed() < kPumpMilliseconds) return;
+    QElapsedTimer pumping;
+    pumping.start();
     QApplication::processEvents(QEventLoop::AllEvents);
+    pumpNanoseconds_ += pumping.nsecsElapsed();
+    ++pumpCount_;
     sincePump_.restart();
 }
 

@@ -22,6 +22,9 @@ public:
     std::function<void()> Pump() override;
 
     bool IsRunning() const { return running_; }
+    /// How often the pump let events through, and the time that took.
+    std::int64_t PumpCount() const { return pumpCount_; }
+    double PumpSeconds() const { return static_cast<double>(pumpNanoseconds_) / 1e9; }
 
 protected:
     /// Not while the session runs; otherwise as the Close button.
@@ -41,6 +44,11 @@ private:
     QPushButton* saveSession_ = nullptr;
     QPushButton* view_ = nullptr;
     QElapsedTimer sincePump_;
+    /// Rows since the clock was last read: reading it after every row
+    /// would cost more than the events.
+    unsigned rowsSinceCheck_ = 0;
+    std::int64_t pumpCount_ = 0;
+    std::int64_t pumpNanoseconds_ = 0;
     bool running_ = false;
 };
 
