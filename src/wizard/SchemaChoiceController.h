@@ -15,6 +15,8 @@ public:
 
     void SetOptions(TDataConvertModel* model) override;
     void InitUIForSubControllers() override;
+    /// Lists the loaded schema's tables before the schema and the ticks load.
+    void LoadOptions() override { ListTables(); }
 
 private:
     TSchemaChoiceOptions& Choice() const;

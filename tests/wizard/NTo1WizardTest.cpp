@@ -85,5 +85,27 @@ TEST_F(NTo1WizardTest, TheChosenTablesRunIntoOneCollection) {
     EXPECT_FALSE(Page(3).Form.Get<FakeLabel>("lblBatchNotify").Value.empty()) << "the items' bar is used";
 }
 
+TEST_F(NTo1WizardTest, ASavedSessionReopensWithItsTablesAndCollection) {
+    ChooseSales();
+    Tables().SetChecked(0, 0, false);
+    Page(0).Next();
+    Page(1).Form.Get<FakeCombo>("cbbDestCollection").UserSelect("regions_all");
+    Page(1).Form.Get<FakeGrid>("grdFields").UserSetCell(2, 1, "title");
+    wizard_->Configuration().SaveAll();
+    wizard_->Session().SaveToFile(File("regions.uls"));
+
+    wizard_ = std::make_unique<TNTo1Wizard>(TConvertTypeOptions("TableSetToMongoCollection"), manager_);
+    wizard_->Create();
+    wizard_->LoadSession(File("regions.uls"));
+    EXPECT_TRUE(Page(2).Shown);
+    EXPECT_EQ(Page(0).Form.Get<FakeCombo>("cbbSourceSchema").Text(), "sales");
+    EXPECT_EQ(Tables().Column(1), (std::vector<std::string>{"regions", "regions_2024"}));
+    EXPECT_EQ(Tables().Column(0), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(Page(1).Form.Get<FakeCombo>("cbbDestCollection").Text(), "regions_all");
+    EXPECT_EQ(Page(1).Form.Get<FakeGrid>("grdFields").Column(2), (std::vector<std::string>{"code", "title"}));
+    wizard_->Configuration().SaveAll();
+    EXPECT_FALSE(TTaskSession::IsChanged(wizard_->Session())) << "the pages hold what the file holds";
+}
+
 }  // namespace
 }  // namespace stilbrook

@@ -112,5 +112,31 @@ TEST_F(NToNWizardTest, TheRunFillsEachCollectionAndTheGridShowsTheNewNames) {
     EXPECT_EQ(Items().Column(2), (std::vector<std::string>{"customers", "Order Details"}));
 }
 
+TEST_F(NToNWizardTest, ASavedSessionReopensWithItsTablesCollectionsAndFieldMaps) {
+    Page(0).Form.Get<FakeGrid>("grdTableList").SetChecked(0, 2, false);
+    ToItemMap();
+    Items().UserSetCell(2, 1, "archive");
+    FakeMapFieldsDialog::Last()->OnShow = [](FakeGrid& grid) { grid.SetCell(2, 0, "x"); };
+    Items().UserClickedCell(3, 1);
+    FakeMapFieldsDialog::Last()->OnShow = nullptr;
+    Page(1).Form.Get<test::FakeRadioGroup>("rgConvertType").Index = 1;
+    wizard_->Configuration().SaveAll();
+    wizard_->Session().SaveToFile(File("tables.ula"));
+
+    wizard_ = std::make_unique<TNToNWizard>(TConvertTypeOptions("TableSetToMongoCollectionSet"), manager_);
+    wizard_->Create();
+    wizard_->LoadSession(File("tables.ula"));
+    EXPECT_TRUE(Page(3).Shown) << "the summary first";
+    EXPECT_EQ(Page(0).Form.Get<FakeGrid>("grdTableList").Column(0), (std::vector<std::string>{"1", "1", "0"}));
+    EXPECT_EQ(Page(1).Form.Get<test::FakeRadioGroup>("rgConvertType").Index, 1) << "Append";
+    EXPECT_EQ(Items().Column(1), (std::vector<std::string>{"customers", "orders"}));
+    EXPECT_EQ(Items().Column(2), (std::vector<std::string>{"customers", "archive"}));
+    ASSERT_NE(Maps().FindFieldsMap("orders"), nullptr);
+    EXPECT_EQ(Maps().FindFieldsMap("orders")->substr(0, 9), "1;id;x;;0");
+    EXPECT_FALSE(TTaskSession::IsChanged(wizard_->Session()));
+    wizard_->Configuration().SaveAll();
+    EXPECT_FALSE(TTaskSession::IsChanged(wizard_->Session())) << "the pages hold what the file holds";
+}
+
 }  // namespace
 }  // namespace stilbrook
