@@ -15,6 +15,7 @@
 #include "support/FakeWizardPage.h"
 #include "support/SessionFixture.h"
 #include "wizard/1To1Wizard.h"
+#include "wizard/TableSourceUIPackage.h"
 #include "wizard/ConvertSessionViewConfiguration.h"
 
 namespace stilbrook {
@@ -271,6 +272,24 @@ TEST_F(OneToOneWizardTest, ASourceColumnWithASlashIsProposedWithAnUnderscore) {
     Source().Form.Get<FakeCombo>("cbbSourceTable").UserSelect("flows");
     Source().Next();
     EXPECT_EQ(Fields().Column(2), (std::vector<std::string>{"in_out", "rate"}));
+}
+
+TEST_F(OneToOneWizardTest, APageWithoutARequiredControlIsNamedInTheError) {
+    test::FakeForm form("TOpenTableDlg");
+    form.Add<test::FakeLabel>("lblSourceSchema");
+    form.Add<test::FakeCombo>("cbbSourceSchema");
+    form.Add<test::FakeCheck>("chkShowViews");
+    form.Add<test::FakeLabel>("lblSourceTable");
+    TTableSourceUIPackage package;
+    try {
+        package.Bind(form);
+        FAIL() << "bound a page without its table list";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "Can not find 'cbbSourceTable' in 'TOpenTableDlg'");
+    }
+    form.Add<test::FakeCombo>("cbbSourceTable");
+    package.Bind(form);
+    EXPECT_EQ(package.TablePackage.ShowData, nullptr) << "an optional control may be missing";
 }
 
 TEST_F(OneToOneWizardTest, CancelOnAnyPageClosesTheWholeWizardOnce) {
