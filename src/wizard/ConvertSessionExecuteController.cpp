@@ -36,7 +36,13 @@ void TConvertSessionExecuteController::SetSession(TConvertSession* session) {
 
 bool TConvertSessionExecuteController::Run() {
     TDBObjectFactory* database = TDBGlobalStore::DBObjectFactory().Find();
-    if (database == nullptr || !database->Connection().IsConnected()) return false;
+    if (database == nullptr || !database->Connection().IsConnected()) {
+        // Nothing runs; the page says why rather than ending as if done.
+        outputer_.Clear();
+        outputer_.Monitor().ShowMessage(kNotLoggedOn);
+        if (controls_) controls_->AddLine(kNotLoggedOn);
+        return false;
+    }
     outputer_.SetLogFile(session_->Misc().LogFile);
     outputer_.Clear();
     outputer_.Monitor().ShowMessage("Converting...");

@@ -16,6 +16,8 @@ class TOutputControls;
 /// shown in the page's output controls.
 class TConvertSessionExecuteController : public TDataConvertController {
 public:
+    static constexpr const char* kNotLoggedOn = "Not logged on to the source database: nothing was converted.";
+
     TConvertSessionExecuteController();
     ~TConvertSessionExecuteController() override;
 

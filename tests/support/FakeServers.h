@@ -46,6 +46,8 @@ struct FakeTable {
 class FakeDatabase {
 public:
     std::string Name = "Shop";
+    /// The logon to the source is open.
+    bool Connected = true;
     std::vector<FakeTable> Tables;
     /// Query text -> the table whose content it returns.
     std::map<std::string, std::string> Queries;
@@ -85,7 +87,7 @@ private:
 class FakeConnection : public TDBConnection {
 public:
     explicit FakeConnection(FakeDatabase& database) : database_(database) {}
-    bool IsConnected() const override { return true; }
+    bool IsConnected() const override { return database_.Connected; }
     std::string ProviderName() const override { return "SQL Server"; }
     std::string DatabaseName() const override { return database_.Name; }
     std::vector<TFieldDef> FetchFieldDefs(const std::string& sql) override;

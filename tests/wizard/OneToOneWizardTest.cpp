@@ -135,6 +135,19 @@ TEST_F(OneToOneWizardTest, ATableRunsIntoTheCollectionWithTheEditedFieldNames) {
     EXPECT_NE(output.find("3"), std::string::npos) << output;
 }
 
+TEST_F(OneToOneWizardTest, WithoutTheSourceLogonNothingRunsAndThePageSaysSo) {
+    NewWizard("TableToMongoCollection");
+    ChooseCustomers();
+    Dest().Next();
+    database_.Connected = false;
+    Summary().Next();
+    EXPECT_TRUE(Convert().Shown);
+    EXPECT_FALSE(Convert().Running) << "the buttons are back as after a run";
+    EXPECT_TRUE(target_.Documents["customers"].empty());
+    EXPECT_EQ(Convert().Form.Get<FakeText>("memOutput").Value,
+              "Not logged on to the source database: nothing was converted.");
+}
+
 TEST_F(OneToOneWizardTest, EachPageRefusesNextWithItsMessagesInOrder) {
     NewWizard("TableToMongoCollection");
     Source().Next();
