@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <cstdint>
+
 #include "wizard/ConvertPage.h"
 #include "wizard/forms/WizardDlg.h"
 
