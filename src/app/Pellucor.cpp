@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/DisplayCheck.h"
 #include "engine/DBConvertGlobalStore.h"
 #include "engine/DBConvertObjectFactory.h"
 #include "engine/MongoConvertGlobalStore.h"
@@ -64,6 +65,10 @@ TServerLogon TPellucor::SourceLogon() {
 }
 
 int TPellucor::RunGui() {
+    if (!TDisplayCheck::HasDisplay()) {
+        std::fputs(TDisplayCheck::NoDisplayMessage().c_str(), stderr);
+        return 1;
+    }
     std::fputs("stilbrook: the graphical interface is not built yet.\n", stderr);
     return 1;
 }

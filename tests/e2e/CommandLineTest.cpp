@@ -8,9 +8,11 @@ namespace {
 
 class CommandLineTest : public ::testing::Test {
 protected:
-    test::ProcessResult Run(const std::vector<std::string>& arguments) {
-        return test::RunProcess(STILBROOK_BINARY, arguments,
-                                dirs_.Environment());
+    test::ProcessResult Run(const std::vector<std::string>& arguments,
+                            const std::vector<std::pair<std::string, std::string>>& display = {}) {
+        auto environment = dirs_.Environment();
+        environment.insert(environment.end(), display.begin(), display.end());
+        return test::RunProcess(STILBROOK_BINARY, arguments, environment);
     }
     test::IsolatedUserDirs dirs_;
 };
@@ -27,8 +29,16 @@ TEST_F(CommandLineTest, VersionAndHelpPrintAndSucceed) {
     EXPECT_NE(help.Stdout.find("Exit status: 0"), std::string::npos);
 }
 
-TEST_F(CommandLineTest, WithoutParametersTheMissingWindowIsReported) {
-    auto result = Run({});
+TEST_F(CommandLineTest, WithoutParametersOrADisplayTheWayToRunASessionIsShown) {
+    auto result = Run({}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Stdout, "");
+    EXPECT_EQ(result.Stderr.rfind("stilbrook: no display is available", 0), 0u) << result.Stderr;
+    EXPECT_NE(result.Stderr.find("stilbrook session=FILE"), std::string::npos) << result.Stderr;
+}
+
+TEST_F(CommandLineTest, WithoutParametersOnADisplayTheMissingWindowIsReported) {
+    auto result = Run({}, {{"DISPLAY", ":99"}});
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Stdout, "");
     EXPECT_EQ(result.Stderr, "stilbrook: the graphical interface is not built yet.\n");
