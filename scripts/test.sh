@@ -25,6 +25,13 @@ case "${1:-}" in
   *) echo "usage: scripts/test.sh [--sanitize]" >&2; exit 2 ;;
 esac
 
+# libmongoc keeps diagnostic counters in /dev/shm/mongoc-<pid> from the moment
+# it is loaded. A process killed by a signal leaves its file behind, and a
+# later process with the same pid then warns on stderr, which tests that
+# expect a quiet stderr would count as a fault. The counters serve only
+# libmongoc's own statistics tool.
+export MONGOC_DISABLE_SHM=1
+
 scripts/setup.sh
 BUILD_DIR="${STILBROOK_BUILD_DIR:-build}"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout 600 2>&1 | awk '
