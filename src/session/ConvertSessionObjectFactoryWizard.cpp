@@ -188,12 +188,7 @@ std::unique_ptr<TWizardPage> TConvertSessionObjectFactory::NewWizardDialog(const
 }
 
 std::unique_ptr<TWizardPage> TConvertSessionObjectFactory::NewPage(const std::string& className) {
-    std::unique_ptr<TObject> object = TRttiUtil::CreateByName(TRttiUtil::QualifiedName(className));
-    if (auto* page = dynamic_cast<TWizardPage*>(object.get())) {
-        object.release();
-        return std::unique_ptr<TWizardPage>(page);
-    }
-    throw EStilbrook("Cast Error: TObject to TWizardDlg, Real type: " + object->ClassName());
+    return TRttiUtil::CreateAs<TWizardPage>(TRttiUtil::QualifiedName(className), "TWizardDlg");
 }
 
 }  // namespace stilbrook

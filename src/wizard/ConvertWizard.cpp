@@ -60,11 +60,7 @@ TWizardPage& TConvertWizard::AddPage(const std::string& itemType, const std::str
 }
 
 TWizardPage& TConvertWizard::AddNamedPage(const std::string& className) {
-    std::unique_ptr<TObject> object = TRttiUtil::CreateByName(TRttiUtil::QualifiedName(className));
-    auto* page = dynamic_cast<TWizardPage*>(object.get());
-    if (page == nullptr) throw EStilbrook("Cast Error: TObject to TWizardDlg, Real type: " + object->ClassName());
-    object.release();
-    return pages_.Add(std::unique_ptr<TWizardPage>(page));
+    return pages_.Add(TRttiUtil::CreateAs<TWizardPage>(TRttiUtil::QualifiedName(className), "TWizardDlg"));
 }
 
 void TConvertWizard::Show() { pages_[0].ShowPage(); }

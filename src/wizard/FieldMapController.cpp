@@ -38,7 +38,6 @@ void TFieldMapController::ResetRows() {
         MapView().SetDestFieldText(row, "");
         grid.SetCell(kNullIf, row, "NULL");
     }
-    MapView().OnDestChosen = [this](int row) { DestChosen(row); };
 }
 
 void TFieldMapController::ResetDestFields() {

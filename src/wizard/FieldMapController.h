@@ -43,8 +43,11 @@ public:
     TSourceOptions& Source() const { return *source_; }
     TDestOptions& Dest() const { return *dest_; }
 
-private:
+protected:
+    /// A destination chosen in the grid: the row's format follows.
     void DestChosen(int row);
+
+private:
     void LoadSelectedRow(int row, int position);
 
     TSourceOptions* source_ = nullptr;

@@ -16,11 +16,7 @@ TFieldsMapper::~TFieldsMapper() = default;
 
 void TFieldsMapper::EnsureBound() {
     if (bound_) return;
-    std::unique_ptr<TObject> dialog = TRttiUtil::CreateByName(TRttiUtil::QualifiedName("MapFieldsDlg"));
-    auto* form = dynamic_cast<TModalForm*>(dialog.get());
-    if (form == nullptr) throw EStilbrook("Cast Error: TObject to TMapFieldsDlg, Real type: " + dialog->ClassName());
-    dialog.release();
-    dialog_.reset(form);
+    dialog_ = TRttiUtil::CreateAs<TModalForm>(TRttiUtil::QualifiedName("MapFieldsDlg"), "TMapFieldsDlg");
     package_.Bind(dialog_->Controls());
     controller_.Headers = {"Include", "Source Field", "Destination Field", "Date Format", ""};
     controller_.SetSourceOptions(&source_);

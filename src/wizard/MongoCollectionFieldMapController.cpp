@@ -11,6 +11,7 @@ void TMongoCollectionFieldMapController::CreateView() {
     auto& package = PackageAs<TFieldMapUIPackage>("TFieldMapUIPackage");
     const bool showNullIf = TConvertGlobalStore::SessionObjectFactory().Get().ShowNullIfColumn();
     SetView(std::make_unique<TMongoCollectionFieldMapView>(package, Headers, false, showNullIf));
+    MapView().OnDestChosen = [this](int row) { DestChosen(row); };
 }
 
 }  // namespace stilbrook

@@ -12,10 +12,6 @@ void TMongoCollectionFieldMapView::SetChoiceOnly(bool choiceOnly) {
                                            : TGridControl::TColumnKind::EditableChoice);
 }
 
-std::string TMongoCollectionFieldMapView::DestFieldText(int row) const {
-    return TFieldMapView::DestFieldText(row);
-}
-
 void TMongoCollectionFieldMapView::SetDestFieldText(int row, const std::string& text) {
     if (choiceOnly_) {
         std::vector<std::string> fields = DestFields();

@@ -12,7 +12,6 @@ class TMongoCollectionFieldMapView : public TFieldMapView {
 public:
     using TFieldMapView::TFieldMapView;
 
-    std::string DestFieldText(int row) const override;
     void SetDestFieldText(int row, const std::string& text) override;
 
     /// The Map Fields dialog's form: the destination is chosen from the list only.

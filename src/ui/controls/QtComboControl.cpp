@@ -34,12 +34,8 @@ void TQtComboControl::SetItemIndex(int index) {
 
 void TQtComboControl::SetText(const std::string& text) {
     QSignalBlocker block(Widget());
-    if (Widget()->isEditable()) {
-        Widget()->setCurrentIndex(Widget()->findText(ToQString(text), Qt::MatchExactly));
-        Widget()->setEditText(ToQString(text));
-    } else {
-        Widget()->setCurrentIndex(Widget()->findText(ToQString(text), Qt::MatchExactly));
-    }
+    Widget()->setCurrentIndex(Widget()->findText(ToQString(text), Qt::MatchExactly));
+    if (Widget()->isEditable()) Widget()->setEditText(ToQString(text));
 }
 
 }  // namespace stilbrook

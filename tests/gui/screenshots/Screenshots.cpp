@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/GuiLogon.h"
 #include "session/SessionManager.h"
@@ -68,6 +69,13 @@ public:
     void Shoot(std::size_t page, const QString& step) const {
         Save(Page(page), folder_, prefix_ + "-" + QString::number(page + 1) + "-" + step);
     }
+    /// From page `first` on: each page saved under its step's name, then Next.
+    void ShootOnward(std::size_t first, const std::vector<QString>& steps) const {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            Shoot(first + i, steps[i]);
+            if (i + 1 < steps.size()) Click(first + i, "btnNext");
+        }
+    }
     /// Saves the modal dialog `open` shows, then closes it.
     void ShootModal(const QString& name, const std::function<void()>& open) const {
         QTimer::singleShot(100, [this, name] {
@@ -90,13 +98,7 @@ private:
 void TableWizard(const QString& folder) {
     WizardShots<T1To1Wizard> shots("TableToMongoCollection", folder, "table");
     shots.Choose(0, "cbbSourceTable", "customers");
-    shots.Shoot(0, "source");
-    shots.Click(0, "btnNext");
-    shots.Shoot(1, "target");
-    shots.Click(1, "btnNext");
-    shots.Shoot(2, "summary");
-    shots.Click(2, "btnNext");
-    shots.Shoot(3, "convert");
+    shots.ShootOnward(0, {"source", "target", "summary", "convert"});
 }
 
 void QueryWizard(const QString& folder) {
@@ -107,35 +109,19 @@ void QueryWizard(const QString& folder) {
         "join dbo.customers c on c.customer_id = o.customer_id\n"
         "where o.status = 'shipped'");
     shots.Click(0, "btnGetFields");
-    shots.Shoot(0, "source");
-    shots.Click(0, "btnNext");
-    shots.Shoot(1, "target");
-    shots.Click(1, "btnNext");
-    shots.Shoot(2, "summary");
-    shots.Click(2, "btnNext");
-    shots.Shoot(3, "convert");
+    shots.ShootOnward(0, {"source", "target", "summary", "convert"});
 }
 
 void SimilarTablesWizard(const QString& folder) {
     WizardShots<TNTo1Wizard> shots("TableSetToMongoCollection", folder, "similar-tables");
     shots.Choose(0, "cbbSourceSchema", "sales");
     shots.On<QTableWidget>(0, "grdTableList")->item(0, 0)->setCheckState(Qt::Unchecked);
-    shots.Shoot(0, "source-set");
-    shots.Click(0, "btnNext");
-    shots.Shoot(1, "target");
-    shots.Click(1, "btnNext");
-    shots.Shoot(2, "summary");
-    shots.Click(2, "btnNext");
-    shots.Shoot(3, "convert");
+    shots.ShootOnward(0, {"source-set", "target", "summary", "convert"});
 }
 
 void TablesToCollectionsWizard(const QString& folder) {
     WizardShots<TNToNWizard> shots("TableSetToMongoCollectionSet", folder, "tables");
-    shots.Shoot(0, "source-set");
-    shots.Click(0, "btnNext");
-    shots.Shoot(1, "targets");
-    shots.Click(1, "btnNext");
-    shots.Shoot(2, "item-map");
+    shots.ShootOnward(0, {"source-set", "targets", "item-map"});
     auto* items = shots.On<QTableWidget>(2, "grdTables");
     for (int row = 0; row < items->rowCount(); ++row) {
         if (items->item(row, 2)->text() != "To Be Created") {
@@ -144,9 +130,7 @@ void TablesToCollectionsWizard(const QString& folder) {
         }
     }
     shots.Click(2, "btnNext");
-    shots.Shoot(3, "summary");
-    shots.Click(3, "btnNext");
-    shots.Shoot(4, "convert");
+    shots.ShootOnward(3, {"summary", "convert"});
 }
 
 void SaveSessionDialog(const QString& folder) {
