@@ -47,6 +47,22 @@ bool TDBLogon::LogonFromParams(const TParamList& params) {
     return connection_->Connected();
 }
 
+bool TDBLogon::LogonFromOptions() {
+    Disconnect();
+    options_->ApplyToConnection(*connection_);
+    if (options_->UseSSH) OpenTunnel("");
+    Connect("");
+    return connection_->Connected();
+}
+
+void TDBLogon::ConnectWithoutDatabase() {
+    Disconnect();
+    options_->ApplyToConnection(*connection_);
+    connection_->Database.clear();
+    if (options_->UseSSH) OpenTunnel("");
+    Connect("");
+}
+
 void TDBLogon::OpenTunnel(const std::string& failurePrefix) {
     if (!tunnel_) throw EStilbrook(failurePrefix + "no SSH tunnel is available.");
     const auto& ssh = options_->SSHOption;

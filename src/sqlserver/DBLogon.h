@@ -37,6 +37,15 @@ public:
     /// The same from command-line values, without a tunnel; raises "Can not
     /// via cmd login database <db>. <message>".
     bool LogonFromParams(const TParamList& params);
+    /// Connects with the options as they stand (the logon form filled
+    /// them), through the tunnel when they ask for SSH. Raises the server's
+    /// or the tunnel's own message on failure, leaving everything closed.
+    bool LogonFromOptions();
+    /// Connects to the server of the options without a database (the logon
+    /// form lists the server's databases this way).
+    void ConnectWithoutDatabase();
+    /// The tunnel, or null when this logon has none.
+    TDBTunnel* Tunnel() { return tunnel_.get(); }
     /// Runs the dialect's test statement; when it fails, opens the
     /// connection once. Returns whether the connection is usable.
     bool EnsureConnected();

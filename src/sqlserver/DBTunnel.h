@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace stilbrook {
@@ -10,6 +11,13 @@ namespace stilbrook {
 class TDBTunnel {
 public:
     virtual ~TDBTunnel() = default;
+
+    /// Asked whether to trust a server key that the known-hosts file does
+    /// not hold, with the question to show; true stores the key and goes
+    /// on. The graphical run installs a dialog here. Without one (the
+    /// command-line run, where nobody can answer) an unknown key fails the
+    /// opening with a message that shows the key's fingerprint.
+    std::function<bool(const std::string& question)> ConfirmUnknownHost;
 
     /// Connects to the SSH host, starts forwarding to `destinationPort` on it
     /// and returns the local port to connect to.

@@ -28,13 +28,6 @@ public:
     TSSHConnection(const TSSHConnection&) = delete;
     TSSHConnection& operator=(const TSSHConnection&) = delete;
 
-    /// Asked whether to trust a server key that the known-hosts file does
-    /// not hold, with the question to show; true stores the key and goes
-    /// on. The graphical run installs a dialog here. Without one (the
-    /// command-line run, where nobody can answer) an unknown key fails the
-    /// opening with a message that shows the key's fingerprint.
-    std::function<bool(const std::string& question)> ConfirmUnknownHost;
-
     /// Connects, authenticates, binds the first free local port from
     /// `LocalPort()` on and starts forwarding it to `destinationPort` on the
     /// SSH host. Returns the local port. Raises EStilbrook on failure,

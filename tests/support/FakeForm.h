@@ -42,7 +42,9 @@ public:
     std::string Value, Hint;
     std::string Text() const override { return Value; }
     void SetText(const std::string& text) override { Value = text; }
+    TLabelColor Color = TLabelColor::Normal;
     void SetHint(const std::string& hint) override { Hint = hint; }
+    void SetColor(TLabelColor color) override { Color = color; }
 };
 
 class FakeCombo : public FakeControlOf<TComboControl> {
@@ -72,6 +74,7 @@ public:
         SetText(text);
         UserChanged();
     }
+    void UserDropDown() { UserDroppedDown(); }
 };
 
 class FakeCheck : public FakeControlOf<TCheckControl> {
@@ -207,6 +210,21 @@ public:
         return found == controls_.end() ? nullptr : found->second.get();
     }
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    std::string Caption;
+    void SetCaption(const std::string& caption) override { Caption = caption; }
+    /// The questions asked, and the answer every one of them gets.
+    std::vector<std::string> Questions;
+    bool ConfirmAnswer = true;
+    bool Confirm(const std::string& question) override {
+        Questions.push_back(question);
+        return ConfirmAnswer;
+    }
+    bool Busy = false;
+    int BusyCount = 0;
+    void SetBusy(bool busy) override {
+        Busy = busy;
+        if (busy) ++BusyCount;
+    }
 
 private:
     std::string name_;

@@ -1,5 +1,6 @@
 #include "ui/controls/WidgetForm.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include "ui/controls/QtButtonControl.h"
@@ -18,7 +19,7 @@ namespace stilbrook {
 
 TWidgetForm::TWidgetForm(QWidget* root) : root_(root) {}
 
-TWidgetForm::~TWidgetForm() = default;
+TWidgetForm::~TWidgetForm() { SetBusy(false); }
 
 std::string TWidgetForm::FormName() const { return root_ ? ToStdString(root_->objectName()) : std::string(); }
 
@@ -51,6 +52,31 @@ std::unique_ptr<TControl> TWidgetForm::Wrap(QWidget* widget) {
 
 void TWidgetForm::ShowMessage(const std::string& text) {
     QMessageBox::information(root_ ? root_->window() : nullptr, QStringLiteral("Stilbrook"), ToQString(text));
+}
+
+}  // namespace stilbrook
+
+namespace stilbrook {
+
+void TWidgetForm::SetCaption(const std::string& caption) {
+    if (root_) root_->setWindowTitle(ToQString(caption));
+}
+
+bool TWidgetForm::Confirm(const std::string& question) {
+    auto answer = QMessageBox::question(root_ ? root_->window() : nullptr, QStringLiteral("Stilbrook"),
+                                        ToQString(question), QMessageBox::Ok | QMessageBox::Cancel,
+                                        QMessageBox::Cancel);
+    return answer == QMessageBox::Ok;
+}
+
+void TWidgetForm::SetBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
 }
 
 }  // namespace stilbrook

@@ -22,11 +22,15 @@ public:
     std::string FormName() const override;
     TControl* FindControl(const std::string& name) override;
     void ShowMessage(const std::string& text) override;
+    void SetCaption(const std::string& caption) override;
+    bool Confirm(const std::string& question) override;
+    void SetBusy(bool busy) override;
 
 private:
     static std::unique_ptr<TControl> Wrap(QWidget* widget);
 
     QPointer<QWidget> root_;
+    bool busy_ = false;
     std::map<std::string, std::unique_ptr<TControl>> controls_;
 };
 

@@ -10,6 +10,14 @@ namespace stilbrook {
 /// A drop-down list, or a drop-down whose text may also be typed.
 class TComboControl : public TControl {
 public:
+    /// The user is opening the list; a handler may refill it first.
+    THandler OnDropDown;
+
+    /// For the toolkit's wrapper: the list is about to open.
+    void UserDroppedDown() {
+        if (OnDropDown) OnDropDown();
+    }
+
     virtual std::vector<std::string> Items() const = 0;
     /// Replaces the items; no item is selected afterwards.
     virtual void SetItems(const std::vector<std::string>& items) = 0;

@@ -19,6 +19,12 @@ public:
     virtual TControl* FindControl(const std::string& name) = 0;
     /// Shows a message and waits until the user has read it.
     virtual void ShowMessage(const std::string& text) = 0;
+    /// The form's window title.
+    virtual void SetCaption(const std::string& caption) = 0;
+    /// Asks an OK/Cancel question; true for OK.
+    virtual bool Confirm(const std::string& question) = 0;
+    /// Shows the busy cursor over the form until called with false.
+    virtual void SetBusy(bool busy) = 0;
 
     /// Raises "Can not find '<name>' in '<form>'" when the form has no such
     /// control of that kind.
