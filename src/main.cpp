@@ -6,6 +6,7 @@
 #include "app/Stilbrook.h"
 #include "app/Usage.h"
 #include "platform/Exceptions.h"
+#include "ui/main/DesktopRun.h"
 
 using stilbrook::TApp;
 
@@ -22,7 +23,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
-        int exitCode = stilbrook::TStilbrook::Instance().Run();
+        stilbrook::TStilbrook& app = stilbrook::TStilbrook::Instance();
+        app.SetGuiRunner(&stilbrook::RunDesktop);
+        int exitCode = app.Run();
         TApp::FreeInstance();
         return exitCode;
     } catch (const stilbrook::EAbort&) {

@@ -69,8 +69,22 @@ int TPellucor::RunGui() {
         std::fputs(TDisplayCheck::NoDisplayMessage().c_str(), stderr);
         return 1;
     }
-    std::fputs("stilbrook: the graphical interface is not built yet.\n", stderr);
-    return 1;
+    if (!guiRunner_) {
+        std::fputs("stilbrook: this build has no graphical interface.\n", stderr);
+        return 1;
+    }
+    return guiRunner_(*this);
+}
+
+TUniDBObjectFactory& TPellucor::SourceFactory() {
+    auto* database = dynamic_cast<TUniDBObjectFactory*>(dbObjectFactory_.get());
+    if (database == nullptr) throw EStilbrook("The source database factory is not created.");
+    return *database;
+}
+
+TMongoObjectFactory& TPellucor::TargetFactory() {
+    if (!mongoObjectFactory_) throw EStilbrook("The MongoDB factory is not created.");
+    return *mongoObjectFactory_;
 }
 
 std::string TPellucor::GetSystemInfo() const {

@@ -1,0 +1,210 @@
+#include "ui/main/DBObjectView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include "sqlserver/SqlExecutor.h"
+#include "sqlserver/UniDBDictionary.h"
+#include "sqlserver/UniDBObjectFactory.h"
+#include "ui/controls/QtControl.h"
+
+namespace stilbrook {
+
+namespace {
+
+/// The hour-glass while the catalogue is read.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+}  // namespace
+
+TDBObjectView::TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& schemaCombo, QWidget& owner)
+    : QObject(&owner), tree_(tree), schemaLabel_(schemaLabel), schemaCombo_(schemaCombo), owner_(owner) {
+    popup_ = new QMenu(&tree_);
+    popup_->setObjectName(QStringLiteral("pmSourceTree"));
+    auto add = [this](const char* name, const QString& caption, const QString& hint, auto handler) {
+        auto* action = popup_->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setStatusTip(hint);
+        action->setToolTip(hint.isEmpty() ? caption : hint);
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, [this, handler] { RunUserAction(&owner_, handler); });
+        return action;
+    };
+    RefreshItem = add("miRefresh", QStringLiteral("Refresh"), QStringLiteral("Refresh Object Tree"), [this] { Refill(); });
+    RefreshItem->setShortcut(QKeySequence(Qt::Key_F5));
+    RefreshItem->setShortcutContext(Qt::WidgetShortcut);
+    tree_.addAction(RefreshItem);
+    CreateTableItem = add("miCreateTable", QStringLiteral("Create Table"), QStringLiteral("Create New Table"), [this] {
+        if (OnCreateTable) OnCreateTable();
+        Refill();
+    });
+    DropTableItem = add("miDropTable", QStringLiteral("Drop Table"), QString(), [this] { DropTable(); });
+    ViewStructItem = add("miViewTableStruct", QStringLiteral("View Table Struct"), QString(), [this] { ViewTableStruct(); });
+    ViewDataItem = add("miViewTableData", QStringLiteral("View Table Data"), QString(), [this] { ViewData(); });
+    popup_->addSeparator();
+
+    tree_.setHeaderHidden(true);
+    tree_.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&tree_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (QTreeWidgetItem* item = tree_.itemAt(at)) tree_.setCurrentItem(item);
+        popup_->popup(tree_.viewport()->mapToGlobal(at));
+    });
+    connect(&tree_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+    connect(&tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) {
+        RunUserAction(&owner_, [this] { ViewData(); });
+    });
+    connect(&schemaCombo_, &QComboBox::activated, this, [this](int) {
+        RunUserAction(&owner_, [this] { SchemaChosen(); });
+    });
+}
+
+TDBObjectView::~TDBObjectView() = default;
+
+std::string TDBObjectView::TypeName() const {
+    return dictionary_ != nullptr ? dictionary_->GetProviderName() : std::string("SQL Server");
+}
+
+void TDBObjectView::Show(const QString& message) {
+    QMessageBox::information(&owner_, QStringLiteral("Stilbrook"), message);
+}
+
+void TDBObjectView::Bind(TUniDBObjectFactory& factory) {
+    factory_ = &factory;
+    dictionary_ = &dynamic_cast<TUniDBDictionary&>(factory.Dictionary());
+    bool schemas = dictionary_->IsServerDatabase();
+    schemaLabel_.setVisible(schemas);
+    schemaCombo_.setVisible(schemas);
+    {
+        QSignalBlocker quiet(&schemaCombo_);
+        schemaCombo_.clear();
+        for (const std::string& schema : dictionary_->GetSchemas()) schemaCombo_.addItem(ToQString(schema));
+        const std::string schema = dictionary_->GetDefaultSchema();
+        schemaCombo_.setCurrentIndex(schemaCombo_.findText(ToQString(schema)));
+        dictionary_->SetCurrentSchema(schema);
+    }
+    tree_.clear();
+    root_ = new QTreeWidgetItem(&tree_, {ToQString(dictionary_->GetConnectionName())});
+    root_->setIcon(0, icons_.Icon(TTreeIcons::Database));
+    tables_ = new QTreeWidgetItem(root_, {QStringLiteral("Tables")});
+    tables_->setIcon(0, icons_.Icon(TTreeIcons::Folder));
+    views_ = new QTreeWidgetItem(root_, {QStringLiteral("Views")});
+    views_->setIcon(0, icons_.Icon(TTreeIcons::SecondFolder));
+    for (QTreeWidgetItem* folder : {tables_, views_}) {
+        folder->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    Refill();
+    for (QAction* item : {RefreshItem, CreateTableItem, ViewDataItem}) item->setEnabled(true);
+    SelectionChanged();
+}
+
+void TDBObjectView::Clear() {
+    factory_ = nullptr;
+    dictionary_ = nullptr;
+    root_ = tables_ = views_ = nullptr;
+    schemaCombo_.clear();
+    tree_.clear();
+    for (QAction* item : {RefreshItem, CreateTableItem, DropTableItem, ViewStructItem, ViewDataItem}) {
+        item->setEnabled(false);
+    }
+}
+
+void TDBObjectView::SchemaChosen() {
+    if (dictionary_ == nullptr) return;
+    const std::string schema = ToStdString(schemaCombo_.currentText());
+    dictionary_->SetCurrentSchema(schema);
+    Refill();
+}
+
+void TDBObjectView::Refill() {
+    if (dictionary_ == nullptr || root_ == nullptr) return;
+    TWaitCursor wait;
+    const std::string schema = dictionary_->CurrentSchema();
+    std::vector<std::string> tables = dictionary_->GetTables(schema);
+    std::vector<std::string> views = dictionary_->GetViews(schema);
+    FillFolder(*tables_, tables, TTreeIcons::Table);
+    FillFolder(*views_, views, TTreeIcons::View);
+    root_->setToolTip(0, ToQString(dictionary_->GetConnectionName() + "  schema " + schema));
+    root_->setExpanded(true);
+    tables_->setExpanded(true);
+    tree_.scrollToTop();
+    SelectionChanged();
+}
+
+void TDBObjectView::FillFolder(QTreeWidgetItem& folder, const std::vector<std::string>& names,
+                               TTreeIcons::TKind kind) {
+    qDeleteAll(folder.takeChildren());
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<int>(names.size()));
+    for (const std::string& name : names) {
+        auto* item = new QTreeWidgetItem({ToQString(name)});
+        item->setIcon(0, icons_.Icon(kind));
+        items.append(item);
+    }
+    folder.addChildren(items);
+}
+
+std::string TDBObjectView::SelectedTable() const {
+    QTreeWidgetItem* item = tree_.currentItem();
+    if (item == nullptr || tables_ == nullptr || item->parent() != tables_ || !item->isSelected()) return {};
+    return ToStdString(item->text(0));
+}
+
+std::string TDBObjectView::SelectedObject() const {
+    QTreeWidgetItem* item = tree_.currentItem();
+    if (item == nullptr || item->parent() == nullptr || !item->isSelected()) return {};
+    if (item->parent() != tables_ && item->parent() != views_) return {};
+    return ToStdString(item->text(0));
+}
+
+void TDBObjectView::SelectionChanged() {
+    const std::string table = SelectedTable();
+    DropTableItem->setEnabled(!table.empty());
+    ViewStructItem->setEnabled(!table.empty());
+    if (dictionary_ != nullptr) dictionary_->SetCurrentTable(table);
+}
+
+void TDBObjectView::DropTable() {
+    const std::string table = SelectedTable();
+    if (table.empty()) {
+        Show(QStringLiteral("Please select a table."));
+        return;
+    }
+    auto answer = QMessageBox::question(&owner_, QStringLiteral("Stilbrook"),
+                                        ToQString("Drop table " + table + "?"),
+                                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok) return;
+    factory_->Executor().Execute(dictionary_->GetDropTableSql(dictionary_->CurrentSchema(), table));
+    Refill();
+}
+
+void TDBObjectView::ViewTableStruct() {
+    const std::string table = SelectedTable();
+    if (table.empty()) {
+        Show(QStringLiteral("Please select a table."));
+        return;
+    }
+    if (OnViewTableStruct) OnViewTableStruct(table);
+}
+
+void TDBObjectView::ViewData() {
+    const std::string object = SelectedObject();
+    if (object.empty() || dictionary_ == nullptr) {
+        Show(ToQString("Please select a " + TypeName() + " table or view."));
+        return;
+    }
+    if (OnViewData) OnViewData(dictionary_->GetSelectAllSql(dictionary_->CurrentSchema(), object));
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,51 @@
+#include "ui/main/DesktopRun.h"
+
+#include <QApplication>
+#include <QStatusBar>
+#include <QStyleFactory>
+
+#include <string>
+
+#include "app/App.h"
+#include "app/Pellucor.h"
+#include "base/ExceptionReport.h"
+#include "base/ExceptionStat.h"
+#include "ui/main/ExceptionReportDlg.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/UpdateCheck.h"
+#include "wizard/forms/WizardPageRegistration.h"
+
+namespace stilbrook {
+
+int RunDesktop(TPellucor& app) {
+    std::string program = TApp::ProgramPath();
+    int argc = 1;
+    char* argv[] = {program.data(), nullptr};
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Stilbrook"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Stilbrook"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    RegisterWizardPages();
+    TExceptionReport::SetHandler([](const std::string& message) {
+        TExceptionReportDlg::ShowReport(message);
+        TExceptionStat::ClearErrors();
+    });
+
+    int status = 0;
+    {
+        TMainForm main(app.SourceFactory(), app.TargetFactory());
+        main.resize(1280, 800);
+        main.show();
+        // In the background: it never delays the window, and only a newer
+        // version is worth a word (in the status bar).
+        auto* check = new TUpdateCheck(&main);
+        check->Start([&main](const TUpdateCheck::TAnswer& answer) {
+            if (answer.NewerAvailable) main.statusBar()->showMessage(answer.Text.section(QLatin1Char('\n'), 0, 0));
+        });
+        status = QApplication::exec();
+    }
+    TExceptionReport::SetHandler({});
+    return status;
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,303 @@
+#include "ui/main/MainForm.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <exception>
+#include <filesystem>
+
+#include "log/Log.h"
+#include "log/Logger.h"
+#include "mongo/MongoObjectFactory.h"
+#include "platform/Exceptions.h"
+#include "session/SessionManager.h"
+#include "sqlserver/DBFacade.h"
+#include "sqlserver/DBLogon.h"
+#include "sqlserver/DBLogonOption.h"
+#include "sqlserver/UniConnection.h"
+#include "sqlserver/UniDBObjectFactory.h"
+#include "ui/DialogSessionPrompts.h"
+#include "ui/controls/QtControl.h"
+#include "ui/logon/PellucorLogonForm.h"
+#include "ui/main/DBConvertFormManager.h"
+#include "ui/main/DBObjectView.h"
+#include "ui/main/DialogFactory.h"
+#include "ui/main/MDIPager.h"
+#include "ui/main/MongoConvertFormManager.h"
+#include "ui/main/MongoObjectView.h"
+#include "ui/main/WizardKinds.h"
+#include "ui_MainForm.h"
+#include "wizard/ConvertWizard.h"
+
+namespace stilbrook {
+
+TMainForm::TMainForm(TUniDBObjectFactory& source, TMongoObjectFactory& target, QWidget* parent)
+    : QMainWindow(parent), ui_(std::make_unique<Ui::TMainForm>()), source_(source), target_(target) {
+    ui_->setupUi(this);
+    logonForm_ = new TPellucorLogonForm(source_, target_, this);
+    dialogs_ = std::make_unique<TDialogFactory>(*this);
+    facade_ = std::make_unique<TDBFacade>(source_);
+    pager_ = new TMDIPager(*ui_->tabChildren, *ui_->mdiClient, *this);
+    sqlWindows_ = std::make_unique<TDBConvertFormManager>(*pager_, source_.Logon().Connection());
+    sourceView_ = new TDBObjectView(*ui_->tvSource, *ui_->lblSchema, *ui_->cbbSchema, *this);
+    mongoWindows_ = std::make_unique<TMongoConvertFormManager>(*pager_, target_.Connection());
+    targetView_ = new TMongoObjectView(*ui_->tvTarget, *this);
+    prompts_ = std::make_unique<TDialogSessionPrompts>(&source_.Logon().Options(), &target_.Logon().Options());
+    sessionManager_ = std::make_unique<TSessionManager>(*prompts_);
+
+    ui_->splMain->setStretchFactor(0, 0);
+    ui_->splMain->setStretchFactor(1, 1);
+    ui_->splMain->setSizes({300, 900});
+    ui_->tabChildren->setDocumentMode(true);
+    ui_->tabChildren->setExpanding(false);
+    ui_->tabChildren->setElideMode(Qt::ElideMiddle);
+    ui_->tabChildren->setTabsClosable(true);
+    ui_->mdiClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui_->mdiClient->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ChooseFile = [this](const QString& caption, const QString& filter, const QString& suffix) {
+        QFileDialog dialog(this, caption, QString(), filter);
+        dialog.setDefaultSuffix(suffix);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
+        return dialog.selectedFiles().first().toStdString();
+    };
+    CreateToolBar();
+    ConnectActions();
+    ConnectWindowMenu();
+    ConnectHelpMenu();
+    for (QMenu* popup : {&sourceView_->PopupMenu(), &targetView_->PopupMenu()}) {
+        for (const char* name : {"actTableToCollection", "actQueryToCollection", "actTablesToCollections",
+                                 "actTablesToCollection"}) {
+            popup->addAction(Action(name));
+        }
+    }
+    sourceView_->OnViewData = [this](const std::string& statement) {
+        sqlWindows_->ShowSqlData(statement, "Source " + SourceTypeName() + ":");
+    };
+    targetView_->OnViewCollection = [this](const std::string& query) { mongoWindows_->ShowMongoQuery(query, ""); };
+    setWindowTitle(QStringLiteral("Stilbrook"));
+    SetLoggedOnActions(false);
+}
+
+TMainForm::~TMainForm() = default;
+
+QAction* TMainForm::Action(const char* name) const {
+    auto* action = findChild<QAction*>(QString::fromLatin1(name));
+    if (action == nullptr) throw EStilbrook(std::string("Can not find '") + name + "' in 'TMainForm'");
+    return action;
+}
+
+QTabBar& TMainForm::ChildTabs() { return *ui_->tabChildren; }
+
+std::string TMainForm::SourceTypeName() const { return source_.Logon().Options().GetProviderName(); }
+
+void TMainForm::CreateToolBar() {
+    QToolBar* bar = ui_->tbMain;
+    Action("actLogon")->setIcon(style()->standardIcon(QStyle::SP_DialogYesButton));
+    Action("actLogoff")->setIcon(style()->standardIcon(QStyle::SP_DialogNoButton));
+    bar->addAction(Action("actLogon"));
+    bar->addAction(Action("actLogoff"));
+    bar->addSeparator();
+    auto dropDown = [this, bar](const char* name, const QString& caption, const QString& hint, QStyle::StandardPixmap icon,
+                                std::initializer_list<const char*> items) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(caption);
+        button->setToolTip(hint);
+        button->setIcon(style()->standardIcon(icon));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(button);
+        for (const char* item : items) menu->addAction(Action(item));
+        button->setMenu(menu);
+        bar->addWidget(button);
+        return button;
+    };
+    dropDown("tbImport", QStringLiteral("Import"), QStringLiteral("Import"), QStyle::SP_ArrowForward,
+             {"actTableToCollection", "actQueryToCollection", "actTablesToCollections", "actTablesToCollection"});
+    dropDown("tbSqlQuery", QStringLiteral("Sql Query"), QStringLiteral("Sql Query"), QStyle::SP_FileDialogContentsView,
+             {"actQueryTarget"});
+    dropDown("tbOpenSession", QStringLiteral("Open Session"), QStringLiteral("Open Session File"),
+             QStyle::SP_DialogOpenButton,
+             {"actTableToCollectionSession", "actQueryToCollectionSession", "actTablesToCollectionsSession",
+              "actTablesToCollectionSession"});
+    auto* task = new QToolButton(bar);
+    task->setObjectName(QStringLiteral("tbSelectTask"));
+    task->setText(QStringLiteral("Select Task"));
+    task->setToolTip(QStringLiteral("Select Task"));
+    task->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    task->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(task, &QToolButton::clicked, this, [this] { Run([this] { dialogs_->ShowStartDialog(); }); });
+    bar->addWidget(task);
+}
+
+void TMainForm::Run(const std::function<void()>& handler) { RunUserAction(this, handler); }
+
+void TMainForm::RunAction(QAction* action, const std::function<void()>& handler) {
+    connect(action, &QAction::triggered, this, [this, handler] { Run(handler); });
+}
+
+void TMainForm::ConnectActions() {
+    RunAction(Action("actLogon"), [this] { Logon(); });
+    RunAction(Action("actLogoff"), [this] { Logoff(); });
+    for (const TWizardKind& kind : TWizardKinds::All()) {
+        TKind which = kind.Kind;
+        RunAction(Action(kind.WizardAction), [this, which] { RunWizard(which); });
+        RunAction(Action(kind.SessionAction), [this, which] { ChooseSession(which); });
+    }
+    RunAction(Action("actQuerySource"), [this] { NewSqlWindow(); });
+    addAction(Action("actQuerySource"));  // on no menu, but its key works
+    RunAction(Action("actQueryTarget"), [this] { NewMongoQueryWindow(); });
+    RunAction(Action("actOpenSql"), [this] {
+        std::string file = ChooseFile(QStringLiteral("Open Sql File"), QStringLiteral("Sql File (*.sql)"),
+                                      QStringLiteral("sql"));
+        if (!file.empty()) OpenSqlFile(file);
+    });
+    RunAction(Action("actCreateBatchFile"), [this] { CreateBatchFile(); });
+    RunAction(Action("actScheduledTasks"), [this] { dialogs_->ShowScheduledTasks(); });
+    RunAction(Action("actDatabaseInfo"), [this] { dialogs_->ShowDatabaseInformation(); });
+    RunAction(Action("actExit"), [this] { close(); });
+}
+
+void TMainForm::ConnectWindowMenu() {
+    QMdiArea* area = ui_->mdiClient;
+    RunAction(Action("actWindowArrange"), [area] {
+        for (QMdiSubWindow* window : area->subWindowList()) {
+            if (window->isMinimized()) window->showMinimized();  // lays the icons out again
+        }
+    });
+    RunAction(Action("actWindowCascade"), [area] { area->cascadeSubWindows(); });
+    RunAction(Action("actWindowClose"), [area] { area->closeActiveSubWindow(); });
+    RunAction(Action("actWindowMinimizeAll"), [area] {
+        for (QMdiSubWindow* window : area->subWindowList()) window->showMinimized();
+    });
+    RunAction(Action("actWindowTileHorizontal"), [this] { TileWindows(Qt::Vertical); });
+    RunAction(Action("actWindowTileVertical"), [this] { TileWindows(Qt::Horizontal); });
+}
+
+void TMainForm::TileWindows(Qt::Orientation orientation) {
+    QMdiArea* area = ui_->mdiClient;
+    const QList<QMdiSubWindow*> windows = area->subWindowList();
+    if (windows.isEmpty()) return;
+    const QRect space = area->viewport()->rect();
+    const int count = static_cast<int>(windows.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* window = windows[i];
+        window->showNormal();
+        if (orientation == Qt::Vertical) {  // one above the other
+            int height = space.height() / count;
+            window->setGeometry(0, i * height, space.width(), height);
+        } else {
+            int width = space.width() / count;
+            window->setGeometry(i * width, 0, width, space.height());
+        }
+    }
+}
+
+void TMainForm::ConnectHelpMenu() {
+    RunAction(Action("actHelpContent"), [this] { dialogs_->OpenHelp(); });
+    RunAction(Action("actShowLog"), [this] { dialogs_->ShowLog(); });
+    RunAction(Action("actOpenExceptionFile"), [this] { dialogs_->OpenExceptionFile(); });
+    RunAction(Action("actHomepage"), [this] { dialogs_->OpenHomepage(); });
+    RunAction(Action("actSupportEmail"), [this] { dialogs_->WriteSupportEmail(); });
+    RunAction(Action("actCheckUpdate"), [this] { dialogs_->CheckUpdate(); });
+    RunAction(Action("actAbout"), [this] { dialogs_->ShowAbout(); });
+}
+
+void TMainForm::SetLoggedOnActions(bool loggedOn) {
+    std::vector<const char*> names = {"actLogoff", "actQuerySource", "actQueryTarget", "actOpenSql",
+                                      "actCreateBatchFile"};
+    for (const TWizardKind& kind : TWizardKinds::All()) {
+        names.push_back(kind.WizardAction);
+        names.push_back(kind.SessionAction);
+    }
+    for (const char* name : names) Action(name)->setEnabled(loggedOn);
+    Action("actLogon")->setEnabled(!loggedOn);
+    for (const char* name : {"tbImport", "tbSqlQuery", "tbOpenSession", "tbSelectTask"}) {
+        if (auto* button = findChild<QToolButton*>(QString::fromLatin1(name))) button->setEnabled(loggedOn);
+    }
+    ui_->mnuOpenSession->setEnabled(loggedOn);
+}
+
+bool TMainForm::LoggedOn() const { return !Action("actLogon")->isEnabled(); }
+
+void TMainForm::Logon() {
+    if (!logonForm_->Execute()) return;
+    SetLoggedOnActions(true);
+    sourceView_->Bind(source_);
+    ui_->pgcObjects->setTabText(0, QString::fromStdString(SourceTypeName() + " (Source)"));
+    targetView_->Bind(target_);
+    ui_->pgcObjects->setTabText(1, QStringLiteral("Mongo (Target)"));
+    setWindowTitle(QString::fromStdString("Stilbrook -- Source " + SourceTypeName() + ": " +
+                                          facade_->GetConnectionName() + "  Target Mongo" + ": " +
+                                          target_.Logon().GetDisplayName()));
+}
+
+void TMainForm::Logoff() {
+    target_.Logon().Logoff();
+    facade_->Logoff();
+    if (target_.Connection().IsConnected() || facade_->IsConnected()) return;
+    SetLoggedOnActions(false);
+    targetView_->Clear();
+    sourceView_->Clear();
+    setWindowTitle(QStringLiteral("Stilbrook -- Not Logged On"));
+    mongoWindows_->CloseAll();
+    sqlWindows_->CloseAll();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    // After the window is on screen, so the logon dialog sits over it.
+    QMetaObject::invokeMethod(this, [this] { Run([this] { FormShow(); }); }, Qt::QueuedConnection);
+}
+
+void TMainForm::FormShow() {
+    if (!facade_->IsConnected() || !target_.Connection().IsConnected()) Logon();
+    if (LoggedOn()) dialogs_->ShowStartDialogOnce();
+}
+
+void TMainForm::RunWizard(TKind kind) { OpenSession(kind, std::string()); }
+
+void TMainForm::OpenSession(TKind kind, const std::string& fileName) {
+    std::unique_ptr<TConvertWizard> wizard = TWizardKinds::Of(kind).NewWizard(*sessionManager_);
+    if (fileName.empty()) {
+        wizard->Execute();
+    } else {
+        wizard->ExecuteLoaded(fileName);
+    }
+    wizard.reset();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::ChooseSession(TKind kind) {
+    const TWizardKind& which = TWizardKinds::Of(kind);
+    std::string file = ChooseFile(QString::fromLatin1(which.Caption), QString::fromLatin1(which.Filter),
+                                  QString::fromLatin1(which.Extension));
+    if (!file.empty()) OpenSession(kind, file);
+}
+
+void TMainForm::CreateBatchFile() {
+    QString filter = QStringLiteral("Session Files (*.uld *.ulq *.ula *.uls)");
+    for (const TWizardKind& kind : TWizardKinds::All()) filter += QStringLiteral(";;") + QString::fromLatin1(kind.Filter);
+    std::string file = ChooseFile(QStringLiteral("Create Batch File"), filter, QStringLiteral("uld"));
+    if (!file.empty()) prompts_->OpenBatchFileDialog(file);
+}
+
+void TMainForm::NewSqlWindow() { sqlWindows_->NewSqlWindow("Source " + SourceTypeName() + ":"); }
+
+void TMainForm::NewMongoQueryWindow() { mongoWindows_->NewMongoQueryWindow("MongoDB: "); }
+
+void TMainForm::OpenSqlFile(const std::string& fileName) {
+    sqlWindows_->OpenSqlFile(fileName, "Source " + SourceTypeName() + ":");
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,24 @@
+#include "ui/main/MongoConvertFormManager.h"
+
+#include "ui/query/MongoQueryForm.h"
+
+namespace stilbrook {
+
+TMongoQueryForm& TMongoConvertFormManager::NewWindow(const std::string& caption) {
+    auto* form = new TMongoQueryForm(connection_);
+    Open(form, QString::fromStdString(caption));
+    return *form;
+}
+
+TMongoQueryForm& TMongoConvertFormManager::NewMongoQueryWindow(const std::string& prefix) {
+    return NewWindow(prefix + " Query");
+}
+
+TMongoQueryForm& TMongoConvertFormManager::ShowMongoQuery(const std::string& query, const std::string& prefix) {
+    TMongoQueryForm& form = NewWindow(prefix + " " + query);
+    form.SetQuery(query);
+    form.Run();
+    return form;
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+
+#include "ui/main/TreeIcons.h"
+
+class QAction;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace stilbrook {
+
+class TMongoObjectFactory;
+
+/// The target tree: the logon database and its "Collections", with the
+/// popup that refreshes, drops and shows collections.
+class TMongoObjectView : public QObject {
+public:
+    TMongoObjectView(QTreeWidget& tree, QWidget& owner);
+    ~TMongoObjectView() override;
+
+    void Bind(TMongoObjectFactory& factory);
+    void Clear();
+    void Refill();
+
+    QMenu& PopupMenu() { return *popup_; }
+    /// The collection selected in the tree, or empty.
+    std::string SelectedCollection() const;
+
+    void DropCollection();
+    void ViewCollection();
+
+    /// Opens a MongoDB query window that runs `query` (the main window's handler).
+    std::function<void(const std::string& query)> OnViewCollection;
+
+    QAction* RefreshItem = nullptr;
+    QAction* DropItem = nullptr;
+    QAction* ViewItem = nullptr;
+
+private:
+    void SelectionChanged();
+    void Show(const QString& message);
+
+    QTreeWidget& tree_;
+    QWidget& owner_;
+    QMenu* popup_ = nullptr;
+    TTreeIcons icons_;
+    TMongoObjectFactory* factory_ = nullptr;
+    QTreeWidgetItem* root_ = nullptr;
+    QTreeWidgetItem* collections_ = nullptr;
+};
+
+}  // namespace stilbrook

@@ -1,0 +1,95 @@
+#include "ui/query/MongoQueryForm.h"
+
+#include <Qsci/qscilexerjavascript.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <vector>
+
+#include "mongo/MongoConnection.h"
+#include "mongo/MongoQueryRunner.h"
+
+namespace stilbrook {
+
+TMongoQueryForm::TMongoQueryForm(TMongoConnection& connection, QWidget* parent)
+    : QWidget(parent), connection_(connection) {
+    setObjectName(QStringLiteral("TMongoQueryForm"));
+    auto* tools = new QToolBar(this);
+    QAction* run = tools->addAction(style()->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Execute"));
+    run->setObjectName(QStringLiteral("actExecute"));
+    run->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    run->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    run->setToolTip(QStringLiteral("Execute the selection, or all (F5, Ctrl+Enter)"));
+    addAction(run);
+    connect(run, &QAction::triggered, this, [this] { Run(); });
+
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    editor_ = new QsciScintilla(this);
+    editor_->setObjectName(QStringLiteral("edtQuery"));
+    auto* lexer = new QsciLexerJavaScript(editor_);
+    lexer->setDefaultFont(fixed);
+    lexer->setFont(fixed);
+    editor_->setLexer(lexer);
+    editor_->setUtf8(true);
+    editor_->setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("lblStatus"));
+    result_ = new QPlainTextEdit(this);
+    result_->setObjectName(QStringLiteral("memResult"));
+    result_->setReadOnly(true);
+    result_->setFont(fixed);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(editor_);
+    split->addWidget(result_);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(tools);
+    layout->addWidget(split, 1);
+    layout->addWidget(status_);
+}
+
+void TMongoQueryForm::SetQuery(const std::string& query) { editor_->setText(QString::fromStdString(query)); }
+
+std::string TMongoQueryForm::Query() const { return editor_->text().toStdString(); }
+
+QString TMongoQueryForm::StatusText() const { return status_->text(); }
+
+QString TMongoQueryForm::ResultText() const { return result_->toPlainText(); }
+
+void TMongoQueryForm::Run() {
+    QString text = editor_->hasSelectedText() ? editor_->selectedText() : editor_->text();
+    if (text.trimmed().isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        std::vector<std::string> documents;
+        std::int64_t found =
+            TMongoQueryRunner::RunQueryText(connection_.Client(), text.trimmed().toStdString(), documents, kPageSize);
+        QString shown;
+        for (const std::string& document : documents) shown += QString::fromStdString(document) + "\n";
+        result_->setPlainText(shown);
+        status_->setStyleSheet(QString());
+        const QString lower = text.toLower();
+        bool find = lower.contains(QStringLiteral(".find")) && !lower.contains(QStringLiteral(".count("));
+        status_->setText(!find ? QStringLiteral("Done") : found == 0 ? QStringLiteral("Empty")
+                                                                     : QStringLiteral("First %1").arg(found));
+    } catch (const std::exception& error) {
+        status_->setStyleSheet(QStringLiteral("color: #c62828;"));
+        status_->setText(QString::fromStdString(error.what()));
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ColumnKind.h"
+
+namespace stilbrook {
+
+class TUniQuery;
+
+/// The rows of an open query for a grid, read in blocks as the view
+/// scrolls to them rather than all at once, so a large result opens at
+/// once. NULL shows as a greyed "NULL"; numbers are right-aligned.
+class TQueryResultModel : public QAbstractTableModel {
+public:
+    static constexpr int kBlockRows = 256;
+
+    /// Takes over an opened query and reads its first block.
+    explicit TQueryResultModel(std::unique_ptr<TUniQuery> query, QObject* parent = nullptr);
+    ~TQueryResultModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    /// Whether every row of the result has been read (or reading failed).
+    bool AllFetched() const;
+
+    /// Receives the message when reading a further block fails; the rows
+    /// read so far stay.
+    std::function<void(const std::string& message)> OnError;
+
+private:
+    struct TCell {
+        QString Text;
+        bool Null = false;
+    };
+
+    void ReadBlock();
+
+    std::unique_ptr<TUniQuery> query_;
+    std::vector<QString> headers_;
+    std::vector<TColumnKind> kinds_;
+    std::vector<std::vector<TCell>> rows_;
+    bool failed_ = false;
+};
+
+}  // namespace stilbrook
