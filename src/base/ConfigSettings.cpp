@@ -50,6 +50,7 @@ TConfigSettings TConfigSettings::ReadFile(const std::string& path) {
     settings.PasswordKey = ini.ReadString("Security", "PasswordKey", kBuiltInPasswordKey);
     settings.OdbcDriver = ini.ReadString("MsSql", "OdbcDriver", kDefaultOdbcDriver);
     settings.OdbcAttributes = ini.ReadString("MsSql", "OdbcAttributes", kDefaultOdbcAttributes);
+    settings.LoginTimeout = std::max(1, ReadCount(ini, "MsSql", "LoginTimeout", kDefaultLoginTimeout, 3600));
     // A bound on both keeps a typing slip from stalling a run for days.
     settings.WriteRetries = ReadCount(ini, "Convert", "WriteRetries", kDefaultWriteRetries, 100);
     settings.WriteRetryPauseMs =

@@ -25,6 +25,10 @@ public:
     /// "MsSql"/"OdbcAttributes": further connection-string attributes
     /// ("key=value;..."), for the driver's own options.
     std::string OdbcAttributes = kDefaultOdbcAttributes;
+    /// "MsSql"/"LoginTimeout": seconds a logon waits for the server to
+    /// answer before it fails (a server that takes the connection and says
+    /// nothing would otherwise hold the logon for ever).
+    int LoginTimeout = kDefaultLoginTimeout;
     /// "Convert"/"WriteRetries": how often a row is tried again when the
     /// target server cannot be reached, before the item gives up.
     int WriteRetries = kDefaultWriteRetries;
@@ -53,6 +57,7 @@ public:
     static constexpr const char* kBuiltInPasswordKey = "Veltrane Stilbrook";
     static constexpr const char* kDefaultOdbcDriver = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
     static constexpr const char* kDefaultOdbcAttributes = "TDS_Version=7.4;ClientCharset=UTF-8";
+    static constexpr int kDefaultLoginTimeout = 15;
     // 0.5 + 1 + 2 + 4 + 8 s: longer than the 5 s libmongoc waits before it
     // tries a server that did not answer again.
     static constexpr int kDefaultWriteRetries = 5;

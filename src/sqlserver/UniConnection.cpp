@@ -36,6 +36,7 @@ std::string OdbcValue(const std::string& key, const std::string& value, bool fre
 TUniConnection::TUniConnection()
     : Driver(TConfigSettings::Current().OdbcDriver),
       DriverAttributes(TConfigSettings::Current().OdbcAttributes),
+      LoginTimeout(TConfigSettings::Current().LoginTimeout),
       impl_(std::make_unique<TImpl>()) {}
 
 TUniConnection::~TUniConnection() {
@@ -77,6 +78,7 @@ void TUniConnection::Connect() {
                                          reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
                            "SQLSetEnvAttr");
     impl.ConnectionString = ConnectionString();
+    impl.LoginTimeout = LoginTimeout;
     impl.Sessions.push_back(std::make_unique<TImpl::TSession>(impl.OpenSession()));
 }
 
@@ -111,6 +113,9 @@ std::vector<TFieldDef> TUniConnection::FetchFieldDefs(const std::string& sql) {
 TUniConnection::TImpl::TSession TUniConnection::TImpl::OpenSession() const {
     TSession session;
     session.Handle = TOdbcHandle(SQL_HANDLE_DBC, Environment.Get());
+    session.Handle.Check(SQLSetConnectAttr(session.Handle.Get(), SQL_ATTR_LOGIN_TIMEOUT,
+                                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(LoginTimeout)), 0),
+                         "SQLSetConnectAttr");
     SQLCHAR out[1024];
     SQLSMALLINT outLength = 0;
     SQLRETURN rc = SQLDriverConnect(session.Handle.Get(), nullptr,

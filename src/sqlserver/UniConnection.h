@@ -37,6 +37,8 @@ public:
     /// "key=value;..." attributes; taken from the settings at creation.
     std::string Driver;
     std::string DriverAttributes;
+    /// Seconds a logon waits for the server's answer; from the settings.
+    int LoginTimeout;
 
     TUniConnection();
     ~TUniConnection() override;

@@ -22,6 +22,7 @@ public:
     std::vector<std::unique_ptr<TSession>> Sessions;
     std::vector<TUniQuery*> Queries;
     std::string ConnectionString;
+    int LoginTimeout = 15;
 
     /// A session no other query holds, opened when all are busy.
     TSession& Lease(const TUniQuery& query);

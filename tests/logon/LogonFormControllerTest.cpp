@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <stdexcept>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -51,6 +57,31 @@ void AddLogonControls(FakeForm& form) {
 /// A loopback port where nothing listens (a privileged port no test
 /// machine serves), so a connect is refused at once.
 constexpr int ClosedPort() { return 1; }
+
+/// A server that takes connections and never says a word: the logon must
+/// give up after its time-out instead of waiting for ever.
+class SilentServer {
+public:
+    SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("no silent server");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(fd_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    int Port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
 
 /// The SQL Server logon form over the logon of a real object factory.
 class MsSqlForm {
@@ -141,6 +172,7 @@ TEST_F(MsSqlLogonFormTest, ConnectingSavesTheLogonWhichTheNextFormShowsAsTheLast
 }
 
 TEST_F(MsSqlLogonFormTest, FailuresShowCannotConnectAndRaiseTheServersMessage) {
+    SilentServer silent;
     struct Case {
         const char* what;
         int port;
@@ -150,9 +182,11 @@ TEST_F(MsSqlLogonFormTest, FailuresShowCannotConnectAndRaiseTheServersMessage) {
     const Case cases[] = {
         {"wrong password", Port(), "wrong", "Login failed"},
         {"nothing listens", ClosedPort(), kPassword, ""},
+        {"the server never answers", silent.Port(), kPassword, "Timeout expired"},
     };
     for (const Case& c : cases) {
         MsSqlForm form;
+        form.factory.Logon().Connection().LoginTimeout = 2;  // "MsSql"/"LoginTimeout" of the settings
         form.Type(c.port, kUser, c.password, TestDatabase());
         auto started = std::chrono::steady_clock::now();
         try {
@@ -359,6 +393,7 @@ TEST_F(MongoLogonFormTest, ConnectingSavesTheLogonAsTheLastDestination) {
 }
 
 TEST_F(MongoLogonFormTest, WrongCredentialsAndAnUnreachableServerShowCannotConnect) {
+    SilentServer silent;
     struct Case {
         const char* what;
         int port;
@@ -368,6 +403,7 @@ TEST_F(MongoLogonFormTest, WrongCredentialsAndAnUnreachableServerShowCannotConne
     const Case cases[] = {
         {"wrong password", server_->Port(), "wrong", "failed to authenticate as \"loader\""},
         {"nothing listens", ClosedPort(), kPassword, "failed to connect"},
+        {"the server never answers", silent.Port(), kPassword, "failed to connect"},
     };
     for (const Case& c : cases) {
         Type(c.port, kUser, c.password, "shop");
