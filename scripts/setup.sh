@@ -10,6 +10,7 @@ PACKAGES=(
   unixodbc-dev unixodbc tdsodbc freetds-bin freetds-dev
   libpcre2-dev libssh-dev nettle-dev
   qt6-base-dev qt6-tools-dev libqscintilla2-qt6-dev  # the desktop application and its editors
+  libxcb1-dev  # asks the X server before Qt does, so a display that is gone gets a message
   xvfb xdotool xauth  # a real window on a virtual display for the GUI smoke run
   libsqlite3-dev sqlite3
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -37,11 +37,12 @@ TEST_F(CommandLineTest, WithoutParametersOrADisplayTheWayToRunASessionIsShown) {
     EXPECT_NE(result.Stderr.find("stilbrook session=FILE"), std::string::npos) << result.Stderr;
 }
 
-TEST_F(CommandLineTest, WithoutParametersOnADisplayTheMissingWindowIsReported) {
-    auto result = Run({}, {{"DISPLAY", ":99"}});
+TEST_F(CommandLineTest, ADisplayThatCannotBeOpenedIsReportedInsteadOfQtsAbort) {
+    auto result = Run({}, {{"DISPLAY", ":97"}, {"QT_QPA_PLATFORM", ""}});
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Stdout, "");
-    EXPECT_EQ(result.Stderr, "stilbrook: the graphical interface is not built yet.\n");
+    EXPECT_EQ(result.Stderr.rfind("stilbrook: the display \":97\" cannot be opened", 0), 0u) << result.Stderr;
+    EXPECT_NE(result.Stderr.find("stilbrook session=FILE"), std::string::npos) << result.Stderr;
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <QStatusBar>
 #include <QStyleFactory>
 
+#include <cstdio>
 #include <string>
 
 #include "app/App.h"
 #include "app/Pellucor.h"
 #include "base/ExceptionReport.h"
 #include "base/ExceptionStat.h"
+#include "ui/main/DisplayProbe.h"
 #include "ui/main/ExceptionReportDlg.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/UpdateCheck.h"
@@ -18,6 +20,10 @@
 namespace stilbrook {
 
 int RunDesktop(TPellucor& app) {
+    if (std::string problem = TDisplayProbe::Problem(); !problem.empty()) {
+        std::fputs(problem.c_str(), stderr);
+        return 1;
+    }
     std::string program = TApp::ProgramPath();
     int argc = 1;
     char* argv[] = {program.data(), nullptr};

@@ -45,7 +45,9 @@ void TMDIPager::Open(QWidget* child, const QString& caption) {
         QMdiSubWindow* window = area_.addSubWindow(child);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(caption);
-        connect(window, &QObject::destroyed, this, [this, window] { WindowClosed(window); });
+        // Tied to the tab strip: when the main window goes, the strip goes
+        // before the child windows do, and nothing is left to update.
+        connect(window, &QObject::destroyed, &tabs_, [this, window] { WindowClosed(window); });
         int index = tabs_.addTab(caption);
         tabs_.setTabData(index, QVariant::fromValue(reinterpret_cast<quintptr>(window)));
         tabs_.setTabToolTip(index, caption);

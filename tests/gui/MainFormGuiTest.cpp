@@ -1,0 +1,497 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/AppSettings.h"
+#include "app/Stilbrook.h"
+#include "e2e/E2eServers.h"
+#include "gui/MessageCatcher.h"
+#include "mongo/MongoObjectFactory.h"
+#include "session/ConvertGlobalStore.h"
+#include "session/ConvertSession.h"
+#include "session/ConvertSessionObjectFactory.h"
+#include "session/ConvertTypeOptions.h"
+#include "session/MongoCollectionDestOptions.h"
+#include "session/RecentList.h"
+#include "session/SourceSetOptions.h"
+#include "session/DestSetOptions.h"
+#include "session/TableSourceOptions.h"
+#include "session/TaskSession.h"
+#include "sqlserver/DBLogon.h"
+#include "sqlserver/UniConnection.h"
+#include "sqlserver/UniDBObjectFactory.h"
+#include "support/IsolatedUserDirs.h"
+#include "ui/logon/PellucorLogonForm.h"
+#include "ui/main/DBObjectView.h"
+#include "ui/main/DialogFactory.h"
+#include "ui/main/MDIPager.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/MongoObjectView.h"
+#include "ui/query/MongoQueryForm.h"
+#include "ui/query/QueryResultModel.h"
+#include "ui/query/SqlForm.h"
+#include "wizard/forms/WizardPageRegistration.h"
+
+namespace stilbrook::test {
+namespace {
+
+constexpr const char* kSqlPassword = "Main-Test-1";
+constexpr const char* kMongoDatabase = "shop";
+
+/// The main window of the real application object against both test
+/// servers with the demo shop, in a private home.
+class MainFormGuiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { servers_ = E2eServers::WithDemoShop(kSqlPassword); }
+    static void TearDownTestSuite() { servers_.reset(); }
+
+    MainFormGuiTest() {
+        TAppSettings::Load();
+        app_ = &TStilbrook::Instance();
+        RegisterWizardPages();
+        main_ = std::make_unique<TMainForm>(app_->SourceFactory(), app_->TargetFactory());
+        main_->Dialogs().OpenWithDesktop = [this](const std::string& target) { opened_.push_back(target); };
+        main_->resize(1280, 800);
+    }
+    ~MainFormGuiTest() override {
+        main_.reset();
+        TApp::FreeInstance();
+    }
+
+    /// The logon dialog's forms filled as a user would, each connected.
+    static void FillSource(QWidget& dialog, const std::string& password) {
+        QWidget* page = dialog.findChild<QWidget*>(QStringLiteral("tsSource"));
+        page->findChild<QLineEdit*>(QStringLiteral("edServer"))->setText(QStringLiteral("127.0.0.1"));
+        page->findChild<QSpinBox*>(QStringLiteral("edtPort"))->setValue(servers_->Sql().Port());
+        auto* authentication = page->findChild<QComboBox*>(QStringLiteral("cbbAuthentication"));
+        authentication->setCurrentIndex(1);
+        emit authentication->activated(1);
+        page->findChild<QLineEdit*>(QStringLiteral("edUsername"))->setText(QStringLiteral("sa"));
+        page->findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(QString::fromStdString(password));
+        page->findChild<QComboBox*>(QStringLiteral("cbbDatabase"))->setEditText(QStringLiteral("DemoShop"));
+    }
+    static void FillTarget(QWidget& dialog) {
+        QWidget* page = dialog.findChild<QWidget*>(QStringLiteral("tsDest"));
+        page->findChild<QLineEdit*>(QStringLiteral("edServer"))->setText(QStringLiteral("127.0.0.1"));
+        page->findChild<QSpinBox*>(QStringLiteral("edtPort"))->setValue(servers_->Mongo().Port());
+        page->findChild<QComboBox*>(QStringLiteral("cbbDatabase"))->setEditText(QString::fromLatin1(kMongoDatabase));
+    }
+    static void Connect(QWidget& dialog, const char* tab) {
+        QWidget* page = dialog.findChild<QWidget*>(QString::fromLatin1(tab));
+        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnConnect")), Qt::LeftButton);
+    }
+    static QString Status(QWidget& dialog, const char* tab) {
+        return dialog.findChild<QWidget*>(QString::fromLatin1(tab))->findChild<QLabel*>(QStringLiteral("lblConnect"))->text();
+    }
+    static void Ok(QWidget& dialog) {
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btConnect")), Qt::LeftButton);
+    }
+
+    /// Logs on through the logon dialog of the main window.
+    void LogOn() {
+        MessageCatcher catcher(QMessageBox::Ok, [](QDialog* dialog) {
+            if (dialog->objectName() != QStringLiteral("TPellucorLogonForm")) return;
+            FillSource(*dialog, kSqlPassword);
+            Connect(*dialog, "tsSource");
+            FillTarget(*dialog);
+            Connect(*dialog, "tsDest");
+            Ok(*dialog);
+        });
+        main_->Logon();
+        ASSERT_TRUE(main_->LoggedOn()) << "the logon dialog did not log on";
+    }
+
+    QTreeWidgetItem* Folder(const char* tree, int index) const {
+        return main_->findChild<QTreeWidget*>(QString::fromLatin1(tree))->topLevelItem(0)->child(index);
+    }
+    static std::vector<std::string> Children(QTreeWidgetItem* folder) {
+        std::vector<std::string> names;
+        for (int i = 0; i < folder->childCount(); ++i) names.push_back(folder->child(i)->text(0).toStdString());
+        return names;
+    }
+    static QTreeWidgetItem* Child(QTreeWidgetItem* folder, const char* name) {
+        for (int i = 0; i < folder->childCount(); ++i) {
+            if (folder->child(i)->text(0) == QString::fromLatin1(name)) return folder->child(i);
+        }
+        return nullptr;
+    }
+    void Select(const char* tree, QTreeWidgetItem* item) {
+        auto* widget = main_->findChild<QTreeWidget*>(QString::fromLatin1(tree));
+        widget->setCurrentItem(item);
+    }
+    /// The child windows of the tab strip, as the pager shows them.
+    std::vector<std::string> Tabs() const {
+        std::vector<std::string> captions;
+        for (int i = 0; i < main_->ChildTabs().count(); ++i) captions.push_back(main_->ChildTabs().tabText(i).toStdString());
+        return captions;
+    }
+    QWidget* ActiveChild() const {
+        QMdiSubWindow* window = main_->findChild<QMdiArea*>(QStringLiteral("mdiClient"))->activeSubWindow();
+        return window != nullptr ? window->widget() : nullptr;
+    }
+    /// Lets queued work and deferred deletes run.
+    static void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    static std::unique_ptr<E2eServers> servers_;
+    IsolatedUserDirs dirs_;
+    TStilbrook* app_ = nullptr;
+    std::unique_ptr<TMainForm> main_;
+    std::vector<std::string> opened_;
+};
+
+std::unique_ptr<E2eServers> MainFormGuiTest::servers_;
+
+TEST_F(MainFormGuiTest, ActionsWaitForBothLogonsAndTheCaptionNamesBothServers) {
+    const std::vector<const char*> always = {"actLogon", "actExit", "actDatabaseInfo", "actScheduledTasks",
+                                             "actWindowCascade", "actWindowClose", "actHelpContent",
+                                             "actShowLog", "actAbout", "actCheckUpdate"};
+    const std::vector<const char*> loggedOn = {
+        "actLogoff", "actTableToCollection", "actQueryToCollection", "actTablesToCollections",
+        "actTablesToCollection", "actTableToCollectionSession", "actQueryToCollectionSession",
+        "actTablesToCollectionsSession", "actTablesToCollectionSession", "actQuerySource", "actQueryTarget",
+        "actOpenSql", "actCreateBatchFile"};
+    auto check = [&](bool logged, const char* when) {
+        for (const char* name : always) {
+            EXPECT_EQ(main_->Action(name)->isEnabled(), std::string(name) != "actLogon" || !logged) << name << when;
+        }
+        for (const char* name : loggedOn) EXPECT_EQ(main_->Action(name)->isEnabled(), logged) << name << when;
+        for (const char* name : {"tbImport", "tbSqlQuery", "tbOpenSession", "tbSelectTask"}) {
+            EXPECT_EQ(main_->findChild<QToolButton*>(QString::fromLatin1(name))->isEnabled(), logged) << name << when;
+        }
+        EXPECT_EQ(main_->findChild<QMenu*>(QStringLiteral("mnuOpenSession"))->isEnabled(), logged) << when;
+    };
+    check(false, " before the logon");
+    EXPECT_EQ(main_->windowTitle(), QStringLiteral("Stilbrook"));
+
+    LogOn();
+    check(true, " after the logon");
+    const std::string sql = "sa@127.0.0.1:" + std::to_string(servers_->Sql().Port()) + ":DemoShop";
+    const std::string mongo = "@127.0.0.1:" + std::to_string(servers_->Mongo().Port()) + ":shop";
+    EXPECT_EQ(main_->windowTitle().toStdString(),
+              "Stilbrook -- Source SQL Server: " + sql + "  Target Mongo: " + mongo);
+    auto* pages = main_->findChild<QTabWidget*>(QStringLiteral("pgcObjects"));
+    EXPECT_EQ(pages->tabText(0), QStringLiteral("SQL Server (Source)"));
+    EXPECT_EQ(pages->tabText(1), QStringLiteral("Mongo (Target)"));
+
+    main_->Logoff();
+    check(false, " after the logoff");
+    EXPECT_EQ(main_->windowTitle(), QStringLiteral("Stilbrook -- Not Logged On"));
+}
+
+TEST_F(MainFormGuiTest, TheLogonDialogClosesOnlyWhenBothServersAreConnected) {
+    TPellucorLogonForm& dialog = main_->LogonDialog();
+    std::vector<std::string> steps;
+    MessageCatcher catcher(QMessageBox::Ok, [&](QDialog* shown) {
+        if (shown != &dialog) return;
+        auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("pgcDB"));
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("SQL Server (Source)"));
+        EXPECT_EQ(tabs->tabText(1), QStringLiteral("Mongo (Target)"));
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Stilbrook Logon"));
+
+        tabs->setCurrentIndex(1);
+        Ok(dialog);
+        steps.push_back("ok with nothing: tab " + std::to_string(tabs->currentIndex()));
+        dialog.findChild<QWidget*>(QStringLiteral("tsSource"))->findChild<QLineEdit*>(QStringLiteral("edServer"))->clear();
+        Connect(dialog, "tsSource");
+        FillSource(dialog, "wrong");
+        Connect(dialog, "tsSource");
+        steps.push_back("wrong password: " + Status(dialog, "tsSource").toStdString());
+        FillSource(dialog, kSqlPassword);
+        Connect(dialog, "tsSource");
+        steps.push_back("source: " + Status(dialog, "tsSource").toStdString());
+        Ok(dialog);
+        steps.push_back("ok with the source: tab " + std::to_string(tabs->currentIndex()));
+        FillTarget(dialog);
+        Connect(dialog, "tsDest");
+        steps.push_back("target: " + Status(dialog, "tsDest").toStdString());
+        Ok(dialog);
+        steps.push_back(dialog.isVisible() ? "still open" : "closed");
+    });
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(steps, (std::vector<std::string>{"ok with nothing: tab 0", "wrong password: Cannot Connect.",
+                                                "source: Connected.", "ok with the source: tab 1",
+                                                "target: Connected.", "closed"}));
+    ASSERT_EQ(catcher.Texts.size(), 4u);
+    EXPECT_EQ(catcher.Texts[0], "Please log on to source SQL Server");
+    EXPECT_EQ(catcher.Texts[1], "Please input Server.");
+    EXPECT_NE(catcher.Texts[2].find("Login failed"), std::string::npos) << catcher.Texts[2];
+    EXPECT_EQ(catcher.Texts[3], "Please log on to MongoDB");
+}
+
+TEST_F(MainFormGuiTest, BothTreesShowTheServersObjectsAfterTheLogon) {
+    servers_->RunSql("DemoShop", "create view dbo.big_orders as select * from dbo.orders where total > 100");
+    TMongoConnection target;
+    target.Host = "127.0.0.1";
+    target.Port = servers_->Mongo().Port();
+    target.Database = kMongoDatabase;
+    target.Open();
+    target.RunCommand("{ \"create\": \"archive\" }");
+
+    LogOn();
+    auto* tree = main_->findChild<QTreeWidget*>(QStringLiteral("tvSource"));
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(),
+              "sa@127.0.0.1:" + std::to_string(servers_->Sql().Port()) + ":DemoShop");
+    EXPECT_EQ(Folder("tvSource", 0)->text(0), QStringLiteral("Tables"));
+    EXPECT_EQ(Folder("tvSource", 1)->text(0), QStringLiteral("Views"));
+    std::vector<std::string> tables = Children(Folder("tvSource", 0));
+    for (const char* table : {"customers", "orders", "products"}) {
+        EXPECT_NE(std::find(tables.begin(), tables.end(), table), tables.end()) << table;
+    }
+    std::vector<std::string> views = Children(Folder("tvSource", 1));
+    EXPECT_NE(std::find(views.begin(), views.end(), "big_orders"), views.end());
+    EXPECT_EQ(std::find(tables.begin(), tables.end(), "big_orders"), tables.end()) << "a view is no table";
+    auto* schema = main_->findChild<QComboBox*>(QStringLiteral("cbbSchema"));
+    EXPECT_EQ(schema->currentText(), QStringLiteral("dbo"));
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+
+    EXPECT_EQ(Folder("tvTarget", 0)->text(0), QStringLiteral("Collections"));
+    std::vector<std::string> collections = Children(Folder("tvTarget", 0));
+    EXPECT_NE(std::find(collections.begin(), collections.end(), "archive"), collections.end());
+}
+
+TEST_F(MainFormGuiTest, TheSourcePopupShowsDropsAndRefreshesTables) {
+    servers_->RunSql("DemoShop", "create table dbo.scratch (id int)");
+    LogOn();
+    TDBObjectView& view = main_->SourceView();
+    EXPECT_FALSE(view.DropTableItem->isEnabled()) << "no table is selected";
+
+    {
+        MessageCatcher tables;
+        Select("tvSource", Folder("tvSource", 0));
+        emit main_->findChild<QTreeWidget*>(QStringLiteral("tvSource"))->itemDoubleClicked(Folder("tvSource", 0), 0);
+        EXPECT_EQ(tables.Texts, std::vector<std::string>{"Please select a SQL Server table or view."});
+    }
+
+    Select("tvSource", Child(Folder("tvSource", 0), "customers"));
+    EXPECT_TRUE(view.DropTableItem->isEnabled());
+    EXPECT_TRUE(view.ViewStructItem->isEnabled());
+    view.ViewDataItem->trigger();
+    ASSERT_EQ(Tabs(), std::vector<std::string>{"Source SQL Server: select * from [dbo].[customers]"});
+    auto* sql = dynamic_cast<TSqlForm*>(ActiveChild());
+    ASSERT_NE(sql, nullptr);
+    ASSERT_NE(sql->Model(), nullptr) << sql->StatusText().toStdString();
+    EXPECT_GT(sql->Model()->rowCount(), 0);
+
+    Select("tvSource", Child(Folder("tvSource", 0), "scratch"));
+    {
+        MessageCatcher cancel(QMessageBox::Cancel);
+        view.DropTableItem->trigger();
+        EXPECT_EQ(cancel.Texts, std::vector<std::string>{"Drop table scratch?"});
+    }
+    EXPECT_NE(Child(Folder("tvSource", 0), "scratch"), nullptr) << "Cancel keeps the table";
+    {
+        MessageCatcher ok(QMessageBox::Ok);
+        view.DropTableItem->trigger();
+    }
+    EXPECT_EQ(Child(Folder("tvSource", 0), "scratch"), nullptr) << "the tree was read again";
+
+    servers_->RunSql("DemoShop", "create table dbo.fresh (id int)");
+    EXPECT_EQ(Child(Folder("tvSource", 0), "fresh"), nullptr);
+    view.RefreshItem->trigger();
+    EXPECT_NE(Child(Folder("tvSource", 0), "fresh"), nullptr);
+}
+
+TEST_F(MainFormGuiTest, TheTargetPopupViewsAndDropsCollections) {
+    TMongoConnection target;
+    target.Host = "127.0.0.1";
+    target.Port = servers_->Mongo().Port();
+    target.Database = kMongoDatabase;
+    target.Open();
+    for (int i = 0; i < 3; ++i) target.Client().Insert("visits", TBsonDocument::FromJson("{\"n\": " + std::to_string(i) + "}"));
+
+    LogOn();
+    TMongoObjectView& view = main_->TargetView();
+    {
+        MessageCatcher nothing;
+        view.ViewItem->setEnabled(true);  // as the double-click reaches it with no collection selected
+        view.ViewCollection();
+        EXPECT_EQ(nothing.Texts, std::vector<std::string>{"Please select a collection."});
+    }
+    Select("tvTarget", Child(Folder("tvTarget", 0), "visits"));
+    EXPECT_TRUE(view.DropItem->isEnabled());
+    view.ViewItem->trigger();
+    ASSERT_EQ(Tabs(), std::vector<std::string>{" db.visits.find().limit(20)"});
+    auto* query = dynamic_cast<TMongoQueryForm*>(ActiveChild());
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->StatusText(), QStringLiteral("First 3"));
+
+    {
+        MessageCatcher ok(QMessageBox::Ok);
+        view.DropItem->trigger();
+        EXPECT_EQ(ok.Texts, std::vector<std::string>{"Drop collection visits?"});
+    }
+    EXPECT_EQ(Child(Folder("tvTarget", 0), "visits"), nullptr);
+    EXPECT_EQ(servers_->Count(kMongoDatabase, "visits"), 0);
+}
+
+TEST_F(MainFormGuiTest, LogoffClosesEveryChildWindowAndEmptiesBothTrees) {
+    LogOn();
+    main_->NewSqlWindow();
+    main_->NewMongoQueryWindow();
+    main_->NewMongoQueryWindow();
+    EXPECT_EQ(Tabs(), (std::vector<std::string>{"Source SQL Server: Query", "MongoDB:  Query", "MongoDB:  Query"}));
+
+    main_->Logoff();
+    Settle();
+    EXPECT_TRUE(Tabs().empty());
+    EXPECT_TRUE(main_->findChild<QMdiArea*>(QStringLiteral("mdiClient"))->subWindowList().isEmpty());
+    EXPECT_FALSE(main_->ChildTabs().isVisible());
+    EXPECT_EQ(main_->findChild<QTreeWidget*>(QStringLiteral("tvSource"))->topLevelItemCount(), 0);
+    EXPECT_EQ(main_->findChild<QTreeWidget*>(QStringLiteral("tvTarget"))->topLevelItemCount(), 0);
+    EXPECT_EQ(main_->findChild<QComboBox*>(QStringLiteral("cbbSchema"))->count(), 0);
+    EXPECT_FALSE(main_->SourceView().RefreshItem->isEnabled());
+    EXPECT_FALSE(main_->TargetView().RefreshItem->isEnabled());
+    EXPECT_FALSE(app_->SourceFactory().Logon().Connection().Connected());
+    EXPECT_FALSE(app_->TargetFactory().Connection().IsConnected());
+}
+
+TEST_F(MainFormGuiTest, ClosingTheFirstOfThreeTabsActivatesTheLastAndRenamingToBlanksKeepsTheName) {
+    LogOn();
+    TAppSettings::SetShowLaunch(false);  // the window is shown, the start dialog is not wanted
+    main_->show();
+    for (int i = 0; i < 3; ++i) main_->NewMongoQueryWindow();
+    TMDIPager& pager = main_->Pager();
+    main_->ChildTabs().setTabText(0, QStringLiteral("first"));
+    main_->ChildTabs().setTabText(2, QStringLiteral("last"));
+    pager.ActivatePage(0);
+    QWidget* last = nullptr;
+    {
+        auto* area = main_->findChild<QMdiArea*>(QStringLiteral("mdiClient"));
+        last = area->subWindowList().at(2)->widget();
+    }
+    pager.CloseCurrent();
+    Settle();
+    EXPECT_EQ(pager.PageCount(), 2);
+    EXPECT_EQ(main_->ChildTabs().tabText(main_->ChildTabs().currentIndex()), QStringLiteral("last"));
+    EXPECT_EQ(ActiveChild(), last);
+
+    auto rename = [&](const QString& typed) {
+        MessageCatcher catcher(QMessageBox::Ok, [&](QDialog* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("edtNewName"))->setText(typed);
+            dialog->accept();
+        });
+        pager.RenameCurrent();
+    };
+    rename(QStringLiteral("   "));
+    EXPECT_EQ(main_->ChildTabs().tabText(main_->ChildTabs().currentIndex()), QStringLiteral("last"));
+    rename(QStringLiteral("  orders by day "));
+    EXPECT_EQ(main_->ChildTabs().tabText(main_->ChildTabs().currentIndex()), QStringLiteral("orders by day"));
+    EXPECT_EQ(last->parentWidget()->windowTitle(), QStringLiteral("orders by day"));
+}
+
+TEST_F(MainFormGuiTest, CancellingTheLogonAtStartUpShowsNoStartDialog) {
+    MessageCatcher catcher(QMessageBox::Ok, [](QDialog* dialog) { dialog->reject(); });
+    main_->show();
+    QTest::qWaitFor([&] { return catcher.Dialogs > 0 && QApplication::activeModalWidget() == nullptr; }, 5000);
+    Settle();
+    EXPECT_EQ(catcher.Dialogs, 1) << "only the logon dialog";
+    EXPECT_FALSE(main_->LoggedOn());
+    EXPECT_FALSE(main_->Dialogs().StartDialogShown());
+    EXPECT_FALSE(main_->Action("actLogoff")->isEnabled());
+}
+
+TEST_F(MainFormGuiTest, TheStartDialogListsRecentSessionsAndOpensOneOnItsSummaryPage) {
+    LogOn();
+    auto& factory = TConvertGlobalStore::SessionObjectFactory().Get();
+    auto session = factory.NewSession(TConvertTypeOptions("TableToMongoCollection"));
+    auto& source = dynamic_cast<TTableSourceOptions&>(session->SourceSet().SourceOptions());
+    source.SetSchema("dbo");
+    source.SetItemName("customers");
+    source.Refresh();
+    source.SelectAllColumns();
+    auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(session->DestSet().DestOptions());
+    dest.Collection = "customers";
+    dest.FieldNames = source.AllColumns;
+    const std::string file = dirs_.File("customers.uld");
+    session->SaveToFile(file);
+    TRecentList(std::string(TTaskSession::kSettingsKey) + "\\TableToCollectionSessions").Add(file);
+
+    std::vector<std::string> listed;
+    std::string summary;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == QStringLiteral("TSimpleSummaryDlg") && window->isVisible()) {
+                summary = window->findChild<QPlainTextEdit*>(QStringLiteral("memSummary"))->toPlainText().toStdString();
+                window->close();
+            }
+        }
+    });
+    watcher.start();
+    MessageCatcher catcher(QMessageBox::Ok, [&](QDialog* dialog) {
+        if (dialog->objectName() != QStringLiteral("TStartTaskDlg")) return;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Start a task - Stilbrook"));
+        QMenu* recent = dialog->findChild<QToolButton*>(QStringLiteral("lnkTableSession"))->menu();
+        emit recent->aboutToShow();
+        for (QAction* item : recent->actions()) listed.push_back(item->text().toStdString());
+        ASSERT_FALSE(recent->actions().isEmpty());
+        recent->actions().first()->trigger();
+    });
+    main_->Dialogs().ShowStartDialog();
+    EXPECT_EQ(listed, std::vector<std::string>{"customers.uld"});
+    EXPECT_NE(summary.find("customers"), std::string::npos) << summary;
+}
+
+TEST_F(MainFormGuiTest, DatabaseInformationShowsBothServersAndTheHelpItemsOpenTheirTargets) {
+    LogOn();
+    std::string info;
+    {
+        MessageCatcher catcher(QMessageBox::Ok, [&](QDialog* dialog) {
+            info = dialog->findChild<QPlainTextEdit*>(QStringLiteral("memInfo"))->toPlainText().toStdString();
+        });
+        main_->Action("actDatabaseInfo")->trigger();
+    }
+    EXPECT_NE(info.find("System Language: "), std::string::npos) << info;
+    EXPECT_NE(info.find("Source DB Version: "), std::string::npos) << info;
+    EXPECT_NE(info.find("Dest DB Version: "), std::string::npos) << info;
+
+    main_->Action("actHomepage")->trigger();
+    main_->Action("actSupportEmail")->trigger();
+    ASSERT_EQ(opened_.size(), 2u);
+    EXPECT_EQ(opened_[0].rfind("https://", 0), 0u) << opened_[0];
+    EXPECT_EQ(opened_[1].rfind("mailto:", 0), 0u) << opened_[1];
+
+    MessageCatcher missing;
+    main_->Action("actOpenExceptionFile")->trigger();
+    ASSERT_EQ(missing.Texts.size(), 1u);
+    EXPECT_NE(missing.Texts[0].find("exception.log does not exist"), std::string::npos) << missing.Texts[0];
+}
+
+TEST_F(MainFormGuiTest, CheckUpdateSaysPlainlyThatItCannotCheckWithoutNetwork) {
+    MessageCatcher catcher;
+    main_->Action("actCheckUpdate")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher.Texts.empty(); }, 15000)) << "no answer";
+    EXPECT_EQ(catcher.Texts[0].rfind("Can not check for a newer version", 0), 0u) << catcher.Texts[0];
+}
+
+}  // namespace
+}  // namespace stilbrook::test
