@@ -6,8 +6,18 @@
 # and what arrived in MongoDB, and exits with the worst exit status of the
 # runs (the demo data holds a few rows that are rejected on purpose, so the
 # table sessions end "partly", status 2).
+#
+# scripts/demo.sh --gui: the same servers and data, then the desktop
+# application with both demo logons and the four sessions offered; the servers
+# stop when its window closes.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+GUI=0
+case "${1:-}" in
+    --gui) GUI=1 ;;
+    "") ;;
+    *) echo "usage: scripts/demo.sh [--gui]" >&2; exit 2 ;;
+esac
 # The first build takes about 10 minutes on 2 cores: show how far it is.
 echo "demo: installing what is missing and building Stilbrook (first time about 10 minutes on 2 cores)"
 if ! scripts/setup.sh 2>&1 | awk '
@@ -62,6 +72,21 @@ echo "SQL Server stand-in on 127.0.0.1:$TDS_PORT, MongoDB stand-in on 127.0.0.1:
 
 "$BUILD_DIR/examples/stilbrook-demo-db" --port "$TDS_PORT" --database DemoShop \
     --user sa --password "$SQL_PASSWORD" || exit 1
+
+if [ "$GUI" -eq 1 ]; then
+    recent=()
+    for session in customers.uld delivered_orders.ulq shop_tables.ula quarterly_sales.uls; do
+        cp "examples/sessions/$session" "$WORK/sessions/"
+        recent+=(--recent "$WORK/sessions/$session")
+    done
+    "$BUILD_DIR/examples/stilbrook-demo-logons" --sql-port "$TDS_PORT" --sql-password "$SQL_PASSWORD" \
+        --mongo-port "$MONGO_PORT" "${recent[@]}" || exit 1
+    echo "demo: opening Stilbrook; in the logon dialog press Connect on both tabs, then Ok."
+    echo "      The demo sessions are under File > Open Session and in Select Task."
+    echo "      The servers stop when the window closes."
+    "$BIN"
+    exit $?
+fi
 
 worst=0
 for session in customers.uld delivered_orders.ulq shop_tables.ula quarterly_sales.uls; do

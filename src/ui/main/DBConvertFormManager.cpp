@@ -9,6 +9,7 @@ namespace stilbrook {
 
 TSqlForm& TDBConvertFormManager::NewWindow(const std::string& caption) {
     auto* form = new TSqlForm(connection_);
+    form->setWindowIcon(icons_.Icon(TTreeIcons::Table));
     Open(form, QString::fromStdString(caption));
     return *form;
 }
@@ -18,6 +19,7 @@ TSqlForm& TDBConvertFormManager::NewSqlWindow(const std::string& prefix) { retur
 TSqlForm& TDBConvertFormManager::OpenSqlFile(const std::string& fileName, const std::string& prefix) {
     // Read first: a file that cannot be read opens no window.
     auto form = std::make_unique<TSqlForm>(connection_);
+    form->setWindowIcon(icons_.Icon(TTreeIcons::Table));
     form->LoadFile(fileName);
     TSqlForm& shown = *form;
     Open(form.release(), QString::fromStdString(prefix + " " + std::filesystem::path(fileName).filename().string()));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/main/MDIFormManager.h"
+#include "ui/main/TreeIcons.h"
 
 namespace stilbrook {
 
@@ -26,6 +27,7 @@ private:
     TSqlForm& NewWindow(const std::string& caption);
 
     TUniConnection& connection_;
+    TTreeIcons icons_;
 };
 
 }  // namespace stilbrook

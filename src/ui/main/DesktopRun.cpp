@@ -29,7 +29,6 @@ int RunDesktop(TPellucor& app) {
     char* argv[] = {program.data(), nullptr};
     QApplication qt(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Stilbrook"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Stilbrook"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     RegisterWizardPages();
     TExceptionReport::SetHandler([](const std::string& message) {

@@ -45,10 +45,11 @@ void TMDIPager::Open(QWidget* child, const QString& caption) {
         QMdiSubWindow* window = area_.addSubWindow(child);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(caption);
+        window->setWindowIcon(child->windowIcon());
         // Tied to the tab strip: when the main window goes, the strip goes
         // before the child windows do, and nothing is left to update.
         connect(window, &QObject::destroyed, &tabs_, [this, window] { WindowClosed(window); });
-        int index = tabs_.addTab(caption);
+        int index = tabs_.addTab(child->windowIcon(), caption);
         tabs_.setTabData(index, QVariant::fromValue(reinterpret_cast<quintptr>(window)));
         tabs_.setTabToolTip(index, caption);
         tabs_.setVisible(true);

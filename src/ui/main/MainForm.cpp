@@ -31,6 +31,7 @@
 #include "ui/main/MDIPager.h"
 #include "ui/main/MongoConvertFormManager.h"
 #include "ui/main/MongoObjectView.h"
+#include "ui/main/TreeIcons.h"
 #include "ui/main/WizardKinds.h"
 #include "ui_MainForm.h"
 #include "wizard/ConvertWizard.h"
@@ -82,6 +83,7 @@ TMainForm::TMainForm(TUniDBObjectFactory& source, TMongoObjectFactory& target, Q
     };
     targetView_->OnViewCollection = [this](const std::string& query) { mongoWindows_->ShowMongoQuery(query, ""); };
     setWindowTitle(QStringLiteral("Stilbrook"));
+    setWindowIcon(TTreeIcons().Icon(TTreeIcons::Database));
     SetLoggedOnActions(false);
 }
 

@@ -6,6 +6,7 @@ namespace stilbrook {
 
 TMongoQueryForm& TMongoConvertFormManager::NewWindow(const std::string& caption) {
     auto* form = new TMongoQueryForm(connection_);
+    form->setWindowIcon(icons_.Icon(TTreeIcons::Collection));
     Open(form, QString::fromStdString(caption));
     return *form;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/main/MDIFormManager.h"
+#include "ui/main/TreeIcons.h"
 
 namespace stilbrook {
 
@@ -24,6 +25,7 @@ private:
     TMongoQueryForm& NewWindow(const std::string& caption);
 
     TMongoConnection& connection_;
+    TTreeIcons icons_;
 };
 
 }  // namespace stilbrook

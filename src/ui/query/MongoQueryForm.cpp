@@ -75,8 +75,10 @@ void TMongoQueryForm::Run() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         std::vector<std::string> documents;
-        std::int64_t found =
-            TMongoQueryRunner::RunQueryText(connection_.Client(), text.trimmed().toStdString(), documents, kPageSize);
+        // A limit the query gives is kept; without one the window shows a page.
+        const bool limited = text.toLower().contains(QStringLiteral(".limit("));
+        std::int64_t found = TMongoQueryRunner::RunQueryText(connection_.Client(), text.trimmed().toStdString(),
+                                                             documents, limited ? 0 : kPageSize);
         QString shown;
         for (const std::string& document : documents) shown += QString::fromStdString(document) + "\n";
         result_->setPlainText(shown);

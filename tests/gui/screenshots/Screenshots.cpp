@@ -1,5 +1,6 @@
-// Renders every wizard page with the demo data, as a user sees it, into
-// PNG files: stilbrook_screenshots <folder>. scripts/screenshots.sh runs it.
+// Renders every wizard page and the main window with its dialogs on the
+// demo data, as a user sees them, into PNG files:
+// stilbrook_screenshots <folder>. scripts/screenshots.sh runs it.
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "gui/GuiLogon.h"
+#include "gui/screenshots/MainWindowShots.h"
+#include "gui/screenshots/ShotFile.h"
 #include "session/SessionManager.h"
 #include "support/FakePrompts.h"
 #include "ui/SessionSaveDlg.h"
@@ -27,18 +30,6 @@
 
 namespace stilbrook {
 namespace {
-
-constexpr int kWidth = 1280;
-constexpr int kHeight = 800;
-
-/// Saves the window as "<folder>/<name>.png" at the screenshot size.
-void Save(QWidget* window, const QString& folder, const QString& name, bool resize = true) {
-    if (resize) window->resize(kWidth, kHeight);
-    QApplication::processEvents();
-    const QString file = folder + "/" + name + ".png";
-    if (!window->grab().save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-    std::printf("%s\n", qPrintable(file));
-}
 
 /// One wizard on the demo data, driven page by page; each page is saved as
 /// "<prefix>-<n>-<step>.png" while it is shown.
@@ -155,12 +146,15 @@ int main(int argc, char** argv) {
     QDir().mkpath(folder);
     try {
         auto servers = stilbrook::test::E2eServers::WithDemoShop("Shots-Demo-1");
-        stilbrook::test::GuiLogon logon(*servers);
-        stilbrook::TableWizard(folder);
-        stilbrook::QueryWizard(folder);
-        stilbrook::SimilarTablesWizard(folder);
-        stilbrook::TablesToCollectionsWizard(folder);
-        stilbrook::SaveSessionDialog(folder);
+        {
+            stilbrook::test::GuiLogon logon(*servers);
+            stilbrook::TableWizard(folder);
+            stilbrook::QueryWizard(folder);
+            stilbrook::SimilarTablesWizard(folder);
+            stilbrook::TablesToCollectionsWizard(folder);
+            stilbrook::SaveSessionDialog(folder);
+        }
+        stilbrook::MainWindowShots(folder, *servers, "Shots-Demo-1");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "stilbrook_screenshots: %s\n", error.what());
         return 1;

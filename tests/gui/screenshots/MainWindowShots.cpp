@@ -1,0 +1,162 @@
+#include "gui/screenshots/MainWindowShots.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+
+#include "app/App.h"
+#include "app/AppSettings.h"
+#include "app/Stilbrook.h"
+#include "e2e/E2eServers.h"
+#include "gui/screenshots/ShotFile.h"
+#include "mongo/BsonDocument.h"
+#include "mongo/MongoClient.h"
+#include "support/IsolatedUserDirs.h"
+#include "ui/logon/PellucorLogonForm.h"
+#include "ui/main/DBObjectView.h"
+#include "ui/main/DialogFactory.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/MongoObjectView.h"
+#include "wizard/forms/WizardPageRegistration.h"
+
+namespace stilbrook {
+
+namespace {
+
+/// A few documents, so the target tree and its query window show something.
+void FillTarget(const test::E2eServers& servers) {
+    TMongoClient client({"127.0.0.1", servers.Mongo().Port(), "shop", "", ""});
+    const char* customers[] = {
+        R"({"customer_id": 1, "first_name": "Ada", "last_name": "Lovelace", "city": "London"})",
+        R"({"customer_id": 2, "first_name": "Grace", "last_name": "Hopper", "city": "Arlington"})",
+        R"({"customer_id": 3, "first_name": "Edgar", "last_name": "Codd", "city": "Portland"})"};
+    for (const char* customer : customers) client.Insert("customers", TBsonDocument::FromJson(customer));
+    client.Insert("audit", TBsonDocument::FromJson(R"({"event": "import", "rows": 3})"));
+}
+
+void FillLogon(QWidget& dialog, const test::E2eServers& servers, const std::string& sqlPassword) {
+    QWidget* source = dialog.findChild<QWidget*>(QStringLiteral("tsSource"));
+    source->findChild<QLineEdit*>(QStringLiteral("edServer"))->setText(QStringLiteral("127.0.0.1"));
+    source->findChild<QSpinBox*>(QStringLiteral("edtPort"))->setValue(servers.Sql().Port());
+    auto* authentication = source->findChild<QComboBox*>(QStringLiteral("cbbAuthentication"));
+    authentication->setCurrentIndex(1);
+    emit authentication->activated(1);
+    source->findChild<QLineEdit*>(QStringLiteral("edUsername"))->setText(QStringLiteral("sa"));
+    source->findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(QString::fromStdString(sqlPassword));
+    source->findChild<QComboBox*>(QStringLiteral("cbbDatabase"))->setEditText(QStringLiteral("DemoShop"));
+    QTest::mouseClick(source->findChild<QPushButton*>(QStringLiteral("btnConnect")), Qt::LeftButton);
+    QWidget* target = dialog.findChild<QWidget*>(QStringLiteral("tsDest"));
+    target->findChild<QLineEdit*>(QStringLiteral("edServer"))->setText(QStringLiteral("127.0.0.1"));
+    target->findChild<QSpinBox*>(QStringLiteral("edtPort"))->setValue(servers.Mongo().Port());
+    target->findChild<QComboBox*>(QStringLiteral("cbbDatabase"))->setEditText(QStringLiteral("shop"));
+    QTest::mouseClick(target->findChild<QPushButton*>(QStringLiteral("btnConnect")), Qt::LeftButton);
+}
+
+/// Saves the modal window `open` shows (after `prepare` ran on it), then
+/// closes it.
+void ShootModal(const QString& folder, const QString& name, const std::function<void()>& open,
+                const std::function<void(QWidget*)>& prepare = {}) {
+    QTimer::singleShot(200, [folder, name, prepare] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (prepare) prepare(modal);
+            Save(modal, folder, name, false);
+            modal->close();
+        }
+    });
+    open();
+}
+
+QTreeWidgetItem* Node(QTreeWidget* tree, const QString& folder, const QString& name) {
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    for (int i = 0; i < root->childCount(); ++i) {
+        QTreeWidgetItem* child = root->child(i);
+        if (child->text(0) != folder) continue;
+        for (int j = 0; j < child->childCount(); ++j) {
+            if (child->child(j)->text(0) == name) return child->child(j);
+        }
+    }
+    return nullptr;
+}
+
+/// The main window with a wizard page over it, as on a desktop.
+void ShootWizardOverMain(const QString& folder, TMainForm& main) {
+    QTimer::singleShot(300, [folder, &main] {
+        QWidget* page = QApplication::activeModalWidget();
+        if (page == nullptr) return;
+        if (auto* table = page->findChild<QComboBox*>(QStringLiteral("cbbSourceTable"))) {
+            int index = table->findText(QStringLiteral("customers"));
+            table->setCurrentIndex(index);
+            emit table->activated(index);
+        }
+        page->resize(980, 640);
+        QApplication::processEvents();
+        QPixmap desktop = main.grab();
+        QPainter painter(&desktop);
+        const QPoint at((desktop.width() - page->width()) / 2, (desktop.height() - page->height()) / 2);
+        painter.fillRect(QRect(at + QPoint(6, 6), page->size()), QColor(0, 0, 0, 60));  // its shadow
+        painter.drawPixmap(at, page->grab());
+        painter.end();
+        const QString file = folder + "/main-window-wizard.png";
+        if (!desktop.save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        std::printf("%s\n", qPrintable(file));
+        page->close();
+    });
+    main.Action("actTableToCollection")->trigger();
+}
+
+}  // namespace
+
+void MainWindowShots(const QString& folder, const test::E2eServers& servers, const std::string& sqlPassword) {
+    FillTarget(servers);
+    test::IsolatedUserDirs dirs;  // the saved logons go to a private home
+    TAppSettings::Load();
+    TStilbrook& app = TStilbrook::Instance();
+    RegisterWizardPages();
+    {
+        TMainForm main(app.SourceFactory(), app.TargetFactory());
+        main.resize(kShotWidth, kShotHeight);
+        TPellucorLogonForm& logon = main.LogonDialog();
+        logon.show();
+        FillLogon(logon, servers, sqlPassword);
+        auto* tabs = logon.findChild<QTabWidget*>(QStringLiteral("pgcDB"));
+        tabs->setCurrentIndex(0);
+        Save(&logon, folder, "logon-source", false);
+        tabs->setCurrentIndex(1);
+        Save(&logon, folder, "logon-target", false);
+        logon.hide();
+        QTimer::singleShot(100, [&logon] { logon.findChild<QPushButton*>(QStringLiteral("btConnect"))->click(); });
+        main.Logon();
+
+        TAppSettings::SetShowLaunch(false);  // the start dialog is shot on its own below
+        main.show();
+        auto* source = main.findChild<QTreeWidget*>(QStringLiteral("tvSource"));
+        source->setCurrentItem(Node(source, QStringLiteral("Tables"), QStringLiteral("customers")));
+        main.SourceView().ViewDataItem->trigger();
+        Save(&main, folder, "main-window");
+
+        main.findChild<QTabWidget*>(QStringLiteral("pgcObjects"))->setCurrentIndex(1);
+        auto* target = main.findChild<QTreeWidget*>(QStringLiteral("tvTarget"));
+        target->setCurrentItem(Node(target, QStringLiteral("Collections"), QStringLiteral("customers")));
+        main.TargetView().ViewItem->trigger();
+        Save(&main, folder, "main-window-target");
+
+        main.findChild<QTabWidget*>(QStringLiteral("pgcObjects"))->setCurrentIndex(0);
+        ShootWizardOverMain(folder, main);
+        TAppSettings::SetShowLaunch(true);
+        ShootModal(folder, "start-dialog", [&main] { main.Dialogs().ShowStartDialog(); });
+        ShootModal(folder, "database-information", [&main] { main.Action("actDatabaseInfo")->trigger(); });
+        main.Logoff();
+    }
+    TApp::FreeInstance();
+}
+
+}  // namespace stilbrook
