@@ -18,6 +18,9 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +49,7 @@
 #include "ui/logon/PellucorLogonForm.h"
 #include "ui/main/DBObjectView.h"
 #include "ui/main/DialogFactory.h"
+#include "ui/main/ExceptionReportDlg.h"
 #include "ui/main/MDIPager.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MongoObjectView.h"
@@ -491,6 +495,31 @@ TEST_F(MainFormGuiTest, CheckUpdateSaysPlainlyThatItCannotCheckWithoutNetwork) {
     main_->Action("actCheckUpdate")->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !catcher.Texts.empty(); }, 15000)) << "no answer";
     EXPECT_EQ(catcher.Texts[0].rfind("Can not check for a newer version", 0), 0u) << catcher.Texts[0];
+}
+
+}  // namespace
+}  // namespace stilbrook::test
+
+namespace stilbrook::test {
+namespace {
+
+TEST(ExceptionReportTest, TheReportHoldsTheMessageTheEndOfTheLogAndThePictureOfTheWindow) {
+    IsolatedUserDirs dirs;
+    QWidget window;
+    window.resize(320, 200);
+    const std::string log = std::string(TExceptionReportDlg::kLogTailCharacters, 'x') + "last <line> & more";
+    TExceptionReportDlg dialog(nullptr, "Convert Has Exception.\n\nSet Value Error <at> row 7", log, window.grab());
+    const std::string file = dirs.File("report.html");
+    dialog.SaveReport(file);
+    std::ifstream in(file);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("Set Value Error &lt;at&gt; row 7"), std::string::npos) << "the message, escaped";
+    EXPECT_NE(html.find("last &lt;line&gt; &amp; more"), std::string::npos) << "the end of the log";
+    EXPECT_EQ(html.find(std::string(TExceptionReportDlg::kLogTailCharacters + 1, 'x')), std::string::npos)
+        << "only the end of a long log";
+    EXPECT_NE(html.find("src=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos) << "the window's picture";
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::others_read,
+              std::filesystem::perms::none) << "a report may hold data: it is the user's alone";
 }
 
 }  // namespace
