@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -488,6 +489,18 @@ TEST_F(MainFormGuiTest, DatabaseInformationShowsBothServersAndTheHelpItemsOpenTh
     main_->Action("actOpenExceptionFile")->trigger();
     ASSERT_EQ(missing.Texts.size(), 1u);
     EXPECT_NE(missing.Texts[0].find("exception.log does not exist"), std::string::npos) << missing.Texts[0];
+}
+
+TEST_F(MainFormGuiTest, TheWindowComesBackWithTheSizeAndTreeWidthItWasClosedWith) {
+    main_->resize(900, 640);
+    auto* split = main_->findChild<QSplitter*>(QStringLiteral("splMain"));
+    split->setSizes({420, 480});
+    const QList<int> sizes = split->sizes();
+    main_->close();
+
+    TMainForm again(app_->SourceFactory(), app_->TargetFactory());
+    EXPECT_EQ(again.size(), QSize(900, 640));
+    EXPECT_EQ(again.findChild<QSplitter*>(QStringLiteral("splMain"))->sizes(), sizes);
 }
 
 TEST_F(MainFormGuiTest, CheckUpdateSaysPlainlyThatItCannotCheckWithoutNetwork) {

@@ -39,7 +39,6 @@ int RunDesktop(TPellucor& app) {
     int status = 0;
     {
         TMainForm main(app.SourceFactory(), app.TargetFactory());
-        main.resize(1280, 800);
         main.show();
         // In the background: it never delays the window, and only a newer
         // version is worth a word (in the status bar).

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -16,6 +17,7 @@
 #include "log/Logger.h"
 #include "mongo/MongoObjectFactory.h"
 #include "platform/Exceptions.h"
+#include "platform/SettingsStore.h"
 #include "session/SessionManager.h"
 #include "sqlserver/DBFacade.h"
 #include "sqlserver/DBLogon.h"
@@ -84,7 +86,39 @@ TMainForm::TMainForm(TUniDBObjectFactory& source, TMongoObjectFactory& target, Q
     targetView_->OnViewCollection = [this](const std::string& query) { mongoWindows_->ShowMongoQuery(query, ""); };
     setWindowTitle(QStringLiteral("Stilbrook"));
     setWindowIcon(TTreeIcons().Icon(TTreeIcons::Database));
+    auto* nextTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    connect(nextTab, &QShortcut::activated, this, [this] {
+        if (pager_->PageCount() > 0) pager_->ActivatePage((ChildTabs().currentIndex() + 1) % pager_->PageCount());
+    });
     SetLoggedOnActions(false);
+    RestoreLayout();
+}
+
+namespace {
+
+const char* const kLayoutKey = "Software\\Veltrane\\Stilbrook\\MainForm";
+
+}  // namespace
+
+void TMainForm::RestoreLayout() {
+    TSettingsStore store;
+    if (auto geometry = store.ReadString(kLayoutKey, "Geometry")) {
+        restoreGeometry(QByteArray::fromBase64(QByteArray::fromStdString(*geometry)));
+    }
+    if (auto splitter = store.ReadString(kLayoutKey, "Splitter")) {
+        ui_->splMain->restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*splitter)));
+    }
+}
+
+void TMainForm::SaveLayout() {
+    TSettingsStore store;
+    store.WriteString(kLayoutKey, "Geometry", saveGeometry().toBase64().toStdString());
+    store.WriteString(kLayoutKey, "Splitter", ui_->splMain->saveState().toBase64().toStdString());
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    RunUserAction(this, [this] { SaveLayout(); });
+    QMainWindow::closeEvent(event);
 }
 
 TMainForm::~TMainForm() = default;

@@ -78,6 +78,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateToolBar();
@@ -90,6 +91,10 @@ private:
     void FormShow();
     std::string SourceTypeName() const;
     void TileWindows(Qt::Orientation orientation);
+    /// Size, position and the trees' width, kept in the settings store
+    /// from one run to the next.
+    void RestoreLayout();
+    void SaveLayout();
 
     std::unique_ptr<Ui::TMainForm> ui_;
     TUniDBObjectFactory& source_;
