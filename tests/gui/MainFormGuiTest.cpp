@@ -24,12 +24,16 @@
 #include <iterator>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/Stilbrook.h"
+#include "base/ExceptionReport.h"
+#include "platform/Exceptions.h"
+#include "ui/controls/QtControl.h"
 #include "e2e/E2eServers.h"
 #include "gui/MessageCatcher.h"
 #include "mongo/MongoObjectFactory.h"
@@ -297,7 +301,7 @@ TEST_F(MainFormGuiTest, TheSourcePopupShowsDropsAndRefreshesTables) {
 
     Select("tvSource", Child(Folder("tvSource", 0), "customers"));
     EXPECT_TRUE(view.DropTableItem->isEnabled());
-    EXPECT_TRUE(view.ViewStructItem->isEnabled());
+    EXPECT_FALSE(view.ViewStructItem->isVisible()) << "no table designer is installed";
     view.ViewDataItem->trigger();
     ASSERT_EQ(Tabs(), std::vector<std::string>{"Source SQL Server: select * from [dbo].[customers]"});
     auto* sql = dynamic_cast<TSqlForm*>(ActiveChild());
@@ -515,6 +519,21 @@ TEST_F(MainFormGuiTest, CheckUpdateSaysPlainlyThatItCannotCheckWithoutNetwork) {
 
 namespace stilbrook::test {
 namespace {
+
+TEST(ExceptionReportTest, AnUnexpectedFailureGetsTheReportAndAServerMessageAMessageBox) {
+    std::vector<std::string> reported;
+    TExceptionReport::SetHandler([&](const std::string& message) { reported.push_back(message); });
+    QWidget window;
+    RunUserAction(&window, [] { throw std::logic_error("vector::at out of range"); });
+    EXPECT_EQ(reported, std::vector<std::string>{"vector::at out of range"});
+    {
+        MessageCatcher boxes;
+        RunUserAction(&window, [] { throw EStilbrook("Login failed for user 'sa'."); });
+        EXPECT_EQ(boxes.Texts, std::vector<std::string>{"Login failed for user 'sa'."});
+    }
+    EXPECT_EQ(reported.size(), 1u) << "what the user can act on is no report";
+    TExceptionReport::SetHandler({});
+}
 
 TEST(ExceptionReportTest, TheReportHoldsTheMessageTheEndOfTheLogAndThePictureOfTheWindow) {
     IsolatedUserDirs dirs;

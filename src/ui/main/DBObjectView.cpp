@@ -106,6 +106,9 @@ void TDBObjectView::Bind(TUniDBObjectFactory& factory) {
     }
     Refill();
     for (QAction* item : {RefreshItem, CreateTableItem, ViewDataItem}) item->setEnabled(true);
+    // The table designer is offered only where one is installed.
+    CreateTableItem->setVisible(static_cast<bool>(OnCreateTable));
+    ViewStructItem->setVisible(static_cast<bool>(OnViewTableStruct));
     SelectionChanged();
 }
 

@@ -49,7 +49,8 @@ public:
 
     /// Opens an SQL window that runs `statement` (the main window's handler).
     std::function<void(const std::string& statement)> OnViewData;
-    /// The create-table dialog, empty or describing a table.
+    /// The create-table dialog, empty or describing a table; without them
+    /// their popup items are not shown.
     std::function<void()> OnCreateTable;
     std::function<void(const std::string& table)> OnViewTableStruct;
 
