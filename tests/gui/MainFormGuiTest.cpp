@@ -35,6 +35,7 @@
 #include "platform/Exceptions.h"
 #include "ui/controls/QtControl.h"
 #include "e2e/E2eServers.h"
+#include "gui/LogonDialogDriver.h"
 #include "gui/MessageCatcher.h"
 #include "mongo/MongoObjectFactory.h"
 #include "session/ConvertGlobalStore.h"
@@ -50,6 +51,7 @@
 #include "sqlserver/DBLogon.h"
 #include "sqlserver/UniConnection.h"
 #include "sqlserver/UniDBObjectFactory.h"
+#include "support/CustomersSession.h"
 #include "support/IsolatedUserDirs.h"
 #include "ui/logon/PellucorLogonForm.h"
 #include "ui/main/DBObjectView.h"
@@ -89,44 +91,16 @@ protected:
         TApp::FreeInstance();
     }
 
-    /// The logon dialog's forms filled as a user would, each connected.
-    static void FillSource(QWidget& dialog, const std::string& password) {
-        QWidget* page = dialog.findChild<QWidget*>(QStringLiteral("tsSource"));
-        page->findChild<QLineEdit*>(QStringLiteral("edServer"))->setText(QStringLiteral("127.0.0.1"));
-        page->findChild<QSpinBox*>(QStringLiteral("edtPort"))->setValue(servers_->Sql().Port());
-        auto* authentication = page->findChild<QComboBox*>(QStringLiteral("cbbAuthentication"));
-        authentication->setCurrentIndex(1);
-        emit authentication->activated(1);
-        page->findChild<QLineEdit*>(QStringLiteral("edUsername"))->setText(QStringLiteral("sa"));
-        page->findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(QString::fromStdString(password));
-        page->findChild<QComboBox*>(QStringLiteral("cbbDatabase"))->setEditText(QStringLiteral("DemoShop"));
-    }
-    static void FillTarget(QWidget& dialog) {
-        QWidget* page = dialog.findChild<QWidget*>(QStringLiteral("tsDest"));
-        page->findChild<QLineEdit*>(QStringLiteral("edServer"))->setText(QStringLiteral("127.0.0.1"));
-        page->findChild<QSpinBox*>(QStringLiteral("edtPort"))->setValue(servers_->Mongo().Port());
-        page->findChild<QComboBox*>(QStringLiteral("cbbDatabase"))->setEditText(QString::fromLatin1(kMongoDatabase));
-    }
-    static void Connect(QWidget& dialog, const char* tab) {
-        QWidget* page = dialog.findChild<QWidget*>(QString::fromLatin1(tab));
-        QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("btnConnect")), Qt::LeftButton);
-    }
-    static QString Status(QWidget& dialog, const char* tab) {
-        return dialog.findChild<QWidget*>(QString::fromLatin1(tab))->findChild<QLabel*>(QStringLiteral("lblConnect"))->text();
-    }
-    static void Ok(QWidget& dialog) {
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btConnect")), Qt::LeftButton);
-    }
-
     /// Logs on through the logon dialog of the main window.
     void LogOn() {
         MessageCatcher catcher(QMessageBox::Ok, [](QDialog* dialog) {
             if (dialog->objectName() != QStringLiteral("TPellucorLogonForm")) return;
-            FillSource(*dialog, kSqlPassword);
-            Connect(*dialog, "tsSource");
-            FillTarget(*dialog);
-            Connect(*dialog, "tsDest");
-            Ok(*dialog);
+            LogonDialogDriver logon(*dialog, *servers_);
+            logon.FillSource(kSqlPassword);
+            logon.Connect("tsSource");
+            logon.FillTarget(kMongoDatabase);
+            logon.Connect("tsDest");
+            logon.Ok();
         });
         main_->Logon();
         ASSERT_TRUE(main_->LoggedOn()) << "the logon dialog did not log on";
@@ -224,23 +198,24 @@ TEST_F(MainFormGuiTest, TheLogonDialogClosesOnlyWhenBothServersAreConnected) {
         EXPECT_EQ(tabs->tabText(1), QStringLiteral("Mongo (Target)"));
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Stilbrook Logon"));
 
+        LogonDialogDriver logon(dialog, *servers_);
         tabs->setCurrentIndex(1);
-        Ok(dialog);
+        logon.Ok();
         steps.push_back("ok with nothing: tab " + std::to_string(tabs->currentIndex()));
         dialog.findChild<QWidget*>(QStringLiteral("tsSource"))->findChild<QLineEdit*>(QStringLiteral("edServer"))->clear();
-        Connect(dialog, "tsSource");
-        FillSource(dialog, "wrong");
-        Connect(dialog, "tsSource");
-        steps.push_back("wrong password: " + Status(dialog, "tsSource").toStdString());
-        FillSource(dialog, kSqlPassword);
-        Connect(dialog, "tsSource");
-        steps.push_back("source: " + Status(dialog, "tsSource").toStdString());
-        Ok(dialog);
+        logon.Connect("tsSource");
+        logon.FillSource("wrong");
+        logon.Connect("tsSource");
+        steps.push_back("wrong password: " + logon.Status("tsSource").toStdString());
+        logon.FillSource(kSqlPassword);
+        logon.Connect("tsSource");
+        steps.push_back("source: " + logon.Status("tsSource").toStdString());
+        logon.Ok();
         steps.push_back("ok with the source: tab " + std::to_string(tabs->currentIndex()));
-        FillTarget(dialog);
-        Connect(dialog, "tsDest");
-        steps.push_back("target: " + Status(dialog, "tsDest").toStdString());
-        Ok(dialog);
+        logon.FillTarget(kMongoDatabase);
+        logon.Connect("tsDest");
+        steps.push_back("target: " + logon.Status("tsDest").toStdString());
+        logon.Ok();
         steps.push_back(dialog.isVisible() ? "still open" : "closed");
     });
     EXPECT_TRUE(dialog.Execute());
@@ -429,16 +404,7 @@ TEST_F(MainFormGuiTest, CancellingTheLogonAtStartUpShowsNoStartDialog) {
 
 TEST_F(MainFormGuiTest, TheStartDialogListsRecentSessionsAndOpensOneOnItsSummaryPage) {
     LogOn();
-    auto& factory = TConvertGlobalStore::SessionObjectFactory().Get();
-    auto session = factory.NewSession(TConvertTypeOptions("TableToMongoCollection"));
-    auto& source = dynamic_cast<TTableSourceOptions&>(session->SourceSet().SourceOptions());
-    source.SetSchema("dbo");
-    source.SetItemName("customers");
-    source.Refresh();
-    source.SelectAllColumns();
-    auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(session->DestSet().DestOptions());
-    dest.Collection = "customers";
-    dest.FieldNames = source.AllColumns;
+    auto session = CustomersToCollectionSession(TConvertGlobalStore::SessionObjectFactory().Get());
     const std::string file = dirs_.File("customers.uld");
     session->SaveToFile(file);
     TRecentList(std::string(TTaskSession::kSettingsKey) + "\\TableToCollectionSessions").Add(file);

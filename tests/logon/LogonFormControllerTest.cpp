@@ -20,6 +20,7 @@
 #include "sqlserver/LogonOption.h"
 #include "sqlserver/MsSqlDBLogonOption.h"
 #include "sqlserver/SSHConnection.h"
+#include "mongo/MongoServerFixture.h"
 #include "sqlserver/SshServerProcess.h"
 #include "sqlserver/TdsServerFixture.h"
 #include "sqlserver/UniConnection.h"
@@ -334,18 +335,8 @@ TEST_F(MsSqlLogonFormSshTest, TheHostKeyQuestionShowsTheFingerprintAndOkConnects
 
 /// The MongoDB logon form over a logon to a real mongo-test-server that
 /// asks for a login.
-class MongoLogonFormTest : public ::testing::Test {
+class MongoLogonFormTest : public test::MongoServerFixture {
 protected:
-    static constexpr const char* kUser = "loader";
-    static constexpr const char* kPassword = "s3cret";
-
-    static void SetUpTestSuite() {
-        server_ = std::make_unique<testing::TestServerProcess>(
-            testing::TestServerProcess::BuiltServer("mongo/mongo-test-server"),
-            std::vector<std::string>{"--auth", std::string(kUser) + ":" + kPassword});
-    }
-    static void TearDownTestSuite() { server_.reset(); }
-
     MongoLogonFormTest() {
         AddLogonControls(form_);
         controller_.Bind();
@@ -360,7 +351,6 @@ protected:
     }
     std::string Status() { return form_.Get<FakeLabel>("lblConnect").Value; }
 
-    static inline std::unique_ptr<testing::TestServerProcess> server_;
     test::IsolatedUserDirs dirs_;
     FakeForm form_{"MongoLogonForm"};
     TMongoLogon logon_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CustomersSession.h"
 #include "support/FakeServers.h"
 #include "engine/DBConvertGlobalStore.h"
 #include "engine/MongoConvertGlobalStore.h"
@@ -61,18 +62,7 @@ protected:
 
     /// A new table-to-collection session of dbo.customers, every column
     /// selected, into the collection "customers".
-    std::unique_ptr<TConvertSession> CustomersToCollection() {
-        auto session = factory_->NewSession(TConvertTypeOptions("TableToMongoCollection"));
-        auto& source = dynamic_cast<TTableSourceOptions&>(session->SourceSet().SourceOptions());
-        source.SetSchema("dbo");
-        source.SetItemName("customers");
-        source.Refresh();
-        source.SelectAllColumns();
-        auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(session->DestSet().DestOptions());
-        dest.Collection = "customers";
-        dest.FieldNames = source.AllColumns;
-        return session;
-    }
+    std::unique_ptr<TConvertSession> CustomersToCollection() { return CustomersToCollectionSession(*factory_); }
 
     static std::string ReadAll(const std::string& path) {
         std::ifstream in(path, std::ios::binary);

@@ -1,11 +1,8 @@
 #include "ui/main/DBObjectView.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QMenu>
-#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -16,57 +13,20 @@
 
 namespace stilbrook {
 
-namespace {
-
-/// The hour-glass while the catalogue is read.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
-}  // namespace
-
 TDBObjectView::TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& schemaCombo, QWidget& owner)
-    : QObject(&owner), tree_(tree), schemaLabel_(schemaLabel), schemaCombo_(schemaCombo), owner_(owner) {
-    popup_ = new QMenu(&tree_);
-    popup_->setObjectName(QStringLiteral("pmSourceTree"));
-    auto add = [this](const char* name, const QString& caption, const QString& hint, auto handler) {
-        auto* action = popup_->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setStatusTip(hint);
-        action->setToolTip(hint.isEmpty() ? caption : hint);
-        action->setEnabled(false);
-        connect(action, &QAction::triggered, this, [this, handler] { RunUserAction(&owner_, handler); });
-        return action;
-    };
-    RefreshItem = add("miRefresh", QStringLiteral("Refresh"), QStringLiteral("Refresh Object Tree"), [this] { Refill(); });
-    RefreshItem->setShortcut(QKeySequence(Qt::Key_F5));
-    RefreshItem->setShortcutContext(Qt::WidgetShortcut);
-    tree_.addAction(RefreshItem);
-    CreateTableItem = add("miCreateTable", QStringLiteral("Create Table"), QStringLiteral("Create New Table"), [this] {
+    : TObjectView(tree, owner, QStringLiteral("pmSourceTree")), schemaLabel_(schemaLabel), schemaCombo_(schemaCombo) {
+    RefreshItem = AddRefreshItem("miRefresh", [this] { Refill(); });
+    CreateTableItem = AddItem("miCreateTable", QStringLiteral("Create Table"), QStringLiteral("Create New Table"), [this] {
         if (OnCreateTable) OnCreateTable();
         Refill();
     });
-    DropTableItem = add("miDropTable", QStringLiteral("Drop Table"), QString(), [this] { DropTable(); });
-    ViewStructItem = add("miViewTableStruct", QStringLiteral("View Table Struct"), QString(), [this] { ViewTableStruct(); });
-    ViewDataItem = add("miViewTableData", QStringLiteral("View Table Data"), QString(), [this] { ViewData(); });
-    popup_->addSeparator();
-
-    tree_.setHeaderHidden(true);
-    tree_.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&tree_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (QTreeWidgetItem* item = tree_.itemAt(at)) tree_.setCurrentItem(item);
-        popup_->popup(tree_.viewport()->mapToGlobal(at));
-    });
-    connect(&tree_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
-    connect(&tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) {
-        RunUserAction(&owner_, [this] { ViewData(); });
-    });
+    DropTableItem = AddItem("miDropTable", QStringLiteral("Drop Table"), QString(), [this] { DropTable(); });
+    ViewStructItem =
+        AddItem("miViewTableStruct", QStringLiteral("View Table Struct"), QString(), [this] { ViewTableStruct(); });
+    ViewDataItem = AddItem("miViewTableData", QStringLiteral("View Table Data"), QString(), [this] { ViewData(); });
+    HookTree([this] { ViewData(); }, [this] { SelectionChanged(); });
     connect(&schemaCombo_, &QComboBox::activated, this, [this](int) {
-        RunUserAction(&owner_, [this] { SchemaChosen(); });
+        RunUserAction(&Owner(), [this] { SchemaChosen(); });
     });
 }
 
@@ -74,10 +34,6 @@ TDBObjectView::~TDBObjectView() = default;
 
 std::string TDBObjectView::TypeName() const {
     return dictionary_ != nullptr ? dictionary_->GetProviderName() : std::string("SQL Server");
-}
-
-void TDBObjectView::Show(const QString& message) {
-    QMessageBox::information(&owner_, QStringLiteral("Stilbrook"), message);
 }
 
 void TDBObjectView::Bind(TUniDBObjectFactory& factory) {
@@ -94,13 +50,13 @@ void TDBObjectView::Bind(TUniDBObjectFactory& factory) {
         schemaCombo_.setCurrentIndex(schemaCombo_.findText(ToQString(schema)));
         dictionary_->SetCurrentSchema(schema);
     }
-    tree_.clear();
-    root_ = new QTreeWidgetItem(&tree_, {ToQString(dictionary_->GetConnectionName())});
-    root_->setIcon(0, icons_.Icon(TTreeIcons::Database));
+    Tree().clear();
+    root_ = new QTreeWidgetItem(&Tree(), {ToQString(dictionary_->GetConnectionName())});
+    root_->setIcon(0, Icons().Icon(TTreeIcons::Database));
     tables_ = new QTreeWidgetItem(root_, {QStringLiteral("Tables")});
-    tables_->setIcon(0, icons_.Icon(TTreeIcons::Folder));
+    tables_->setIcon(0, Icons().Icon(TTreeIcons::Folder));
     views_ = new QTreeWidgetItem(root_, {QStringLiteral("Views")});
-    views_->setIcon(0, icons_.Icon(TTreeIcons::SecondFolder));
+    views_->setIcon(0, Icons().Icon(TTreeIcons::SecondFolder));
     for (QTreeWidgetItem* folder : {tables_, views_}) {
         folder->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
@@ -117,7 +73,7 @@ void TDBObjectView::Clear() {
     dictionary_ = nullptr;
     root_ = tables_ = views_ = nullptr;
     schemaCombo_.clear();
-    tree_.clear();
+    Tree().clear();
     for (QAction* item : {RefreshItem, CreateTableItem, DropTableItem, ViewStructItem, ViewDataItem}) {
         item->setEnabled(false);
     }
@@ -141,7 +97,7 @@ void TDBObjectView::Refill() {
     root_->setToolTip(0, ToQString(dictionary_->GetConnectionName() + "  schema " + schema));
     root_->setExpanded(true);
     tables_->setExpanded(true);
-    tree_.scrollToTop();
+    Tree().scrollToTop();
     SelectionChanged();
 }
 
@@ -152,20 +108,20 @@ void TDBObjectView::FillFolder(QTreeWidgetItem& folder, const std::vector<std::s
     items.reserve(static_cast<int>(names.size()));
     for (const std::string& name : names) {
         auto* item = new QTreeWidgetItem({ToQString(name)});
-        item->setIcon(0, icons_.Icon(kind));
+        item->setIcon(0, Icons().Icon(kind));
         items.append(item);
     }
     folder.addChildren(items);
 }
 
 std::string TDBObjectView::SelectedTable() const {
-    QTreeWidgetItem* item = tree_.currentItem();
+    QTreeWidgetItem* item = Tree().currentItem();
     if (item == nullptr || tables_ == nullptr || item->parent() != tables_ || !item->isSelected()) return {};
     return ToStdString(item->text(0));
 }
 
 std::string TDBObjectView::SelectedObject() const {
-    QTreeWidgetItem* item = tree_.currentItem();
+    QTreeWidgetItem* item = Tree().currentItem();
     if (item == nullptr || item->parent() == nullptr || !item->isSelected()) return {};
     if (item->parent() != tables_ && item->parent() != views_) return {};
     return ToStdString(item->text(0));
@@ -184,10 +140,7 @@ void TDBObjectView::DropTable() {
         Show(QStringLiteral("Please select a table."));
         return;
     }
-    auto answer = QMessageBox::question(&owner_, QStringLiteral("Stilbrook"),
-                                        ToQString("Drop table " + table + "?"),
-                                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok) return;
+    if (!Confirm(ToQString("Drop table " + table + "?"))) return;
     factory_->Executor().Execute(dictionary_->GetDropTableSql(dictionary_->CurrentSchema(), table));
     Refill();
 }

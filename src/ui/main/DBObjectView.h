@@ -1,30 +1,24 @@
 #pragma once
 
-#include <QObject>
-
 #include <functional>
 #include <string>
+#include <vector>
 
-#include "ui/main/TreeIcons.h"
+#include "ui/main/ObjectView.h"
 
-class QAction;
 class QComboBox;
 class QLabel;
-class QMenu;
-class QTreeWidget;
 class QTreeWidgetItem;
-class QWidget;
 
 namespace stilbrook {
 
-class TSqlExecutor;
 class TUniDBDictionary;
 class TUniDBObjectFactory;
 
 /// The source tree: the database, its "Tables" and "Views" of the schema
 /// chosen above the tree, and the popup that refreshes, creates, drops,
 /// describes and shows tables.
-class TDBObjectView : public QObject {
+class TDBObjectView : public TObjectView {
 public:
     TDBObjectView(QTreeWidget& tree, QLabel& schemaLabel, QComboBox& schemaCombo, QWidget& owner);
     ~TDBObjectView() override;
@@ -37,7 +31,6 @@ public:
     /// Reads the tables and views of the current schema again.
     void Refill();
 
-    QMenu& PopupMenu() { return *popup_; }
     /// The table selected in the tree (a node under "Tables"), or empty.
     std::string SelectedTable() const;
     /// The table or view selected, or empty.
@@ -65,14 +58,9 @@ private:
     void SelectionChanged();
     void FillFolder(QTreeWidgetItem& folder, const std::vector<std::string>& names, TTreeIcons::TKind kind);
     std::string TypeName() const;
-    void Show(const QString& message);
 
-    QTreeWidget& tree_;
     QLabel& schemaLabel_;
     QComboBox& schemaCombo_;
-    QWidget& owner_;
-    QMenu* popup_ = nullptr;
-    TTreeIcons icons_;
     TUniDBObjectFactory* factory_ = nullptr;
     TUniDBDictionary* dictionary_ = nullptr;
     QTreeWidgetItem* root_ = nullptr;

@@ -1,9 +1,6 @@
 #include "ui/main/MongoObjectView.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QMenu>
-#include <QMessageBox>
 #include <QTreeWidget>
 
 #include "mongo/BsonDocument.h"
@@ -15,51 +12,22 @@
 namespace stilbrook {
 
 TMongoObjectView::TMongoObjectView(QTreeWidget& tree, QWidget& owner)
-    : QObject(&owner), tree_(tree), owner_(owner) {
-    popup_ = new QMenu(&tree_);
-    popup_->setObjectName(QStringLiteral("pmTargetTree"));
-    auto add = [this](const char* name, const QString& caption, const QString& hint, auto handler) {
-        auto* action = popup_->addAction(caption);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setStatusTip(hint);
-        action->setEnabled(false);
-        connect(action, &QAction::triggered, this, [this, handler] { RunUserAction(&owner_, handler); });
-        return action;
-    };
-    RefreshItem = add("miRefreshCollections", QStringLiteral("Refresh"), QStringLiteral("Refresh Object Tree"),
-                      [this] { Refill(); });
-    RefreshItem->setShortcut(QKeySequence(Qt::Key_F5));
-    RefreshItem->setShortcutContext(Qt::WidgetShortcut);
-    tree_.addAction(RefreshItem);
-    DropItem = add("miDropCollection", QStringLiteral("Drop Collection"), QString(), [this] { DropCollection(); });
-    ViewItem = add("miViewCollection", QStringLiteral("View Collection"), QString(), [this] { ViewCollection(); });
-    popup_->addSeparator();
-
-    tree_.setHeaderHidden(true);
-    tree_.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&tree_, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (QTreeWidgetItem* item = tree_.itemAt(at)) tree_.setCurrentItem(item);
-        popup_->popup(tree_.viewport()->mapToGlobal(at));
-    });
-    connect(&tree_, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
-    connect(&tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) {
-        RunUserAction(&owner_, [this] { ViewCollection(); });
-    });
+    : TObjectView(tree, owner, QStringLiteral("pmTargetTree")) {
+    RefreshItem = AddRefreshItem("miRefreshCollections", [this] { Refill(); });
+    DropItem = AddItem("miDropCollection", QStringLiteral("Drop Collection"), QString(), [this] { DropCollection(); });
+    ViewItem = AddItem("miViewCollection", QStringLiteral("View Collection"), QString(), [this] { ViewCollection(); });
+    HookTree([this] { ViewCollection(); }, [this] { SelectionChanged(); });
 }
 
 TMongoObjectView::~TMongoObjectView() = default;
 
-void TMongoObjectView::Show(const QString& message) {
-    QMessageBox::information(&owner_, QStringLiteral("Stilbrook"), message);
-}
-
 void TMongoObjectView::Bind(TMongoObjectFactory& factory) {
     factory_ = &factory;
-    tree_.clear();
-    root_ = new QTreeWidgetItem(&tree_, {ToQString(factory.Logon().GetDisplayName())});
-    root_->setIcon(0, icons_.Icon(TTreeIcons::Database));
+    Tree().clear();
+    root_ = new QTreeWidgetItem(&Tree(), {ToQString(factory.Logon().GetDisplayName())});
+    root_->setIcon(0, Icons().Icon(TTreeIcons::Database));
     collections_ = new QTreeWidgetItem(root_, {QStringLiteral("Collections")});
-    collections_->setIcon(0, icons_.Icon(TTreeIcons::Folder));
+    collections_->setIcon(0, Icons().Icon(TTreeIcons::Folder));
     collections_->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     Refill();
     RefreshItem->setEnabled(true);
@@ -68,34 +36,30 @@ void TMongoObjectView::Bind(TMongoObjectFactory& factory) {
 void TMongoObjectView::Clear() {
     factory_ = nullptr;
     root_ = collections_ = nullptr;
-    tree_.clear();
+    Tree().clear();
     for (QAction* item : {RefreshItem, DropItem, ViewItem}) item->setEnabled(false);
 }
 
 void TMongoObjectView::Refill() {
     if (factory_ == nullptr || collections_ == nullptr) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<std::string> names;
-    try {
+    {
+        TWaitCursor wait;
         names = factory_->Dictionary().GetCollections();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     qDeleteAll(collections_->takeChildren());
     for (const std::string& name : names) {
         auto* item = new QTreeWidgetItem(collections_, {ToQString(name)});
-        item->setIcon(0, icons_.Icon(TTreeIcons::Collection));
+        item->setIcon(0, Icons().Icon(TTreeIcons::Collection));
     }
     root_->setExpanded(true);
     collections_->setExpanded(true);
-    tree_.scrollToTop();
+    Tree().scrollToTop();
     SelectionChanged();
 }
 
 std::string TMongoObjectView::SelectedCollection() const {
-    QTreeWidgetItem* item = tree_.currentItem();
+    QTreeWidgetItem* item = Tree().currentItem();
     if (item == nullptr || collections_ == nullptr || item->parent() != collections_ || !item->isSelected()) {
         return {};
     }
@@ -114,9 +78,7 @@ void TMongoObjectView::DropCollection() {
         Show(QStringLiteral("Please select a collection."));
         return;
     }
-    auto answer = QMessageBox::question(&owner_, QStringLiteral("Stilbrook"), ToQString("Drop collection " + name + "?"),
-                                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok) return;
+    if (!Confirm(ToQString("Drop collection " + name + "?"))) return;
     TBsonDocument command;
     command.AppendUtf8("drop", name);
     factory_->Connection().RunCommand(command);

@@ -1,17 +1,11 @@
 #pragma once
 
-#include <QObject>
-
 #include <functional>
 #include <string>
 
-#include "ui/main/TreeIcons.h"
+#include "ui/main/ObjectView.h"
 
-class QAction;
-class QMenu;
-class QTreeWidget;
 class QTreeWidgetItem;
-class QWidget;
 
 namespace stilbrook {
 
@@ -19,7 +13,7 @@ class TMongoObjectFactory;
 
 /// The target tree: the logon database and its "Collections", with the
 /// popup that refreshes, drops and shows collections.
-class TMongoObjectView : public QObject {
+class TMongoObjectView : public TObjectView {
 public:
     TMongoObjectView(QTreeWidget& tree, QWidget& owner);
     ~TMongoObjectView() override;
@@ -28,7 +22,6 @@ public:
     void Clear();
     void Refill();
 
-    QMenu& PopupMenu() { return *popup_; }
     /// The collection selected in the tree, or empty.
     std::string SelectedCollection() const;
 
@@ -44,12 +37,7 @@ public:
 
 private:
     void SelectionChanged();
-    void Show(const QString& message);
 
-    QTreeWidget& tree_;
-    QWidget& owner_;
-    QMenu* popup_ = nullptr;
-    TTreeIcons icons_;
     TMongoObjectFactory* factory_ = nullptr;
     QTreeWidgetItem* root_ = nullptr;
     QTreeWidgetItem* collections_ = nullptr;

@@ -3,13 +3,11 @@
 #include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qsciscintilla.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -18,6 +16,7 @@
 
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoQueryRunner.h"
+#include "ui/controls/EditorParts.h"
 
 namespace stilbrook {
 
@@ -25,29 +24,16 @@ TMongoQueryForm::TMongoQueryForm(TMongoConnection& connection, QWidget* parent)
     : QWidget(parent), connection_(connection) {
     setObjectName(QStringLiteral("TMongoQueryForm"));
     auto* tools = new QToolBar(this);
-    QAction* run = tools->addAction(style()->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Execute"));
-    run->setObjectName(QStringLiteral("actExecute"));
-    run->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)});
-    run->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    run->setToolTip(QStringLiteral("Execute the selection, or all (F5, Ctrl+Enter)"));
-    addAction(run);
-    connect(run, &QAction::triggered, this, [this] { Run(); });
-
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    AddExecuteAction(*this, *tools, [this] { Run(); });
     editor_ = new QsciScintilla(this);
     editor_->setObjectName(QStringLiteral("edtQuery"));
-    auto* lexer = new QsciLexerJavaScript(editor_);
-    lexer->setDefaultFont(fixed);
-    lexer->setFont(fixed);
-    editor_->setLexer(lexer);
-    editor_->setUtf8(true);
-    editor_->setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    SetUpCodeEditor(*editor_, new QsciLexerJavaScript);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("lblStatus"));
     result_ = new QPlainTextEdit(this);
     result_->setObjectName(QStringLiteral("memResult"));
     result_->setReadOnly(true);
-    result_->setFont(fixed);
+    result_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(editor_);

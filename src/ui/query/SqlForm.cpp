@@ -3,10 +3,8 @@
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
@@ -22,6 +20,7 @@
 #include "platform/FileIo.h"
 #include "sqlserver/UniConnection.h"
 #include "sqlserver/UniQuery.h"
+#include "ui/controls/EditorParts.h"
 #include "ui/query/QueryResultModel.h"
 
 namespace stilbrook {
@@ -29,26 +28,10 @@ namespace stilbrook {
 TSqlForm::TSqlForm(TUniConnection& connection, QWidget* parent) : QWidget(parent), connection_(connection) {
     setObjectName(QStringLiteral("TSqlForm"));
     auto* tools = new QToolBar(this);
-    QAction* run = tools->addAction(style()->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Execute"));
-    run->setObjectName(QStringLiteral("actExecute"));
-    run->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)});
-    run->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    run->setToolTip(QStringLiteral("Execute the selection, or all (F5, Ctrl+Enter)"));
-    addAction(run);
-    connect(run, &QAction::triggered, this, [this] { Run(); });
-
+    AddExecuteAction(*this, *tools, [this] { Run(); });
     editor_ = new QsciScintilla(this);
     editor_->setObjectName(QStringLiteral("edtSql"));
-    auto* lexer = new QsciLexerSQL(editor_);
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    lexer->setDefaultFont(fixed);
-    lexer->setFont(fixed);
-    editor_->setLexer(lexer);
-    editor_->setUtf8(true);
-    editor_->setMarginLineNumbers(0, true);
-    editor_->setMarginWidth(0, QStringLiteral("0000"));
-    editor_->setBraceMatching(QsciScintilla::SloppyBraceMatch);
-    editor_->setAutoIndent(true);
+    SetUpCodeEditor(*editor_, new QsciLexerSQL);
 
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("grdResult"));

@@ -2,8 +2,8 @@
 
 #include <Qsci/qscilexersql.h>
 
-#include <QFontDatabase>
 
+#include "ui/controls/EditorParts.h"
 #include "ui_OpenQueryDlg.h"
 
 namespace stilbrook {
@@ -17,19 +17,7 @@ TOpenQueryDlg::~TOpenQueryDlg() = default;
 
 void TOpenQueryDlg::SetUpEditor() {
     QsciScintilla* editor = ui_->edtSql;
-    auto* lexer = new QsciLexerSQL(editor);
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    lexer->setDefaultFont(fixed);
-    lexer->setFont(fixed);
-    editor->setLexer(lexer);
-    editor->setUtf8(true);
-    editor->setMarginLineNumbers(0, true);
-    editor->setMarginWidth(0, QStringLiteral("0000"));
-    editor->setBraceMatching(QsciScintilla::SloppyBraceMatch);
-    editor->setAutoIndent(true);
-    // The horizontal scroll bar follows the longest line instead of a fixed width.
-    editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
-    editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
+    SetUpCodeEditor(*editor, new QsciLexerSQL);
     // QScintilla's own context menu: Undo, Redo, Cut, Copy, Paste, Delete, Select All.
     connect(ui_->btnWordWrap, &QToolButton::toggled, editor, [editor](bool on) {
         editor->setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);

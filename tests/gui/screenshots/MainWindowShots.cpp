@@ -17,6 +17,7 @@
 #include "app/AppSettings.h"
 #include "app/Stilbrook.h"
 #include "e2e/E2eServers.h"
+#include "gui/LogonDialogDriver.h"
 #include "gui/screenshots/ShotFile.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoClient.h"
@@ -44,21 +45,11 @@ void FillTarget(const test::E2eServers& servers) {
 }
 
 void FillLogon(QWidget& dialog, const test::E2eServers& servers, const std::string& sqlPassword) {
-    QWidget* source = dialog.findChild<QWidget*>(QStringLiteral("tsSource"));
-    source->findChild<QLineEdit*>(QStringLiteral("edServer"))->setText(QStringLiteral("127.0.0.1"));
-    source->findChild<QSpinBox*>(QStringLiteral("edtPort"))->setValue(servers.Sql().Port());
-    auto* authentication = source->findChild<QComboBox*>(QStringLiteral("cbbAuthentication"));
-    authentication->setCurrentIndex(1);
-    emit authentication->activated(1);
-    source->findChild<QLineEdit*>(QStringLiteral("edUsername"))->setText(QStringLiteral("sa"));
-    source->findChild<QLineEdit*>(QStringLiteral("edPassword"))->setText(QString::fromStdString(sqlPassword));
-    source->findChild<QComboBox*>(QStringLiteral("cbbDatabase"))->setEditText(QStringLiteral("DemoShop"));
-    QTest::mouseClick(source->findChild<QPushButton*>(QStringLiteral("btnConnect")), Qt::LeftButton);
-    QWidget* target = dialog.findChild<QWidget*>(QStringLiteral("tsDest"));
-    target->findChild<QLineEdit*>(QStringLiteral("edServer"))->setText(QStringLiteral("127.0.0.1"));
-    target->findChild<QSpinBox*>(QStringLiteral("edtPort"))->setValue(servers.Mongo().Port());
-    target->findChild<QComboBox*>(QStringLiteral("cbbDatabase"))->setEditText(QStringLiteral("shop"));
-    QTest::mouseClick(target->findChild<QPushButton*>(QStringLiteral("btnConnect")), Qt::LeftButton);
+    test::LogonDialogDriver logon(dialog, servers);
+    logon.FillSource(sqlPassword);
+    logon.Connect("tsSource");
+    logon.FillTarget("shop");
+    logon.Connect("tsDest");
 }
 
 /// Saves the modal window `open` shows (after `prepare` ran on it), then

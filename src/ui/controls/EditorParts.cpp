@@ -1,0 +1,39 @@
+#include "ui/controls/EditorParts.h"
+
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QStyle>
+#include <QToolBar>
+
+namespace stilbrook {
+
+void SetUpCodeEditor(QsciScintilla& editor, QsciLexer* lexer) {
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    lexer->setParent(&editor);
+    lexer->setDefaultFont(fixed);
+    lexer->setFont(fixed);
+    editor.setLexer(lexer);
+    editor.setUtf8(true);
+    editor.setMarginLineNumbers(0, true);
+    editor.setMarginWidth(0, QStringLiteral("0000"));
+    editor.setBraceMatching(QsciScintilla::SloppyBraceMatch);
+    editor.setAutoIndent(true);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
+}
+
+QAction* AddExecuteAction(QWidget& form, QToolBar& tools, const std::function<void()>& run) {
+    QAction* action = tools.addAction(form.style()->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Execute"));
+    action->setObjectName(QStringLiteral("actExecute"));
+    action->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    action->setToolTip(QStringLiteral("Execute the selection, or all (F5, Ctrl+Enter)"));
+    form.addAction(action);
+    QObject::connect(action, &QAction::triggered, &form, run);
+    return action;
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+class QAction;
+class QsciLexer;
+class QsciScintilla;
+class QToolBar;
+class QWidget;
+
+namespace stilbrook {
+
+/// The code editor of every query text: the lexer in the fixed-pitch font,
+/// UTF-8, line numbers, brace matching, auto-indent and a scroll width that
+/// follows the longest line. The editor takes the lexer.
+void SetUpCodeEditor(QsciScintilla& editor, QsciLexer* lexer);
+
+/// The Execute button of a query window on `tools`, also F5 and Ctrl+Enter
+/// anywhere in `form`.
+QAction* AddExecuteAction(QWidget& form, QToolBar& tools, const std::function<void()>& run);
+
+}  // namespace stilbrook
