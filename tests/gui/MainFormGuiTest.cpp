@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +53,7 @@
 #include "sqlserver/UniConnection.h"
 #include "sqlserver/UniDBObjectFactory.h"
 #include "support/CustomersSession.h"
+#include "sqlserver/SshServerProcess.h"
 #include "support/IsolatedUserDirs.h"
 #include "ui/logon/PellucorLogonForm.h"
 #include "ui/main/DBObjectView.h"
@@ -227,6 +229,44 @@ TEST_F(MainFormGuiTest, TheLogonDialogClosesOnlyWhenBothServersAreConnected) {
     EXPECT_EQ(catcher.Texts[1], "Please input Server.");
     EXPECT_NE(catcher.Texts[2].find("Login failed"), std::string::npos) << catcher.Texts[2];
     EXPECT_EQ(catcher.Texts[3], "Please log on to MongoDB");
+}
+
+TEST_F(MainFormGuiTest, TheSshPageAsksAboutTheHostKeyAndConnectsThroughTheTunnel) {
+    std::unique_ptr<SshServerProcess> ssh;
+    try {
+        ssh = std::make_unique<SshServerProcess>();
+    } catch (const std::exception& error) {
+        FAIL() << "The SSH test server did not start: " << error.what();
+    }
+    TPellucorLogonForm& dialog = main_->LogonDialog();
+    QWidget* page = dialog.findChild<QWidget*>(QStringLiteral("tsSource"));
+    std::string status;
+    MessageCatcher catcher(QMessageBox::Ok, [&](QDialog* shown) {
+        if (shown != &dialog) return;
+        LogonDialogDriver logon(dialog, *servers_);
+        logon.FillSource(kSqlPassword);
+        auto* useSsh = page->findChild<QCheckBox*>(QStringLiteral("chkUseSSH"));
+        auto* host = page->findChild<QLineEdit*>(QStringLiteral("edSSHHost"));
+        EXPECT_FALSE(host->isEnabled()) << "the tunnel's fields wait for the check box";
+        QTest::mouseClick(useSsh, Qt::LeftButton);
+        EXPECT_TRUE(host->isEnabled());
+        host->setText(QStringLiteral("127.0.0.1"));
+        page->findChild<QSpinBox*>(QStringLiteral("edtSSHPort"))->setValue(ssh->Port());
+        page->findChild<QLineEdit*>(QStringLiteral("edSSHUserName"))->setText(QString::fromStdString(ssh->User()));
+        page->findChild<QLineEdit*>(QStringLiteral("edSSHPassword"))->setText(QString::fromStdString(ssh->Password()));
+        EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("edSSHPassword"))->echoMode(), QLineEdit::Password);
+        logon.Connect("tsSource");
+        status = logon.Status("tsSource").toStdString();
+    });
+    dialog.Execute();
+    ASSERT_FALSE(catcher.Texts.empty());
+    EXPECT_NE(catcher.Texts[0].find("Fingerprint for the key received from server: " + ssh->HostKeyFingerprint()),
+              std::string::npos)
+        << catcher.Texts[0];
+    EXPECT_EQ(status, "Connected.");
+    EXPECT_EQ(app_->SourceFactory().Logon().Connection().Server, "127.0.0.1");
+    EXPECT_NE(app_->SourceFactory().Logon().Connection().Port, servers_->Sql().Port()) << "through the tunnel";
+    app_->SourceFactory().Logon().Disconnect();
 }
 
 TEST_F(MainFormGuiTest, BothTreesShowTheServersObjectsAfterTheLogon) {
