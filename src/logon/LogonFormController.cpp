@@ -126,11 +126,12 @@ void TLogonFormController::Connect() {
     status_->SetText("Connecting ...");
     status_->SetColor(TLabelColor::Normal);
     ConnectChecked();
+    // Connected whatever becomes of the saving below: the caption says so first.
+    SetStatus(mode_ == TFormUseMode::fumConfig ? "Successful!" : kConnected, true);
     const std::string name = DisplayName();
     options_.SaveToRegistry(name);
     TLogonOption::SetLastLogon(options_.GetRegistryKey(), role_, name);
     Connected();
-    SetStatus(mode_ == TFormUseMode::fumConfig ? "Successful!" : kConnected, true);
     if (mode_ == TFormUseMode::fumSingleLogon && OnClose) OnClose();
 }
 
