@@ -1,0 +1,125 @@
+#include "tools/SqlWindowRun.h"
+
+#include <charconv>
+#include <chrono>
+#include <exception>
+
+#include "log/Log.h"
+#include "log/Logger.h"
+#include "platform/TextUtil.h"
+#include "sqlserver/DBHelper.h"
+#include "sqlserver/DefinedValuesParser.h"
+#include "sqlserver/UniConnection.h"
+#include "sqlserver/UniError.h"
+#include "sqlserver/UniQuery.h"
+#include "sqlserver/UniScript.h"
+
+namespace stilbrook {
+
+TSqlWindowRun::TSqlWindowRun(TUniConnection& connection, const TDBHelper& helper)
+    : connection_(connection), helper_(helper) {}
+
+TSqlWindowRun::~TSqlWindowRun() = default;
+
+std::unique_ptr<TUniQuery> TSqlWindowRun::TakeQuery() { return std::move(query_); }
+
+std::string TSqlWindowRun::Seconds(std::int64_t milliseconds) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, static_cast<double>(milliseconds) / 1000.0).ptr;
+    return std::string(text, end);
+}
+
+std::string TSqlWindowRun::StatusText() const {
+    std::string text;
+    if (recordCount_) text = std::to_string(*recordCount_) + " record(s)  ";
+    return text + Seconds(elapsedMs_) + " second(s)";
+}
+
+void TSqlWindowRun::Run(const std::string& text) {
+    query_.reset();
+    returnedRows_ = false;
+    messages_.clear();
+    affected_ = 0;
+    recordCount_.reset();
+    const auto started = std::chrono::steady_clock::now();
+    const std::string script = TDefinedValuesParser(text).Substituted();
+    TLog::GetLogger().Info(script);
+    const std::string lower = LowerCase(Trim(script));
+    if (lower.rfind("select", 0) == 0 || lower.rfind("pragma", 0) == 0) {
+        // A pivot or a pragma cannot be counted by wrapping it.
+        bool count = lower.rfind("pragma", 0) != 0 && lower.find(" pivot") == std::string::npos &&
+                     helper_.CanUseRecordCount(connection_, script);
+        OpenQuery(script, count, false);
+    } else {
+        RunScript(script);
+    }
+    elapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    if (!returnedRows_) {
+        messages_.push_back({std::to_string(affected_) + " Affected", false});
+        messages_.push_back({Seconds(elapsedMs_) + " seconds. ", false});
+    }
+}
+
+void TSqlWindowRun::OpenQuery(const std::string& sql, bool count, bool retried) {
+    auto query = std::make_unique<TUniQuery>(connection_);
+    query->SQL = sql;
+    query->SetRecordCountEnabled(count);
+    try {
+        query->Open();
+    } catch (const std::exception& error) {
+        const std::string message = Trim(error.what());
+        if (message == "Invalid expression" && !retried) return OpenQuery(sql, count, true);
+        if (count && (message.find("23") != std::string::npos ||
+                      message.find("Cannot access field 'count(*)' as type Integer") != std::string::npos)) {
+            return OpenQuery(sql, false, retried);
+        }
+        messages_.push_back({message, true});
+        return;
+    }
+    returnedRows_ = query->Active();
+    if (count && returnedRows_) {
+        try {
+            recordCount_ = query->RecordCount();
+        } catch (const std::exception& error) {
+            TLog::GetLogger().Debug(std::string("The rows could not be counted: ") + error.what());
+        }
+    }
+    query_ = std::move(query);
+}
+
+void TSqlWindowRun::AddAffected(std::int64_t rows) {
+    const std::int64_t before = affected_;
+    affected_ += rows;
+    if (affected_ / 1000 > before / 1000 && OnProgress) {
+        OnProgress("Executing... " + std::to_string(affected_) + " Affected");
+    }
+}
+
+void TSqlWindowRun::RunScript(const std::string& sql) {
+    auto query = std::make_unique<TUniQuery>(connection_);
+    TUniScript script(connection_);
+    script.SQL = sql;
+    script.SetDataSet(query.get());
+    script.OnResult = [this](const TScriptResult& result) {
+        if (!result.IsResultSet && result.Rows > 0) AddAffected(result.Rows);
+    };
+    script.OnError = [this](const std::string&, const EUniError& error) {
+        messages_.push_back({Trim(error.what()), true});
+        messages_.push_back({"", true});
+    };
+    try {
+        script.Execute();
+    } catch (const std::exception& error) {
+        if (messages_.empty()) messages_.push_back({Trim(error.what()), true});
+        // The failed batch may have left the session in a transaction or
+        // worse: the next run starts on a fresh one.
+        query.reset();
+        connection_.Disconnect();
+        connection_.Connect();
+        return;
+    }
+    returnedRows_ = query->Active();
+    if (returnedRows_) query_ = std::move(query);
+}
+
+}  // namespace stilbrook
