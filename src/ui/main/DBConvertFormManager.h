@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "ui/main/MDIFormManager.h"
@@ -7,14 +8,15 @@
 
 namespace stilbrook {
 
+class TDBHelper;
 class TSqlForm;
-class TUniConnection;
+class TUniDBObjectFactory;
 
 /// The SQL windows on the source connection.
 class TDBConvertFormManager : public TMDIFormManager {
 public:
-    TDBConvertFormManager(TMDIPager& pager, TUniConnection& connection)
-        : TMDIFormManager(pager), connection_(connection) {}
+    TDBConvertFormManager(TMDIPager& pager, TUniDBObjectFactory& source);
+    ~TDBConvertFormManager() override;
 
     /// An empty SQL window captioned prefix + " Query".
     TSqlForm& NewSqlWindow(const std::string& prefix);
@@ -26,7 +28,8 @@ public:
 private:
     TSqlForm& NewWindow(const std::string& caption);
 
-    TUniConnection& connection_;
+    TUniDBObjectFactory& source_;
+    std::unique_ptr<TDBHelper> helper_;
     TTreeIcons icons_;
 };
 

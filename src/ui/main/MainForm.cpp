@@ -47,7 +47,7 @@ TMainForm::TMainForm(TUniDBObjectFactory& source, TMongoObjectFactory& target, Q
     dialogs_ = std::make_unique<TDialogFactory>(*this);
     facade_ = std::make_unique<TDBFacade>(source_);
     pager_ = new TMDIPager(*ui_->tabChildren, *ui_->mdiClient, *this);
-    sqlWindows_ = std::make_unique<TDBConvertFormManager>(*pager_, source_.Logon().Connection());
+    sqlWindows_ = std::make_unique<TDBConvertFormManager>(*pager_, source_);
     sourceView_ = new TDBObjectView(*ui_->tvSource, *ui_->lblSchema, *ui_->cbbSchema, *this);
     mongoWindows_ = std::make_unique<TMongoConvertFormManager>(*pager_, target_.Connection());
     targetView_ = new TMongoObjectView(*ui_->tvTarget, *this);

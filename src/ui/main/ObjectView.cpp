@@ -1,7 +1,6 @@
 #include "ui/main/ObjectView.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTreeWidget>
@@ -57,9 +56,5 @@ bool TObjectView::Confirm(const QString& question) {
     return QMessageBox::question(&owner_, QStringLiteral("Stilbrook"), question, QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel) == QMessageBox::Ok;
 }
-
-TWaitCursor::TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-
-TWaitCursor::~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 
 }  // namespace stilbrook

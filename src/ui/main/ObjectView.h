@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "ui/controls/WaitCursor.h"
 #include "ui/main/TreeIcons.h"
 
 class QAction;
@@ -47,15 +48,6 @@ private:
     QWidget& owner_;
     QMenu* popup_ = nullptr;
     TTreeIcons icons_;
-};
-
-/// The hour-glass while a catalogue is read.
-class TWaitCursor {
-public:
-    TWaitCursor();
-    ~TWaitCursor();
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
 }  // namespace stilbrook

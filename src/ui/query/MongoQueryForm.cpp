@@ -17,6 +17,7 @@
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoQueryRunner.h"
 #include "ui/controls/EditorParts.h"
+#include "ui/controls/WaitCursor.h"
 
 namespace stilbrook {
 
@@ -58,7 +59,7 @@ QString TMongoQueryForm::ResultText() const { return result_->toPlainText(); }
 void TMongoQueryForm::Run() {
     QString text = editor_->hasSelectedText() ? editor_->selectedText() : editor_->text();
     if (text.trimmed().isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TWaitCursor wait;
     try {
         std::vector<std::string> documents;
         // A limit the query gives is kept; without one the window shows a page.
@@ -77,7 +78,6 @@ void TMongoQueryForm::Run() {
         status_->setStyleSheet(QStringLiteral("color: #c62828;"));
         status_->setText(QString::fromStdString(error.what()));
     }
-    QApplication::restoreOverrideCursor();
 }
 
 }  // namespace stilbrook

@@ -4,7 +4,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QStackedWidget>
+#include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
@@ -21,28 +22,42 @@
 #include "sqlserver/UniConnection.h"
 #include "sqlserver/UniQuery.h"
 #include "ui/controls/EditorParts.h"
+#include "tools/SqlWindowRun.h"
+#include "ui/controls/QtControl.h"
+#include "ui/controls/WaitCursor.h"
 #include "ui/query/QueryResultModel.h"
 
 namespace stilbrook {
 
-TSqlForm::TSqlForm(TUniConnection& connection, QWidget* parent) : QWidget(parent), connection_(connection) {
+TSqlForm::TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget* parent)
+    : QWidget(parent), run_(std::make_unique<TSqlWindowRun>(connection, helper)) {
     setObjectName(QStringLiteral("TSqlForm"));
     auto* tools = new QToolBar(this);
-    AddExecuteAction(*this, *tools, [this] { Run(); });
+    AddExecuteAction(*this, *tools, [this] { RunUserAction(this, [this] { Run(); }); });
     editor_ = new QsciScintilla(this);
     editor_->setObjectName(QStringLiteral("edtSql"));
     SetUpCodeEditor(*editor_, new QsciLexerSQL);
 
     grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("grdResult"));
+    grid_->setObjectName(QStringLiteral("SqlGrid"));
     grid_->setAlternatingRowColors(true);
     grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    messages_ = new QPlainTextEdit(this);
+    messages_->setObjectName(QStringLiteral("memInfo"));
+    messages_->setReadOnly(true);
+    results_ = new QStackedWidget(this);
+    results_->addWidget(grid_);
+    results_->addWidget(messages_);
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("lblStatus"));
+    run_->OnProgress = [this](const std::string& text) {
+        messages_->setPlainText(QString::fromStdString(text));
+        QCoreApplication::processEvents();
+    };
 
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(editor_);
-    split->addWidget(grid_);
+    split->addWidget(results_);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
     auto* layout = new QVBoxLayout(this);
@@ -66,40 +81,60 @@ void TSqlForm::LoadFile(const std::string& fileName) {
 
 QString TSqlForm::StatusText() const { return status_->text(); }
 
-void TSqlForm::ShowError(const QString& message) {
-    status_->setStyleSheet(QStringLiteral("color: #c62828;"));
-    status_->setText(message);
+QString TSqlForm::MessageText() const { return messages_->toPlainText(); }
+
+bool TSqlForm::ShowsMessages() const { return results_->currentWidget() == messages_; }
+
+QStringList TSqlForm::FailureLines() const { return failures_; }
+
+void TSqlForm::AddMessage(const QString& text, bool failure) {
+    if (failure) {
+        failures_.append(text);
+        messages_->appendHtml(QStringLiteral("<span style=\"color:#c62828\">%1</span>").arg(text.toHtmlEscaped()));
+    } else {
+        messages_->appendPlainText(text);
+    }
 }
 
 void TSqlForm::Run() {
     QString text = editor_->hasSelectedText() ? editor_->selectedText() : editor_->text();
     if (text.trimmed().isEmpty()) return;
-    QElapsedTimer clock;
-    clock.start();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        auto query = std::make_unique<TUniQuery>(connection_);
-        query->SQL = text.toStdString();
-        query->Open();
-        bool rows = query->Active();
-        auto* model = new TQueryResultModel(std::move(query), grid_);
-        model->OnError = [this](const std::string& message) { ShowError(QString::fromStdString(message)); };
-        QAbstractItemModel* old = grid_->model();
-        grid_->setModel(model);
-        delete old;
-        model_ = model;
-        grid_->resizeColumnsToContents();
-        status_->setStyleSheet(QString());
-        double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-        status_->setText(rows ? QStringLiteral("%1%2 rows, %3 s")
-                                    .arg(model->rowCount())
-                                    .arg(model->AllFetched() ? QString() : QStringLiteral("+"))
-                                    .arg(seconds, 0, 'f', 3)
-                              : QStringLiteral("Done, %1 s").arg(seconds, 0, 'f', 3));
-    } catch (const std::exception& error) {
-        ShowError(QString::fromStdString(error.what()));
+    status_->clear();
+    failures_.clear();
+    messages_->setPlainText(QStringLiteral("Executing..."));
+    ShowMessages();
+    {
+        TWaitCursor wait;
+        run_->Run(text.toStdString());
     }
-    QApplication::restoreOverrideCursor();
+    messages_->clear();
+    if (run_->ReturnedRows()) {
+        ShowRows();
+        status_->setText(QString::fromStdString(run_->StatusText()));
+        return;
+    }
+    for (const TSqlMessage& message : run_->Messages()) AddMessage(QString::fromStdString(message.Text), message.Failure);
+    ShowMessages();
+}
+
+void TSqlForm::ShowMessages() { results_->setCurrentWidget(messages_); }
+
+void TSqlForm::ShowRows() {
+    auto* model = new TQueryResultModel(run_->TakeQuery(), grid_);
+    model->OnError = [this](const std::string& message) {
+        AddMessage(QString::fromStdString(message), true);
+        ShowMessages();
+    };
+    QAbstractItemModel* old = grid_->model();
+    grid_->setModel(model);
+    delete old;
+    model_ = model;
+    grid_->resizeColumnsToContents();
+    // Long texts would push the other columns out of sight.
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (grid_->columnWidth(column) > 200) grid_->setColumnWidth(column, 200);
+    }
+    results_->setCurrentWidget(grid_);
 }
 
 }  // namespace stilbrook

@@ -7,20 +7,23 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QStackedWidget;
 class QTableView;
 class QsciScintilla;
 
 namespace stilbrook {
 
+class TDBHelper;
 class TQueryResultModel;
+class TSqlWindowRun;
 class TUniConnection;
 
-/// A query window on the source connection: an SQL editor, and the rows of
-/// the statement it runs (the selection, or all of the text) in a grid that
-/// reads them as it scrolls.
+/// A query window on the source connection: an SQL editor; below it the
+/// rows of a select in a grid that reads them as it scrolls, or the
+/// messages of a script (its affected rows, its failures in red).
 class TSqlForm : public QWidget {
 public:
-    explicit TSqlForm(TUniConnection& connection, QWidget* parent = nullptr);
+    TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget* parent = nullptr);
     ~TSqlForm() override;
 
     void SetSql(const std::string& sql);
@@ -30,18 +33,28 @@ public:
     /// Runs the selection, or the whole text when nothing is selected.
     void Run();
 
-    /// The status line: rows read and elapsed time, or the error in red.
+    /// The status line: "<n> record(s)  <s> second(s)" after a select.
     QString StatusText() const;
+    /// The message panel's text, and whether it is the panel shown.
+    QString MessageText() const;
+    bool ShowsMessages() const;
+    /// The lines of the message panel shown in red.
+    QStringList FailureLines() const;
     TQueryResultModel* Model() const { return model_; }
 
 private:
-    void ShowError(const QString& message);
+    void ShowRows();
+    void ShowMessages();
+    void AddMessage(const QString& text, bool failure);
 
-    TUniConnection& connection_;
+    std::unique_ptr<TSqlWindowRun> run_;
     QsciScintilla* editor_ = nullptr;
+    QStackedWidget* results_ = nullptr;
     QTableView* grid_ = nullptr;
+    QPlainTextEdit* messages_ = nullptr;
     QLabel* status_ = nullptr;
     TQueryResultModel* model_ = nullptr;
+    QStringList failures_;
 };
 
 }  // namespace stilbrook
