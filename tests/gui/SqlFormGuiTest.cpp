@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +14,9 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "e2e/E2eServers.h"
+#include "gui/MessageCatcher.h"
+#include "session/RecentList.h"
+#include "support/IsolatedUserDirs.h"
 #include "sqlserver/MsSqlDBHelper.h"
 #include "sqlserver/UniConnection.h"
 #include "ui/query/QueryResultModel.h"
@@ -107,6 +113,39 @@ TEST_F(SqlFormGuiTest, WithASelectionOnlyTheSelectedTextRuns) {
     ASSERT_FALSE(form_->ShowsMessages()) << form_->MessageText().toStdString();
     ASSERT_EQ(form_->Model()->rowCount(), 1);
     EXPECT_EQ(form_->Model()->data(form_->Model()->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("3"));
+}
+
+TEST_F(SqlFormGuiTest, SqlFilesAreSavedAndOpenedAndListedAmongTheRecentFiles) {
+    IsolatedUserDirs dirs;
+    const std::string file = dirs.File("customers.sql");
+    std::string chosen = file;
+    form_->ChooseFile = [&](bool) { return chosen; };
+    auto trigger = [&](const char* action) { form_->findChild<QAction*>(QString::fromLatin1(action))->trigger(); };
+
+    form_->SetSql("select * from dbo.customers");
+    {
+        MessageCatcher saved;
+        trigger("actSaveSql");
+        EXPECT_EQ(saved.Texts, std::vector<std::string>{"Sql File \"" + file + "\" Saved"});
+    }
+    std::ifstream written(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(written)), {}), "select * from dbo.customers");
+
+    trigger("actClear");
+    EXPECT_EQ(form_->Sql(), "");
+    {
+        MessageCatcher nothing;
+        trigger("actSaveSql");  // an empty editor saves nothing
+        EXPECT_TRUE(nothing.Texts.empty());
+    }
+    trigger("actOpenSql");
+    EXPECT_EQ(form_->Sql(), "select * from dbo.customers");
+    EXPECT_EQ(TRecentList(TSqlForm::kRecentFilesKey).Items(), std::vector<std::string>{file});
+
+    EXPECT_FALSE(form_->findChild<QAction*>(QStringLiteral("actStopExecute"))->isEnabled());
+    QAction* run = form_->findChild<QAction*>(QStringLiteral("actRun"));
+    EXPECT_EQ(run->text(), QStringLiteral("Run"));
+    EXPECT_TRUE(run->shortcuts().contains(QKeySequence(Qt::Key_F8)));
 }
 
 }  // namespace

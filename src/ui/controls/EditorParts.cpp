@@ -26,11 +26,11 @@ void SetUpCodeEditor(QsciScintilla& editor, QsciLexer* lexer) {
 }
 
 QAction* AddExecuteAction(QWidget& form, QToolBar& tools, const std::function<void()>& run) {
-    QAction* action = tools.addAction(form.style()->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Execute"));
-    action->setObjectName(QStringLiteral("actExecute"));
-    action->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return)});
+    QAction* action = tools.addAction(form.style()->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Run"));
+    action->setObjectName(QStringLiteral("actRun"));
+    action->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::Key_F8), QKeySequence(Qt::CTRL | Qt::Key_Return)});
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    action->setToolTip(QStringLiteral("Execute the selection, or all (F5, Ctrl+Enter)"));
+    action->setToolTip(QStringLiteral("Execute: the selection, or all (F5, F8, Ctrl+Enter)"));
     form.addAction(action);
     QObject::connect(action, &QAction::triggered, &form, run);
     return action;

@@ -15,8 +15,8 @@ namespace stilbrook {
 /// follows the longest line. The editor takes the lexer.
 void SetUpCodeEditor(QsciScintilla& editor, QsciLexer* lexer);
 
-/// The Execute button of a query window on `tools`, also F5 and Ctrl+Enter
-/// anywhere in `form`.
+/// The Run button of a query window on `tools` (hint "Execute"), also F5,
+/// F8 and Ctrl+Enter anywhere in `form`.
 QAction* AddExecuteAction(QWidget& form, QToolBar& tools, const std::function<void()>& run);
 
 }  // namespace stilbrook

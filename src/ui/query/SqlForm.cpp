@@ -3,7 +3,12 @@
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QPlainTextEdit>
 #include <QHeaderView>
@@ -19,6 +24,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileIo.h"
+#include "session/RecentList.h"
 #include "sqlserver/UniConnection.h"
 #include "sqlserver/UniQuery.h"
 #include "ui/controls/EditorParts.h"
@@ -32,11 +38,21 @@ namespace stilbrook {
 TSqlForm::TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget* parent)
     : QWidget(parent), run_(std::make_unique<TSqlWindowRun>(connection, helper)) {
     setObjectName(QStringLiteral("TSqlForm"));
-    auto* tools = new QToolBar(this);
-    AddExecuteAction(*this, *tools, [this] { RunUserAction(this, [this] { Run(); }); });
     editor_ = new QsciScintilla(this);
     editor_->setObjectName(QStringLiteral("edtSql"));
     SetUpCodeEditor(*editor_, new QsciLexerSQL);
+    auto* tools = new QToolBar(this);
+    tools->setOrientation(Qt::Vertical);
+    CreateToolBar(*tools);
+    ChooseFile = [this](bool save) {
+        QFileDialog dialog(this, save ? QStringLiteral("Save Sql") : QStringLiteral("Open Sql File"), QString(),
+                           QStringLiteral("Sql file (*.sql)"));
+        dialog.setDefaultSuffix(QStringLiteral("sql"));
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
+        return dialog.selectedFiles().first().toStdString();
+    };
 
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("SqlGrid"));
@@ -60,11 +76,40 @@ TSqlForm::TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget*
     split->addWidget(results_);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
+    auto* work = new QHBoxLayout;
+    work->addWidget(tools);
+    work->addWidget(split, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(tools);
-    layout->addWidget(split, 1);
+    layout->addLayout(work, 1);
     layout->addWidget(status_);
+}
+
+void TSqlForm::CreateToolBar(QToolBar& tools) {
+    auto add = [&](const char* name, QStyle::StandardPixmap icon, const QString& caption, const QString& hint,
+                   const std::function<void()>& handler) {
+        QAction* action = tools.addAction(style()->standardIcon(icon), caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setToolTip(hint);
+        connect(action, &QAction::triggered, this, [this, handler] { RunUserAction(this, handler); });
+        return action;
+    };
+    add("actOpenSql", QStyle::SP_DialogOpenButton, QStringLiteral("Open"), QStringLiteral("Open Sql File"),
+        [this] { OpenFile(); });
+    add("actSaveSql", QStyle::SP_DialogSaveButton, QStringLiteral("Save"), QStringLiteral("Save Sql"),
+        [this] { SaveFile(); });
+    add("actClear", QStyle::SP_DialogResetButton, QStringLiteral("Clear"), QStringLiteral("Clear Text"),
+        [this] { editor_->clear(); });
+    AddExecuteAction(*this, tools, [this] { RunUserAction(this, [this] { Run(); }); });
+    // Runs are short and on the window's thread: there is nothing to stop.
+    add("actStopExecute", QStyle::SP_MediaStop, QStringLiteral("Stop"), QStringLiteral("Stop Fetch"), [] {})
+        ->setEnabled(false);
+    QAction* wrap = add("actWordWrap", QStyle::SP_ToolBarHorizontalExtensionButton, QStringLiteral("Wrap"),
+                        QStringLiteral("Word Wrap"), [] {});
+    wrap->setCheckable(true);
+    connect(wrap, &QAction::toggled, editor_, [this](bool on) {
+        editor_->setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    });
 }
 
 TSqlForm::~TSqlForm() = default;
@@ -77,6 +122,22 @@ void TSqlForm::LoadFile(const std::string& fileName) {
     std::optional<std::string> text = ReadFileIfExists(fileName);
     if (!text) throw EStilbrook(FileErrorMessage("Can not read", fileName, ENOENT));
     SetSql(*text);
+    TRecentList(kRecentFilesKey).Add(fileName);
+}
+
+void TSqlForm::OpenFile() {
+    const std::string file = ChooseFile(false);
+    if (!file.empty()) LoadFile(file);
+}
+
+void TSqlForm::SaveFile() {
+    if (editor_->text().isEmpty()) return;
+    const std::string file = ChooseFile(true);
+    if (file.empty()) return;
+    WriteWholeFile(file, Sql());
+    TRecentList(kRecentFilesKey).Add(file);
+    QMessageBox::information(this, QStringLiteral("Stilbrook"),
+                             QStringLiteral("Sql File \"%1\" Saved").arg(QString::fromStdString(file)));
 }
 
 QString TSqlForm::StatusText() const { return status_->text(); }

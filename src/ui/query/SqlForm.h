@@ -2,10 +2,12 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class QLabel;
+class QToolBar;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTableView;
@@ -28,8 +30,19 @@ public:
 
     void SetSql(const std::string& sql);
     std::string Sql() const;
-    /// Loads an SQL file into the editor; raises when it cannot be read.
+    /// The recent SQL files, kept in the settings store.
+    static constexpr const char* kRecentFilesKey = "Software\\Veltrane\\Stilbrook\\SqlFileList";
+
+    /// Loads an SQL file into the editor and lists it among the recent
+    /// files; raises when it cannot be read.
     void LoadFile(const std::string& fileName);
+    /// Open Sql File and Save Sql of the tool bar (a file dialog each).
+    void OpenFile();
+    void SaveFile();
+
+    /// Picks the file to open or to save as: a file dialog unless replaced
+    /// (tests replace it); empty when the user cancelled.
+    std::function<std::string(bool save)> ChooseFile;
     /// Runs the selection, or the whole text when nothing is selected.
     void Run();
 
@@ -43,6 +56,7 @@ public:
     TQueryResultModel* Model() const { return model_; }
 
 private:
+    void CreateToolBar(QToolBar& tools);
     void ShowRows();
     void ShowMessages();
     void AddMessage(const QString& text, bool failure);
