@@ -54,21 +54,9 @@ TMainForm::TMainForm(TUniDBObjectFactory& source, TMongoObjectFactory& target, Q
     prompts_ = std::make_unique<TDialogSessionPrompts>(&source_.Logon().Options(), &target_.Logon().Options());
     sessionManager_ = std::make_unique<TSessionManager>(*prompts_);
 
-    ui_->splMain->setStretchFactor(0, 0);
-    ui_->splMain->setStretchFactor(1, 1);
-    ui_->splMain->setSizes({300, 900});
-    ui_->tabChildren->setDocumentMode(true);
-    ui_->tabChildren->setExpanding(false);
-    ui_->tabChildren->setElideMode(Qt::ElideMiddle);
-    ui_->tabChildren->setTabsClosable(true);
-    ui_->mdiClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ui_->mdiClient->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    SetUpLayout();
     ChooseFile = [this](const QString& caption, const QString& filter, const QString& suffix) {
-        QFileDialog dialog(this, caption, QString(), filter);
-        dialog.setDefaultSuffix(suffix);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
-        return dialog.selectedFiles().first().toStdString();
+        return ChooseFileInDialog(caption, filter, suffix);
     };
     CreateToolBar();
     ConnectActions();
@@ -122,6 +110,26 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::SetUpLayout() {
+    ui_->splMain->setStretchFactor(0, 0);
+    ui_->splMain->setStretchFactor(1, 1);
+    ui_->splMain->setSizes({300, 900});
+    ui_->tabChildren->setDocumentMode(true);
+    ui_->tabChildren->setExpanding(false);
+    ui_->tabChildren->setElideMode(Qt::ElideMiddle);
+    ui_->tabChildren->setTabsClosable(true);
+    ui_->mdiClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui_->mdiClient->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+std::string TMainForm::ChooseFileInDialog(const QString& caption, const QString& filter, const QString& suffix) {
+    QFileDialog dialog(this, caption, QString(), filter);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first().toStdString();
+}
 
 QAction* TMainForm::Action(const char* name) const {
     auto* action = findChild<QAction*>(QString::fromLatin1(name));

@@ -81,6 +81,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void SetUpLayout();
+    std::string ChooseFileInDialog(const QString& caption, const QString& filter, const QString& suffix);
     void CreateToolBar();
     void ConnectActions();
     void ConnectWindowMenu();
