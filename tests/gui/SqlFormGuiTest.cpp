@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTableView>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -113,6 +116,29 @@ TEST_F(SqlFormGuiTest, WithASelectionOnlyTheSelectedTextRuns) {
     ASSERT_FALSE(form_->ShowsMessages()) << form_->MessageText().toStdString();
     ASSERT_EQ(form_->Model()->rowCount(), 1);
     EXPECT_EQ(form_->Model()->data(form_->Model()->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("3"));
+}
+
+TEST_F(SqlFormGuiTest, CopyGivesWhatIsSelectedColumnRowCellOrEverything) {
+    form_->SetSql("select customer_id, email from dbo.customers where customer_id in (1, 2, 11) order by customer_id");
+    form_->Run();
+    ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+    auto* grid = form_->findChild<QTableView*>(QStringLiteral("SqlGrid"));
+    auto copy = [&] {
+        QApplication::clipboard()->setText(QStringLiteral("untouched"));
+        form_->CopyFromGrid();
+        return QApplication::clipboard()->text().toStdString();
+    };
+    grid->selectColumn(1);
+    EXPECT_EQ(copy(), "email\r\ncustomer1@example.org\r\ncustomer2@example.org\r\n\r\n") << "NULL copies as nothing";
+    grid->selectRow(1);
+    EXPECT_EQ(copy(), "2\tcustomer2@example.org");
+    grid->clearSelection();
+    grid->setCurrentIndex(form_->Model()->index(0, 1));
+    EXPECT_EQ(copy(), "customer1@example.org");
+    grid->selectAll();
+    EXPECT_EQ(copy(), "customer_id\temail\r\n1\tcustomer1@example.org\r\n2\tcustomer2@example.org\r\n11\t\r\n");
+    grid->clearSelection();
+    EXPECT_EQ(copy(), "untouched") << "nothing selected copies nothing";
 }
 
 TEST_F(SqlFormGuiTest, SqlFilesAreSavedAndOpenedAndListedAmongTheRecentFiles) {

@@ -56,6 +56,15 @@ QVariant TQueryResultModel::headerData(int section, Qt::Orientation orientation,
 
 bool TQueryResultModel::AllFetched() const { return failed_ || !query_->Active() || query_->Eof(); }
 
+void TQueryResultModel::FetchAll() {
+    while (canFetchMore(QModelIndex())) fetchMore(QModelIndex());
+}
+
+QString TQueryResultModel::CopyText(int row, int column) const {
+    const TCell& cell = rows_.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
+    return cell.Null ? QString() : cell.Text;
+}
+
 bool TQueryResultModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !AllFetched(); }
 
 void TQueryResultModel::fetchMore(const QModelIndex& parent) {

@@ -34,6 +34,10 @@ public:
 
     /// Whether every row of the result has been read (or reading failed).
     bool AllFetched() const;
+    /// Reads the rest of the result.
+    void FetchAll();
+    /// A value as Copy gives it: its text, nothing for NULL.
+    QString CopyText(int row, int column) const;
 
     /// Receives the message when reading a further block fails; the rows
     /// read so far stay.

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -31,6 +32,7 @@
 #include "tools/SqlWindowRun.h"
 #include "ui/controls/QtControl.h"
 #include "ui/controls/WaitCursor.h"
+#include "ui/query/GridCopy.h"
 #include "ui/query/QueryResultModel.h"
 
 namespace stilbrook {
@@ -58,6 +60,14 @@ TSqlForm::TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget*
     grid_->setObjectName(QStringLiteral("SqlGrid"));
     grid_->setAlternatingRowColors(true);
     grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    auto* copy = new QAction(QStringLiteral("Copy"), grid_);
+    copy->setObjectName(QStringLiteral("actCopyFromGrid"));
+    copy->setToolTip(QStringLiteral("Copy From Grid"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, [this] { RunUserAction(this, [this] { CopyFromGrid(); }); });
+    grid_->addAction(copy);
+    grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     messages_ = new QPlainTextEdit(this);
     messages_->setObjectName(QStringLiteral("memInfo"));
     messages_->setReadOnly(true);
@@ -176,6 +186,12 @@ void TSqlForm::Run() {
     }
     for (const TSqlMessage& message : run_->Messages()) AddMessage(QString::fromStdString(message.Text), message.Failure);
     ShowMessages();
+}
+
+void TSqlForm::CopyFromGrid() {
+    if (model_ == nullptr) return;
+    const QString text = TGridCopy::Text(*grid_, *model_);
+    if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
 void TSqlForm::ShowMessages() { results_->setCurrentWidget(messages_); }
