@@ -141,6 +141,29 @@ TEST_F(SqlFormGuiTest, CopyGivesWhatIsSelectedColumnRowCellOrEverything) {
     EXPECT_EQ(copy(), "untouched") << "nothing selected copies nothing";
 }
 
+TEST_F(SqlFormGuiTest, AClickOnALongTextOrABinaryValueShowsItInTheTextViewer) {
+    servers_->RunSql("DemoShop", "create table dbo.notes (id int, body nvarchar(max), picture varbinary(max), tag nvarchar(10))");
+    const std::string body = "line one\nline two, " + std::string(300, 'x');
+    servers_->RunSql("DemoShop", "insert into dbo.notes values (1, N'" + body + "', 0x0A1BFF, N'short')");
+    form_->SetSql("select id, body, picture, tag from dbo.notes");
+    form_->Run();
+    ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+    EXPECT_TRUE(form_->Model()->OpensInViewer(1));
+    EXPECT_TRUE(form_->Model()->OpensInViewer(2));
+    EXPECT_FALSE(form_->Model()->OpensInViewer(3)) << "a short text shows in its cell";
+
+    std::vector<std::string> shown;
+    MessageCatcher viewers(QMessageBox::Ok, [&](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Text"));
+        shown.push_back(dialog->findChild<QPlainTextEdit*>(QStringLiteral("memText"))->toPlainText().toStdString());
+    });
+    form_->CellClicked(0, 1);
+    form_->CellClicked(0, 2);
+    form_->CellClicked(0, 3);
+    EXPECT_EQ(shown, (std::vector<std::string>{body, "0A1BFF"}));
+    servers_->RunSql("DemoShop", "drop table dbo.notes");
+}
+
 TEST_F(SqlFormGuiTest, SqlFilesAreSavedAndOpenedAndListedAmongTheRecentFiles) {
     IsolatedUserDirs dirs;
     const std::string file = dirs.File("customers.sql");

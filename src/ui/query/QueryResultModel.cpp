@@ -15,6 +15,7 @@ TQueryResultModel::TQueryResultModel(std::unique_ptr<TUniQuery> query, QObject* 
     for (int i = 0; i < query_->FieldCount(); ++i) {
         headers_.push_back(QString::fromStdString(query_->FieldName(i)));
         kinds_.push_back(query_->FieldKind(i));
+        typeNames_.push_back(query_->FieldTypeName(i));
     }
     ReadBlock();
 }
@@ -60,9 +61,18 @@ void TQueryResultModel::FetchAll() {
     while (canFetchMore(QModelIndex())) fetchMore(QModelIndex());
 }
 
+bool TQueryResultModel::IsNull(int row, int column) const {
+    return rows_.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column)).Null;
+}
+
 QString TQueryResultModel::CopyText(int row, int column) const {
     const TCell& cell = rows_.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
     return cell.Null ? QString() : cell.Text;
+}
+
+bool TQueryResultModel::OpensInViewer(int column) const {
+    const std::string& type = typeNames_.at(static_cast<std::size_t>(column));
+    return type == "ftMemo" || type == "ftWideMemo" || type == "ftVarBytes" || type == "ftBlob";
 }
 
 bool TQueryResultModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && !AllFetched(); }

@@ -36,8 +36,12 @@ public:
     bool AllFetched() const;
     /// Reads the rest of the result.
     void FetchAll();
+    bool IsNull(int row, int column) const;
     /// A value as Copy gives it: its text, nothing for NULL.
     QString CopyText(int row, int column) const;
+    /// Whether a click on the column's cells shows them in the text viewer:
+    /// long texts, and variable-length binary values (as hexadecimal).
+    bool OpensInViewer(int column) const;
 
     /// Receives the message when reading a further block fails; the rows
     /// read so far stay.
@@ -54,6 +58,7 @@ private:
     std::unique_ptr<TUniQuery> query_;
     std::vector<QString> headers_;
     std::vector<TColumnKind> kinds_;
+    std::vector<std::string> typeNames_;
     std::vector<std::vector<TCell>> rows_;
     bool failed_ = false;
 };

@@ -34,6 +34,7 @@
 #include "ui/controls/WaitCursor.h"
 #include "ui/query/GridCopy.h"
 #include "ui/query/QueryResultModel.h"
+#include "ui/query/TextViewerForm.h"
 
 namespace stilbrook {
 
@@ -67,6 +68,9 @@ TSqlForm::TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget*
     copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, [this] { RunUserAction(this, [this] { CopyFromGrid(); }); });
     grid_->addAction(copy);
+    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        RunUserAction(this, [this, index] { CellClicked(index.row(), index.column()); });
+    });
     grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
     messages_ = new QPlainTextEdit(this);
     messages_->setObjectName(QStringLiteral("memInfo"));
@@ -186,6 +190,13 @@ void TSqlForm::Run() {
     }
     for (const TSqlMessage& message : run_->Messages()) AddMessage(QString::fromStdString(message.Text), message.Failure);
     ShowMessages();
+}
+
+void TSqlForm::CellClicked(int row, int column) {
+    if (model_ == nullptr || !model_->OpensInViewer(column)) return;
+    if (model_->IsNull(row, column)) return;
+    TTextViewerForm viewer(this);
+    viewer.Execute(model_->CopyText(row, column));
 }
 
 void TSqlForm::CopyFromGrid() {

@@ -36,6 +36,8 @@ public:
     /// Loads an SQL file into the editor and lists it among the recent
     /// files; raises when it cannot be read.
     void LoadFile(const std::string& fileName);
+    /// A click on a long text or binary cell shows it in the text viewer.
+    void CellClicked(int row, int column);
     /// The grid's Copy (also Ctrl+C in the grid): see TGridCopy.
     void CopyFromGrid();
     /// Open Sql File and Save Sql of the tool bar (a file dialog each).
