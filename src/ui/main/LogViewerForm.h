@@ -1,24 +1,18 @@
 #pragma once
 
-#include <QDialog>
-
 #include <string>
 
-class QPlainTextEdit;
+#include "ui/query/TextViewerForm.h"
 
 namespace stilbrook {
 
 /// "Log": the log lines kept in memory, newest at the end.
-class TLogViewerForm : public QDialog {
+class TLogViewerForm : public TTextViewerForm {
 public:
     explicit TLogViewerForm(QWidget* owner);
 
-    /// Shows `text` modally, scrolled to its end.
+    /// Shows `text` (lines ended by CR LF) modally, scrolled to its end.
     void Execute(const std::string& text);
-    QString Text() const;
-
-private:
-    QPlainTextEdit* memo_ = nullptr;
 };
 
 }  // namespace stilbrook

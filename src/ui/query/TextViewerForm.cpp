@@ -7,9 +7,9 @@
 
 namespace stilbrook {
 
-TTextViewerForm::TTextViewerForm(QWidget* parent) : QDialog(parent) {
+TTextViewerForm::TTextViewerForm(QWidget* parent, const QString& caption) : QDialog(parent) {
     setObjectName(QStringLiteral("TTextViewerForm"));
-    setWindowTitle(QStringLiteral("Text"));
+    setWindowTitle(caption);
     resize(720, 480);
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName(QStringLiteral("memText"));

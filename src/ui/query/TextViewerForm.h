@@ -10,10 +10,13 @@ namespace stilbrook {
 /// grid's cell, read-only, shown modally.
 class TTextViewerForm : public QDialog {
 public:
-    explicit TTextViewerForm(QWidget* parent);
+    explicit TTextViewerForm(QWidget* parent, const QString& caption = QStringLiteral("Text"));
 
     void Execute(const QString& text);
     QString Text() const;
+
+protected:
+    QPlainTextEdit& Memo() { return *memo_; }
 
 private:
     QPlainTextEdit* memo_ = nullptr;
