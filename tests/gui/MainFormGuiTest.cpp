@@ -434,7 +434,9 @@ TEST_F(MainFormGuiTest, ClosingTheFirstOfThreeTabsActivatesTheLastAndRenamingToB
 TEST_F(MainFormGuiTest, CancellingTheLogonAtStartUpShowsNoStartDialog) {
     MessageCatcher catcher(QMessageBox::Ok, [](QDialog* dialog) { dialog->reject(); });
     main_->show();
-    QTest::qWaitFor([&] { return catcher.Dialogs > 0 && QApplication::activeModalWidget() == nullptr; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return catcher.Dialogs > 0 && QApplication::activeModalWidget() == nullptr; }, 5000))
+        << "the logon dialog did not come and go";
     Settle();
     EXPECT_EQ(catcher.Dialogs, 1) << "only the logon dialog";
     EXPECT_FALSE(main_->LoggedOn());
