@@ -5,6 +5,7 @@
 #include <QPalette>
 
 #include <exception>
+#include <limits>
 
 #include "sqlserver/UniQuery.h"
 
@@ -17,13 +18,14 @@ TQueryResultModel::TQueryResultModel(std::unique_ptr<TUniQuery> query, QObject* 
         kinds_.push_back(query_->FieldKind(i));
         typeNames_.push_back(query_->FieldTypeName(i));
     }
+    rows_ = std::make_unique<TResultRowStore>(headers_.size(), kBlockRows);
     ReadBlock();
 }
 
 TQueryResultModel::~TQueryResultModel() = default;
 
 int TQueryResultModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : shownRows_;
 }
 
 int TQueryResultModel::columnCount(const QModelIndex& parent) const {
@@ -32,12 +34,15 @@ int TQueryResultModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TQueryResultModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    const TCell& cell = rows_[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
     switch (role) {
-        case Qt::DisplayRole:
-            return cell.Null ? QStringLiteral("NULL") : cell.Text;
+        case Qt::DisplayRole: {
+            const TResultRowStore::TCell& cell = Cell(index.row(), index.column());
+            return cell.Null ? QStringLiteral("NULL") : QString::fromStdString(cell.Text);
+        }
         case Qt::ForegroundRole:
-            if (cell.Null) return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+            if (IsNull(index.row(), index.column())) {
+                return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+            }
             return {};
         case Qt::TextAlignmentRole: {
             TColumnKind kind = kinds_[static_cast<std::size_t>(index.column())];
@@ -61,13 +66,15 @@ void TQueryResultModel::FetchAll() {
     while (canFetchMore(QModelIndex())) fetchMore(QModelIndex());
 }
 
-bool TQueryResultModel::IsNull(int row, int column) const {
-    return rows_.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column)).Null;
+const TResultRowStore::TCell& TQueryResultModel::Cell(int row, int column) const {
+    return rows_->Row(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
 }
 
+bool TQueryResultModel::IsNull(int row, int column) const { return Cell(row, column).Null; }
+
 QString TQueryResultModel::CopyText(int row, int column) const {
-    const TCell& cell = rows_.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
-    return cell.Null ? QString() : cell.Text;
+    const TResultRowStore::TCell& cell = Cell(row, column);
+    return cell.Null ? QString() : QString::fromStdString(cell.Text);
 }
 
 bool TQueryResultModel::OpensInViewer(int column) const {
@@ -89,25 +96,41 @@ void TQueryResultModel::fetchMore(const QModelIndex& parent) {
 }
 
 void TQueryResultModel::ReadBlock() {
-    std::vector<std::vector<TCell>> block;
+    std::vector<TResultRowStore::TRow> block;
     while (!AllFetched() && static_cast<int>(block.size()) < kBlockRows) {
-        std::vector<TCell> row(headers_.size());
+        TResultRowStore::TRow row(headers_.size());
         for (std::size_t i = 0; i < row.size(); ++i) {
             int column = static_cast<int>(i);
             row[i].Null = query_->IsNull(column);
-            if (!row[i].Null) {
-                std::string_view text = query_->AsText(column);
-                row[i].Text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-            }
+            if (!row[i].Null) row[i].Text = query_->AsText(column);
         }
         block.push_back(std::move(row));
         query_->Next();
     }
     if (block.empty()) return;
-    int first = static_cast<int>(rows_.size());
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(block.size()) - 1);
-    for (auto& row : block) rows_.push_back(std::move(row));
-    endInsertRows();
+    // A grid shows at most INT_MAX rows; the query stays open beyond them.
+    std::size_t room = static_cast<std::size_t>(std::numeric_limits<int>::max()) - rows_->RowCount();
+    if (block.size() > room) block.resize(room);
+    if (block.empty()) {
+        failed_ = true;
+        return;
+    }
+    // The rows go into the store first; the grid hears of those kept, so a
+    // block that cannot be kept (a full disk) ends reading with the rows
+    // before it still shown.
+    std::size_t before = rows_->RowCount();
+    std::exception_ptr failure;
+    try {
+        for (auto& row : block) rows_->Append(std::move(row));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (rows_->RowCount() > before) {
+        beginInsertRows(QModelIndex(), shownRows_, static_cast<int>(rows_->RowCount()) - 1);
+        shownRows_ = static_cast<int>(rows_->RowCount());
+        endInsertRows();
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace stilbrook

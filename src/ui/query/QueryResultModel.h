@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ColumnKind.h"
+#include "tools/ResultRowStore.h"
 
 namespace stilbrook {
 
@@ -16,7 +17,9 @@ class TUniQuery;
 
 /// The rows of an open query for a grid, read in blocks as the view
 /// scrolls to them rather than all at once, so a large result opens at
-/// once. NULL shows as a greyed "NULL"; numbers are right-aligned.
+/// once; the rows read are kept in a TResultRowStore, so memory stays flat
+/// while the user scrolls through millions of them. NULL shows as a greyed
+/// "NULL"; numbers are right-aligned.
 class TQueryResultModel : public QAbstractTableModel {
 public:
     static constexpr int kBlockRows = 256;
@@ -48,18 +51,15 @@ public:
     std::function<void(const std::string& message)> OnError;
 
 private:
-    struct TCell {
-        QString Text;
-        bool Null = false;
-    };
-
+    const TResultRowStore::TCell& Cell(int row, int column) const;
     void ReadBlock();
 
     std::unique_ptr<TUniQuery> query_;
     std::vector<QString> headers_;
     std::vector<TColumnKind> kinds_;
     std::vector<std::string> typeNames_;
-    std::vector<std::vector<TCell>> rows_;
+    std::unique_ptr<TResultRowStore> rows_;
+    int shownRows_ = 0;
     bool failed_ = false;
 };
 
