@@ -27,12 +27,27 @@ TMongoQuery::TMongoQuery(TMongoClient& client, const std::string& collection,
                          const TBsonDocument& filter, const TBsonDocument& selector,
                          std::int32_t batchSize)
     : handle_(std::make_unique<Handle>()) {
-    TMongoNames::CheckCollection(client.Database(), collection);
-    handle_->collection.reset(mongoc_client_get_collection(
-        client.handle_->client.get(), client.Database().c_str(), collection.c_str()));
     TBsonDocument options;
     if (!selector.IsEmpty()) options.AppendDocument("projection", selector);
     if (batchSize > 0) options.AppendInt32("batchSize", batchSize);
+    Start(client, collection, filter, options);
+}
+
+TMongoQuery::TMongoQuery(TMongoClient& client, const std::string& collection, const TBsonDocument& filter,
+                         const TBsonDocument& selector, const TBsonDocument& sort, std::int64_t skip)
+    : handle_(std::make_unique<Handle>()) {
+    TBsonDocument options;
+    if (!selector.IsEmpty()) options.AppendDocument("projection", selector);
+    if (!sort.IsEmpty()) options.AppendDocument("sort", sort);
+    if (skip > 0) options.AppendInt64("skip", skip);
+    Start(client, collection, filter, options);
+}
+
+void TMongoQuery::Start(TMongoClient& client, const std::string& collection, const TBsonDocument& filter,
+                        const TBsonDocument& options) {
+    TMongoNames::CheckCollection(client.Database(), collection);
+    handle_->collection.reset(mongoc_client_get_collection(
+        client.handle_->client.get(), client.Database().c_str(), collection.c_str()));
     handle_->cursor.reset(mongoc_collection_find_with_opts(
         handle_->collection.get(), TBsonAccess::Raw(filter), TBsonAccess::Raw(options), nullptr));
 }

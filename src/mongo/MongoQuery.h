@@ -18,6 +18,10 @@ public:
     /// server's default.
     TMongoQuery(TMongoClient& client, const std::string& collection, const TBsonDocument& filter,
                 const TBsonDocument& selector, std::int32_t batchSize = 0);
+    /// With the order of `sort` (empty: the server's) after skipping `skip`
+    /// documents.
+    TMongoQuery(TMongoClient& client, const std::string& collection, const TBsonDocument& filter,
+                const TBsonDocument& selector, const TBsonDocument& sort, std::int64_t skip);
     ~TMongoQuery();
     TMongoQuery(const TMongoQuery&) = delete;
     TMongoQuery& operator=(const TMongoQuery&) = delete;
@@ -27,6 +31,9 @@ public:
     bool Next(TBsonDocument& document);
 
 private:
+    void Start(TMongoClient& client, const std::string& collection, const TBsonDocument& filter,
+               const TBsonDocument& options);
+
     struct Handle;
     std::unique_ptr<Handle> handle_;
 };

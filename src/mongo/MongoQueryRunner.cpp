@@ -1,5 +1,7 @@
 #include "mongo/MongoQueryRunner.h"
 
+#include <cstring>
+#include <optional>
 #include <regex>
 
 #include "log/Log.h"
@@ -15,7 +17,7 @@ namespace stilbrook {
 namespace {
 
 const char* const kSupportedForms =
-    "Supported forms: db.<collection>.find(filter, projection)[.limit(n)], "
+    "Supported forms: db.<collection>.find(filter, projection)[.sort(order)][.skip(n)][.limit(n)], "
     "db.<collection>.count(filter), db.<collection>.countDocuments(filter), "
     "db.<collection>.find(filter).count(), db.<collection>.distinct(field, filter), "
     "db.<collection>.aggregate([stages]), db.runCommand({command}), db.getCollectionNames().";
@@ -52,6 +54,26 @@ std::string NamesAsJson(const TBsonDocument& firstBatch) {
     return wrapper.ToJson();
 }
 
+// The text inside the parentheses of a chained call such as ".sort(" up
+// to its matching ")"; std::nullopt when the text has no such call.
+std::optional<std::string> ChainedArgument(const std::string& text, const std::string& lower, const char* call) {
+    auto at = lower.find(call);
+    if (at == std::string::npos) return std::nullopt;
+    std::size_t start = at + std::strlen(call);
+    int depth = 1;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        if (text[i] == '(') ++depth;
+        if (text[i] == ')' && --depth == 0) return text.substr(start, i - start);
+    }
+    return text.substr(start);
+}
+
+std::int64_t ParseCount(const std::string& number) {
+    long long value = 0;
+    if (!TryParseInt64(Trim(number), value)) throw EStilbrook("'" + number + "' is not a valid integer value");
+    return value;
+}
+
 }  // namespace
 
 TMongoQueryRunner::TFindText TMongoQueryRunner::ParseFindText(const std::string& text) {
@@ -81,15 +103,9 @@ TMongoQueryRunner::TFindText TMongoQueryRunner::ParseFindText(const std::string&
         }
     }
     std::string lower = LowerCase(text);
-    auto limitAt = lower.find(".limit(");
-    if (limitAt != std::string::npos) {
-        std::string number = text.substr(limitAt + 7, lower.find(')', limitAt) - limitAt - 7);
-        long long limit = 0;
-        if (!TryParseInt64(number, limit)) {
-            throw EStilbrook("'" + number + "' is not a valid integer value");
-        }
-        find.Limit = limit;
-    }
+    if (auto limit = ChainedArgument(text, lower, ".limit(")) find.Limit = ParseCount(*limit);
+    if (auto skip = ChainedArgument(text, lower, ".skip(")) find.Skip = ParseCount(*skip);
+    if (auto sort = ChainedArgument(text, lower, ".sort(")) find.Sort = Trim(*sort);
     return find;
 }
 
@@ -97,27 +113,37 @@ std::int64_t TMongoQueryRunner::RunQueryText(TMongoClient& client, const std::st
                                              std::vector<std::string>& output,
                                              std::int64_t mostDocuments) {
     output.clear();
-    std::string lower = LowerCase(text);
-    if (lower.find(".find") != std::string::npos && lower.find(".count(") == std::string::npos) {
-        return RunFind(client, text, output, mostDocuments);
-    }
+    if (IsFindText(text)) return RunFind(client, text, output, mostDocuments);
     output.push_back(RunShellForm(client, text));
     return 0;
 }
 
-std::int64_t TMongoQueryRunner::RunFind(TMongoClient& client, const std::string& text,
-                                        std::vector<std::string>& output,
-                                        std::int64_t mostDocuments) {
+bool TMongoQueryRunner::IsFindText(const std::string& text) {
+    std::string lower = LowerCase(text);
+    return lower.find(".find") != std::string::npos && lower.find(".count(") == std::string::npos;
+}
+
+std::unique_ptr<TMongoQuery> TMongoQueryRunner::StartFind(TMongoClient& client, const std::string& text,
+                                                       std::int64_t& limit) {
     TFindText find = ParseFindText(text);
     TLogger& log = TLog::GetLogger();
     log.Debug("Query: " + text);
     log.Debug("QueryJson: " + find.Filter);
     log.Debug("SelectorJson: " + find.Selector);
-    std::int64_t most = mostDocuments > 0 ? mostDocuments : find.Limit;
-    TMongoQuery query(client, find.Collection, ParseOrEmpty(find.Filter), ParseOrEmpty(find.Selector));
+    limit = find.Limit;
+    return std::make_unique<TMongoQuery>(client, find.Collection, ParseOrEmpty(find.Filter),
+                                         ParseOrEmpty(find.Selector), ParseOrEmpty(find.Sort), find.Skip);
+}
+
+std::int64_t TMongoQueryRunner::RunFind(TMongoClient& client, const std::string& text,
+                                        std::vector<std::string>& output,
+                                        std::int64_t mostDocuments) {
+    std::int64_t limit = 0;
+    std::unique_ptr<TMongoQuery> query = StartFind(client, text, limit);
+    std::int64_t most = mostDocuments > 0 ? mostDocuments : limit;
     TBsonDocument document;
     std::int64_t count = 0;
-    while ((most <= 0 || count < most) && query.Next(document)) {
+    while ((most <= 0 || count < most) && query->Next(document)) {
         output.push_back(document.ToJson());
         ++count;
     }

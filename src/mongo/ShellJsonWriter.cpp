@@ -76,6 +76,12 @@ std::string TShellJsonWriter::Write(const TBsonDocument& document) {
     return std::move(out_);
 }
 
+std::string TShellJsonWriter::WriteOne(const bson_value_t& value) {
+    out_.clear();
+    WriteValue(value, 0);
+    return std::move(out_);
+}
+
 void TShellJsonWriter::WriteDocument(const bson_t* document, bool isArray, int depth) {
     out_ += isArray ? '[' : '{';
     bson_iter_t iter;

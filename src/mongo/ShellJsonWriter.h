@@ -30,6 +30,8 @@ public:
     explicit TShellJsonWriter(bool indented) : indented_(indented) {}
 
     std::string Write(const TBsonDocument& document);
+    /// One value as it stands in a written document.
+    std::string WriteOne(const _bson_value_t& value);
 
 private:
     void WriteDocument(const _bson_t* document, bool isArray, int depth);

@@ -34,6 +34,7 @@
 #include "ui/controls/WaitCursor.h"
 #include "ui/query/GridCopy.h"
 #include "ui/query/QueryResultModel.h"
+#include "ui/query/QueryToolBar.h"
 #include "ui/query/TextViewerForm.h"
 
 namespace stilbrook {
@@ -44,9 +45,8 @@ TSqlForm::TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget*
     editor_ = new QsciScintilla(this);
     editor_->setObjectName(QStringLiteral("edtSql"));
     SetUpCodeEditor(*editor_, new QsciLexerSQL);
-    auto* tools = new QToolBar(this);
-    tools->setOrientation(Qt::Vertical);
-    CreateToolBar(*tools);
+    auto* tools = new TQueryToolBar(*this, *editor_, QStringLiteral("Open Sql File"), QStringLiteral("Save Sql"),
+                                    {[this] { OpenFile(); }, [this] { SaveFile(); }, [this] { Run(); }});
     ChooseFile = [this](bool save) {
         QFileDialog dialog(this, save ? QStringLiteral("Save Sql") : QStringLiteral("Open Sql File"), QString(),
                            QStringLiteral("Sql file (*.sql)"));
@@ -99,33 +99,6 @@ TSqlForm::TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget*
     layout->addWidget(status_);
 }
 
-void TSqlForm::CreateToolBar(QToolBar& tools) {
-    auto add = [&](const char* name, QStyle::StandardPixmap icon, const QString& caption, const QString& hint,
-                   const std::function<void()>& handler) {
-        QAction* action = tools.addAction(style()->standardIcon(icon), caption);
-        action->setObjectName(QString::fromLatin1(name));
-        action->setToolTip(hint);
-        connect(action, &QAction::triggered, this, [this, handler] { RunUserAction(this, handler); });
-        return action;
-    };
-    add("actOpenSql", QStyle::SP_DialogOpenButton, QStringLiteral("Open"), QStringLiteral("Open Sql File"),
-        [this] { OpenFile(); });
-    add("actSaveSql", QStyle::SP_DialogSaveButton, QStringLiteral("Save"), QStringLiteral("Save Sql"),
-        [this] { SaveFile(); });
-    add("actClear", QStyle::SP_DialogResetButton, QStringLiteral("Clear"), QStringLiteral("Clear Text"),
-        [this] { editor_->clear(); });
-    AddExecuteAction(*this, tools, [this] { RunUserAction(this, [this] { Run(); }); });
-    // Runs are short and on the window's thread: there is nothing to stop.
-    add("actStopExecute", QStyle::SP_MediaStop, QStringLiteral("Stop"), QStringLiteral("Stop Fetch"), [] {})
-        ->setEnabled(false);
-    QAction* wrap = add("actWordWrap", QStyle::SP_ToolBarHorizontalExtensionButton, QStringLiteral("Wrap"),
-                        QStringLiteral("Word Wrap"), [] {});
-    wrap->setCheckable(true);
-    connect(wrap, &QAction::toggled, editor_, [this](bool on) {
-        editor_->setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
-    });
-}
-
 TSqlForm::~TSqlForm() = default;
 
 void TSqlForm::SetSql(const std::string& sql) { editor_->setText(QString::fromStdString(sql)); }
@@ -175,6 +148,7 @@ void TSqlForm::Run() {
     QString text = editor_->hasSelectedText() ? editor_->selectedText() : editor_->text();
     if (text.trimmed().isEmpty()) return;
     status_->clear();
+    status_->setStyleSheet(QString());
     failures_.clear();
     messages_->setPlainText(QStringLiteral("Executing..."));
     ShowMessages();
@@ -209,9 +183,11 @@ void TSqlForm::ShowMessages() { results_->setCurrentWidget(messages_); }
 
 void TSqlForm::ShowRows() {
     auto* model = new TQueryResultModel(run_->TakeQuery(), grid_);
+    // The rows read stay in sight; the status line says why no more come.
     model->OnError = [this](const std::string& message) {
-        AddMessage(QString::fromStdString(message), true);
-        ShowMessages();
+        failures_.append(QString::fromStdString(message));
+        status_->setStyleSheet(QStringLiteral("color: #c62828;"));
+        status_->setText(QString::fromStdString(message));
     };
     QAbstractItemModel* old = grid_->model();
     grid_->setModel(model);

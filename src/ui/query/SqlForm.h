@@ -7,7 +7,6 @@
 #include <string>
 
 class QLabel;
-class QToolBar;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTableView;
@@ -60,7 +59,6 @@ public:
     TQueryResultModel* Model() const { return model_; }
 
 private:
-    void CreateToolBar(QToolBar& tools);
     void ShowRows();
     void ShowMessages();
     void AddMessage(const QString& text, bool failure);
