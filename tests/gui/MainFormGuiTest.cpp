@@ -365,7 +365,7 @@ TEST_F(MainFormGuiTest, TheTargetPopupViewsAndDropsCollections) {
     ASSERT_EQ(Tabs(), std::vector<std::string>{" db.visits.find().limit(20)"});
     auto* query = dynamic_cast<TMongoQueryForm*>(ActiveChild());
     ASSERT_NE(query, nullptr);
-    EXPECT_EQ(query->StatusText(), QStringLiteral("First 3"));
+    EXPECT_TRUE(query->StatusText().startsWith(QStringLiteral("First 3 records in "))) << query->StatusText().toStdString();
 
     {
         MessageCatcher ok(QMessageBox::Ok);

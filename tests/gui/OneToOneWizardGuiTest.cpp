@@ -14,7 +14,7 @@
 #include "gui/GuiFixture.h"
 #include "gui/MessageCatcher.h"
 #include "mongo/BsonDocument.h"
-#include "ui/MongoViewDlg.h"
+#include "ui/query/MongoQueryForm.h"
 #include "wizard/1To1Wizard.h"
 #include "wizard/ConvertSessionViewConfiguration.h"
 #include "wizard/forms/WizardDlg.h"
@@ -68,15 +68,17 @@ TEST_F(OneToOneWizardGuiTest, ATableGoesThroughEveryPageIntoItsCollection) {
     EXPECT_TRUE(On<QPushButton>(3, "btnClose")->isEnabled()) << "the run is over";
     EXPECT_FALSE(On<QPushButton>(3, "btnStop")->isEnabled());
 
-    wizard_->Configuration().OnView = [](const std::string& query) { TMongoViewDlg::ShowModal(query); };
+    wizard_->Configuration().OnView = &TMongoQueryForm::ShowModalOnTarget;
     std::string viewed;
     test::MessageCatcher views(QMessageBox::Ok, [&](QDialog* dialog) {
-        auto* view = dynamic_cast<TMongoViewDlg*>(dialog);
+        auto* view = dialog->findChild<TMongoQueryForm*>();
         if (view == nullptr) return;
         viewed = view->StatusText().toStdString() + "\n" + view->ResultText().toStdString();
     });
     Click(Page(3), "btnView");
-    EXPECT_EQ(viewed.rfind("First 25\n", 0), 0u) << viewed.substr(0, 200);
+    // The wizard's View is the query window: the first page of the collection.
+    EXPECT_EQ(viewed.rfind("25 records in ", 0), 0u) << viewed.substr(0, 200);
+    EXPECT_NE(viewed.find("Documents 1 to 25, more with Next Page."), std::string::npos) << viewed.substr(0, 200);
     EXPECT_NE(viewed.find("\"firstName\""), std::string::npos);
 
     const std::vector<TBsonDocument> documents = servers_->Documents(kMongoDatabase, "customers");

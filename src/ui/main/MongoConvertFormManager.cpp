@@ -17,7 +17,7 @@ TMongoQueryForm& TMongoConvertFormManager::NewMongoQueryWindow(const std::string
 
 TMongoQueryForm& TMongoConvertFormManager::ShowMongoQuery(const std::string& query, const std::string& prefix) {
     TMongoQueryForm& form = NewWindow(prefix + " " + query);
-    form.SetQuery(query);
+    form.SetQueryText(query);
     form.Run();
     return form;
 }

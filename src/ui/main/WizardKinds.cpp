@@ -1,7 +1,7 @@
 #include "ui/main/WizardKinds.h"
 
 #include "session/ConvertTypeOptions.h"
-#include "ui/MongoViewDlg.h"
+#include "ui/query/MongoQueryForm.h"
 #include "wizard/1To1Wizard.h"
 #include "wizard/ConvertSessionViewConfiguration.h"
 #include "wizard/NTo1Wizard.h"
@@ -43,7 +43,7 @@ std::unique_ptr<TConvertWizard> TWizardKind::NewWizard(TSessionManager& manager)
             break;
     }
     wizard->Create();
-    wizard->Configuration().OnView = [](const std::string& query) { TMongoViewDlg::ShowModal(query); };
+    wizard->Configuration().OnView = &TMongoQueryForm::ShowModalOnTarget;
     return wizard;
 }
 

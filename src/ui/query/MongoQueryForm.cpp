@@ -3,81 +3,260 @@
 #include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
-#include <QToolBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <exception>
-#include <vector>
+#include <optional>
 
+#include "log/Log.h"
+#include "log/Logger.h"
+#include "mongo/BsonTreeItem.h"
 #include "mongo/MongoConnection.h"
-#include "mongo/MongoQueryRunner.h"
+#include "mongo/MongoGlobalStore.h"
+#include "mongo/MongoObjectFactory.h"
+#include "mongo/MongoQueryPager.h"
+#include "platform/Exceptions.h"
+#include "platform/FileIo.h"
 #include "ui/controls/EditorParts.h"
+#include "ui/controls/QtControl.h"
 #include "ui/controls/WaitCursor.h"
+#include "ui/query/QueryToolBar.h"
 
 namespace stilbrook {
 
+namespace {
+
+constexpr int kEditorHeight = 150;
+
+/// The status text of a run that showed `count` documents.
+QString RunStatus(std::int64_t count, qint64 milliseconds) {
+    QString text = count <= 20 ? QStringLiteral("First ") : QString();
+    return text + QString::number(count) + QStringLiteral(" records in ") +
+           QString::number(static_cast<double>(milliseconds) / 1000.0, 'g', 15) + QStringLiteral(" seconds. ");
+}
+
+void AddTreeItems(QTreeWidgetItem& parent, const std::vector<TBsonTreeItem>& items) {
+    for (const TBsonTreeItem& item : items) {
+        auto* node = new QTreeWidgetItem(&parent, {ToQString(item.Key), ToQString(item.Value), ToQString(item.Type)});
+        AddTreeItems(*node, item.Children);
+    }
+}
+
+}  // namespace
+
 TMongoQueryForm::TMongoQueryForm(TMongoConnection& connection, QWidget* parent)
-    : QWidget(parent), connection_(connection) {
+    : QWidget(parent), connection_(connection), pager_(std::make_unique<TMongoQueryPager>(connection.Client())) {
     setObjectName(QStringLiteral("TMongoQueryForm"));
-    auto* tools = new QToolBar(this);
-    AddExecuteAction(*this, *tools, [this] { Run(); });
+    setWindowTitle(QStringLiteral("Query"));
     editor_ = new QsciScintilla(this);
     editor_->setObjectName(QStringLiteral("edtQuery"));
     SetUpCodeEditor(*editor_, new QsciLexerJavaScript);
-    status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("lblStatus"));
-    result_ = new QPlainTextEdit(this);
-    result_->setObjectName(QStringLiteral("memResult"));
-    result_->setReadOnly(true);
-    result_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* tools = new TQueryToolBar(*this, *editor_, QStringLiteral("Open Sql File"), QStringLiteral("Save Sql"),
+                                    {[this] { OpenFile(); }, [this] { SaveFile(); }, [this] { Run(); }});
+    nextPage_ = tools->Add("actNextPage", QStyle::SP_ArrowDown, QStringLiteral("Next Page"),
+                           QStringLiteral("Next 25 Documents (Ctrl+PgDown)"), [this] { NextPage(); });
+    nextPage_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    nextPage_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    nextPage_->setEnabled(false);
+    addAction(nextPage_);
+    ChooseFile = [this](bool save) {
+        QFileDialog dialog(this, save ? QStringLiteral("Save Sql") : QStringLiteral("Open Sql File"), QString(),
+                           QStringLiteral("Mongo Query File (*.mq)"));
+        dialog.setDefaultSuffix(QStringLiteral("mq"));
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
+        return dialog.selectedFiles().first().toStdString();
+    };
+
+    memo_ = new QPlainTextEdit(this);
+    memo_->setObjectName(QStringLiteral("memJson"));
+    memo_->setReadOnly(true);
+    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    tree_ = new QTreeWidget(this);
+    tree_->setObjectName(QStringLiteral("tvJson"));
+    tree_->setHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value"), QStringLiteral("Type")});
+    tree_->setAlternatingRowColors(true);
+    tree_->setUniformRowHeights(true);
+    results_ = new QTabWidget(this);
+    results_->setObjectName(QStringLiteral("pgcResult"));
+    results_->setTabPosition(QTabWidget::South);
+    results_->addTab(memo_, QStringLiteral("Text"));
+    results_->addTab(tree_, QStringLiteral("Tree"));
 
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(editor_);
-    split->addWidget(result_);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 3);
+    split->addWidget(results_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({kEditorHeight, 600});
+    auto* statusBar = new QStatusBar(this);
+    statusBar->setSizeGripEnabled(false);
+    status_ = new QLabel(statusBar);
+    status_->setObjectName(QStringLiteral("lblStatus"));
+    statusBar->addWidget(status_, 1);
+    auto* work = new QHBoxLayout;
+    work->addWidget(tools);
+    work->addWidget(split, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(tools);
-    layout->addWidget(split, 1);
-    layout->addWidget(status_);
+    layout->setContentsMargins(2, 2, 2, 0);
+    layout->setSpacing(0);
+    layout->addLayout(work, 1);
+    layout->addWidget(statusBar);
 }
 
-void TMongoQueryForm::SetQuery(const std::string& query) { editor_->setText(QString::fromStdString(query)); }
+TMongoQueryForm::~TMongoQueryForm() = default;
 
-std::string TMongoQueryForm::Query() const { return editor_->text().toStdString(); }
+void TMongoQueryForm::SetQueryText(const std::string& text) { editor_->setText(ToQString(text)); }
+
+std::string TMongoQueryForm::QueryText() const { return editor_->text().toStdString(); }
 
 QString TMongoQueryForm::StatusText() const { return status_->text(); }
 
-QString TMongoQueryForm::ResultText() const { return result_->toPlainText(); }
+QString TMongoQueryForm::ResultText() const { return memo_->toPlainText(); }
+
+void TMongoQueryForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    editor_->setFocus();
+}
 
 void TMongoQueryForm::Run() {
-    QString text = editor_->hasSelectedText() ? editor_->selectedText() : editor_->text();
+    const QString text = editor_->hasSelectedText() ? editor_->selectedText() : editor_->text();
     if (text.trimmed().isEmpty()) return;
+    status_->clear();
+    nextPage_->setEnabled(false);
+    TLog::GetLogger().Info(text.toStdString());
+    QElapsedTimer timer;
+    timer.start();
     TWaitCursor wait;
     try {
-        std::vector<std::string> documents;
-        // A limit the query gives is kept; without one the window shows a page.
-        const bool limited = text.toLower().contains(QStringLiteral(".limit("));
-        std::int64_t found = TMongoQueryRunner::RunQueryText(connection_.Client(), text.trimmed().toStdString(),
-                                                             documents, limited ? 0 : kPageSize);
-        QString shown;
-        for (const std::string& document : documents) shown += QString::fromStdString(document) + "\n";
-        result_->setPlainText(shown);
-        status_->setStyleSheet(QString());
-        const QString lower = text.toLower();
-        bool find = lower.contains(QStringLiteral(".find")) && !lower.contains(QStringLiteral(".count("));
-        status_->setText(!find ? QStringLiteral("Done") : found == 0 ? QStringLiteral("Empty")
-                                                                     : QStringLiteral("First %1").arg(found));
+        pager_->Start(text.trimmed().toStdString());
     } catch (const std::exception& error) {
-        status_->setStyleSheet(QStringLiteral("color: #c62828;"));
-        status_->setText(QString::fromStdString(error.what()));
+        ShowFailure(error.what());
+        return;
     }
+    ShowPage(timer.elapsed());
+}
+
+void TMongoQueryForm::NextPage() {
+    QElapsedTimer timer;
+    timer.start();
+    TWaitCursor wait;
+    try {
+        if (!pager_->NextPage()) return;
+    } catch (const std::exception& error) {
+        ShowFailure(error.what());
+        nextPage_->setEnabled(false);
+        return;
+    }
+    ShowPage(timer.elapsed());
+}
+
+void TMongoQueryForm::ShowPage(std::int64_t milliseconds) {
+    QString text;
+    if (pager_->IsFind()) {
+        for (const TBsonDocument& document : pager_->Documents()) text += ToQString(document.ToJson()) + "\n";
+    } else {
+        text = ToQString(pager_->Answer());
+    }
+    memo_->setPlainText(text.isEmpty() ? QStringLiteral("Empty") : text);
+    FillTree();
+    const auto count = static_cast<std::int64_t>(pager_->Documents().size());
+    QString status = RunStatus(count, milliseconds);
+    if (pager_->IsFind() && (pager_->HasMore() || pager_->PageNumber() > 1)) {
+        status += QStringLiteral("Documents %1 to %2%3")
+                      .arg(pager_->FirstNumber())
+                      .arg(pager_->FirstNumber() + count - 1)
+                      .arg(pager_->HasMore() ? QStringLiteral(", more with Next Page.") : QStringLiteral("."));
+    }
+    status_->setText(status);
+    nextPage_->setEnabled(pager_->HasMore());
+}
+
+void TMongoQueryForm::ShowFailure(const std::string& message) {
+    // An answer the client cannot read back still means the server ran it.
+    const bool ran = message.find("Unknown BSON element") != std::string::npos;
+    memo_->setPlainText(ran ? QStringLiteral("Executed") : ToQString(message));
+    tree_->clear();
+}
+
+void TMongoQueryForm::FillTree() {
+    tree_->clear();
+    auto add = [this](const QString& caption, const TBsonDocument& document) {
+        auto* top = new QTreeWidgetItem(tree_, {caption, QString(), QStringLiteral("Object")});
+        AddTreeItems(*top, TBsonTreeItem::Members(document));
+    };
+    if (pager_->IsFind()) {
+        std::int64_t number = pager_->FirstNumber();
+        for (const TBsonDocument& document : pager_->Documents()) {
+            add(QStringLiteral("(%1)").arg(number++), document);
+        }
+    } else {
+        // Answers that are documents open as a tree too; a bare count is text only.
+        try {
+            TBsonDocument answer = TBsonDocument::FromJson(pager_->Answer());
+            add(QStringLiteral("(1)"), answer);
+        } catch (const std::exception&) {
+        }
+    }
+    if (tree_->topLevelItemCount() > 0) tree_->topLevelItem(0)->setExpanded(true);
+    tree_->header()->resizeSection(0, 220);
+    tree_->header()->resizeSection(1, 360);
+}
+
+void TMongoQueryForm::ShowModalWith(const std::string& text) {
+    QWidget* home = parentWidget();
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("dlgMongoQuery"));
+    dialog.setWindowTitle(windowTitle());
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(this);
+    dialog.resize(960, 680);
+    show();
+    SetQueryText(text);
+    Run();
+    dialog.exec();
+    layout->removeWidget(this);
+    setParent(home);
+}
+
+void TMongoQueryForm::ShowModalOnTarget(const std::string& text) {
+    TMongoQueryForm form(TMongoGlobalStore::MongoObjectFactory().Get().Connection());
+    form.ShowModalWith(text);
+}
+
+void TMongoQueryForm::OpenFile() {
+    const std::string file = ChooseFile(false);
+    if (file.empty()) return;
+    std::optional<std::string> text = ReadFileIfExists(file);
+    if (!text) throw EStilbrook(FileErrorMessage("Can not read", file, ENOENT));
+    SetQueryText(*text);
+}
+
+void TMongoQueryForm::SaveFile() {
+    if (editor_->text().isEmpty()) return;
+    const std::string file = ChooseFile(true);
+    if (file.empty()) return;
+    WriteWholeFile(file, QueryText());
+    QMessageBox::information(this, QStringLiteral("Stilbrook"),
+                             QStringLiteral("Mongo Query File \"%1\" Saved").arg(ToQString(file)));
 }
 
 }  // namespace stilbrook
