@@ -60,6 +60,9 @@ void TConvertSessionViewConfiguration::BindOptions() {
     dest_->SetOptions(&session_.DestSet());
     dest_->SetSourceOptions(&session_.SourceSet());
     itemMap_->SetOptions(&session_.ItemMap());
+    itemMap_->OnViewSourceData = [this](const std::string& schema, const std::string& table) {
+        if (OnViewSourceData) OnViewSourceData(schema, table);
+    };
     fieldMap_->SetSourceOptions(&session_.SourceSet().SourceOptions());
     fieldMap_->SetDestOptions(&session_.DestSet().DestOptions());
     rowsSelect_->SetOptions(&session_.RowsSelect());

@@ -46,6 +46,8 @@ public:
     /// Opens the query window on the destination; set by the desktop application.
     std::function<void(const std::string& query)> OnView;
     void View();
+    /// Shows the rows of a source table; set by the desktop application.
+    std::function<void(const std::string& schema, const std::string& table)> OnViewSourceData;
 
     TDataConvertController& Source() const { return *source_; }
     TDestSetController& Dest() const { return *dest_; }

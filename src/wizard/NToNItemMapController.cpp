@@ -9,6 +9,7 @@
 #include "session/NToNItemMapOptions.h"
 #include "session/SourceSetChoiceOptions.h"
 #include "session/TableItemMapSourceColumnOptions.h"
+#include "session/TableSourceOptions.h"
 #include "wizard/ItemMapColumns.h"
 #include "wizard/ItemMapUIPackage.h"
 
@@ -43,6 +44,26 @@ void TNToNItemMapController::InitUIForSubControllers() {
     fields_.Init(&package);
     package.ColumnConfig = {C::kSourceItem, C::kResult, C::kRows, C::kDestItem};
     if (Options() != nullptr) dest_.FillDestinations(Collections());
+    // A click on a source item shows its rows; the fields column keeps its own click.
+    TGridControl& grid = *package.Items;
+    grid.OnCellClick = [this, fieldsClick = grid.OnCellClick](int column, int row) {
+        if (column == C::kSourceItem && row >= 0) {
+            ViewSourceItem(row);
+        } else if (fieldsClick) {
+            fieldsClick(column, row);
+        }
+    };
+}
+
+void TNToNItemMapController::ViewSourceItem(int row) {
+    if (!OnViewSourceData) return;
+    auto& package = PackageAs<TItemMapUIPackage>("TItemMapUIPackage");
+    auto& sourceSet = dynamic_cast<TNItemSourceSetOptions&>(Map().SourceSet());
+    const int index = sourceSet.Choice().IndexOfItem(package.Items->Cell(C::kSourceItem, row));
+    if (index < 0) return;
+    sourceSet.ConfigItem(index);
+    auto* table = dynamic_cast<TTableSourceOptions*>(&sourceSet.SourceOptions());
+    if (table != nullptr) OnViewSourceData(table->Schema(), table->Table());
 }
 
 std::vector<std::string> TNToNItemMapController::ChosenTables() const {

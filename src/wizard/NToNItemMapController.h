@@ -33,6 +33,7 @@ private:
     std::vector<std::string> ChosenTables() const;
     std::vector<std::string> Collections() const;
     bool Refuse(const std::string& message, int row);
+    void ViewSourceItem(int row);
 
     TTableItemMapSourceColumnController source_;
     TMongoCollectionItemMapDestColumnController dest_;

@@ -1,7 +1,11 @@
 #include "ui/main/WizardKinds.h"
 
+#include <QApplication>
+
 #include "session/ConvertTypeOptions.h"
+#include "ui/controls/QtControl.h"
 #include "ui/query/MongoQueryForm.h"
+#include "ui/query/ViewDataForm.h"
 #include "wizard/1To1Wizard.h"
 #include "wizard/ConvertSessionViewConfiguration.h"
 #include "wizard/NTo1Wizard.h"
@@ -44,6 +48,9 @@ std::unique_ptr<TConvertWizard> TWizardKind::NewWizard(TSessionManager& manager)
     }
     wizard->Create();
     wizard->Configuration().OnView = &TMongoQueryForm::ShowModalOnTarget;
+    wizard->Configuration().OnViewSourceData = [](const std::string& schema, const std::string& table) {
+        RunUserAction(QApplication::activeWindow(), [&] { TViewDataForm::ShowTable(schema, table); });
+    };
     return wizard;
 }
 
