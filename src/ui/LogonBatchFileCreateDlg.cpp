@@ -11,9 +11,9 @@ TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(QWidget* parent, const TLogon
     : TBatchFileCreateDlg(parent, creator.CreateOptions()) {
     SetSessionFileCaption(creator.SessionFileCaption());
     Form().lblSourceDBType->setText(ToQString(creator.SourceDBType()));
-    Form().lblSourceDBOptionString->setText(ToQString(creator.SourceDBOptionString()));
+    Form().lblSourceDBOptionString->setText(ToQString(creator.SourceDBOptionString()).trimmed());
     Form().lblDestDBType->setText(ToQString(creator.TargetDBType()));
-    Form().lblDestDBOptionString->setText(ToQString(creator.TargetDBOptionString()));
+    Form().lblDestDBOptionString->setText(ToQString(creator.TargetDBOptionString()).trimmed());
     // A run without a logon of that side has nothing to show in its panel.
     Form().pnlSource->setVisible(creator.SourceLogonOption != nullptr);
     Form().pnlDest->setVisible(creator.TargetLogonOption != nullptr);

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <QColor>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QTreeWidget>
@@ -20,10 +21,9 @@ namespace {
 
 enum TColumn { kName, kSchedule, kStatus, kScript };
 
-QString StatusOf(const TScheduledTask& task) {
+bool ScriptExists(const TScheduledTask& task) {
     std::error_code error;
-    return std::filesystem::is_regular_file(task.ScriptPath, error) ? QStringLiteral("Ready")
-                                                                     : QStringLiteral("Batch file missing");
+    return std::filesystem::is_regular_file(task.ScriptPath, error);
 }
 
 /// Waits for a started run in the background, so it leaves no zombie
@@ -70,8 +70,12 @@ void TScheduledTasksDlg::Refresh() {
     const QString selected = ui_->lvTasks->currentItem() != nullptr ? ui_->lvTasks->currentItem()->text(kName) : QString();
     ui_->lvTasks->clear();
     for (const TScheduledTask& task : scheduler_->List()) {
+        const bool ready = ScriptExists(task);
         auto* item = new QTreeWidgetItem(ui_->lvTasks, {ToQString(task.Name), ToQString(task.Schedule.Text()),
-                                                        StatusOf(task), ToQString(task.ScriptPath)});
+                                                        ready ? QStringLiteral("Ready") : QStringLiteral("Batch file missing"),
+                                                        ToQString(task.ScriptPath)});
+        // cron would start it and fail at every run: the user should see it.
+        if (!ready) item->setForeground(kStatus, QColor(Qt::red));
         item->setToolTip(kScript, ToQString(task.ToCrontabLine()));
     }
     for (int column : {kName, kSchedule, kStatus}) ui_->lvTasks->resizeColumnToContents(column);
