@@ -219,6 +219,21 @@ TEST_F(BatchFileGuiTest, OkWritesTheScriptAndBothLogonsIntoTheSessionThenOpensTh
     EXPECT_EQ(test::FileText(session).find(kSqlPassword), std::string::npos) << "the password is enciphered";
 }
 
+TEST_F(BatchFileGuiTest, ABatchFileThatCannotBeWrittenIsReportedAndTheDialogStays) {
+    const std::string session = WriteSession("daily.uld");
+    const std::string batch = File("missing-folder/daily.sh");
+    auto dialog = NewDialog();
+    dialog->PresetSessionFile(session);
+    SetText(dialog.get(), "edtBatchFile", batch);
+    test::MessageCatcher catcher;
+    Press(dialog.get(), "btnOK");
+    ASSERT_EQ(catcher.Texts.size(), 1u);
+    EXPECT_NE(catcher.Texts[0].find(batch), std::string::npos) << catcher.Texts[0];
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->Accepted());
+    EXPECT_TRUE(opened_.empty());
+}
+
 TEST_F(BatchFileGuiTest, BrowseButtonsAskForTheirKindOfFile) {
     auto dialog = NewDialog();
     struct TCase {
@@ -307,6 +322,10 @@ TEST_F(BatchFileGuiTest, ScheduledTaskIsCreatedListedEditedRunAndDeletedBesideFo
     ASSERT_EQ(catcher.Texts.size(), 2u);
     EXPECT_EQ(catcher.Texts[0].rfind("Task nightly started (process ", 0), 0u) << catcher.Texts[0];
     EXPECT_EQ(catcher.Texts[1], "Delete task nightly?");
+    const std::string started = catcher.Texts[0].substr(catcher.Texts[0].find("process ") + 8);
+    const std::string process = "/proc/" + started.substr(0, started.find(')'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::exists(process); }, 20000))
+        << process << " was left a zombie";
     EXPECT_EQ(test::FileText(marker_), "session=" + session + "\nlogfile=" + File("daily.log") + "\n")
         << "the task ran the batch file with its parameters";
     EXPECT_EQ(test::FileText(crontab_), kForeignLines) << "only our line came and went";
