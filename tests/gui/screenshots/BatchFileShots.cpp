@@ -1,6 +1,7 @@
 #include "gui/screenshots/BatchFileShots.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 
 #include <filesystem>
@@ -37,7 +38,10 @@ void CreateBatchFileDialog(const QString& folder, test::GuiLogon& logon, const s
     TLogonBatchFileCreator creator(logon.SourceLogonOption(), logon.TargetLogonOption());
     TLogonBatchFileCreateDlg dialog(nullptr, creator);
     dialog.PresetSessionFile(jobs + "/customers-to-mongo.uld");
-    dialog.resize(760, dialog.sizeHint().height());
+    // As tall as the wrapped logon texts need at that width, no taller.
+    const int width = 760;
+    dialog.resize(width, dialog.layout()->hasHeightForWidth() ? dialog.layout()->totalHeightForWidth(width)
+                                                            : dialog.sizeHint().height());
     dialog.show();
     Save(&dialog, folder, "create-batch-file", false);
 }
