@@ -4,7 +4,7 @@
 #include <QMessageBox>
 
 #include "app/LogonBatchFileCreator.h"
-#include "app/LogonBatchOptions.h"
+#include "ui/LogonBatchFileCreateDlg.h"
 #include "ui/SessionSaveDlg.h"
 #include "ui/controls/QtControl.h"
 
@@ -31,15 +31,9 @@ TSessionPrompts::TSaveAnswer TDialogSessionPrompts::AskSaveFile(const std::strin
 
 void TDialogSessionPrompts::OpenBatchFileDialog(const std::string& sessionFile) {
     TLogonBatchFileCreator creator(sourceLogon_, targetLogon_);
-    std::unique_ptr<TLogonBatchOptions> options = creator.CreateLogonOptions();
-    options->PresetSessionFile(sessionFile);
-    if (!options->Validate()) {
-        QMessageBox::warning(ActiveWindow(), QStringLiteral("Stilbrook"), ToQString(options->ErrorMessage));
-        return;
-    }
-    options->Save();
-    QMessageBox::information(ActiveWindow(), QStringLiteral("Stilbrook"),
-                             ToQString("Batch file saved: " + options->BatchFile));
+    TLogonBatchFileCreateDlg dialog(ActiveWindow(), creator);
+    if (!sessionFile.empty()) dialog.PresetSessionFile(sessionFile);
+    dialog.Execute();
 }
 
 }  // namespace stilbrook

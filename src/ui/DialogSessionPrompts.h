@@ -20,8 +20,8 @@ public:
     bool ConfirmYesNo(const std::string& text) override;
     TSaveAnswer AskSaveFile(const std::string& description, const std::string& fileName, const std::string& filter,
                             const std::string& extension) override;
-    /// Writes the session's sh script beside it (with both logons stored in
-    /// the session file) and says where it is.
+    /// "Create Batch File" with both logons, preset with the session file
+    /// unless it is empty.
     void OpenBatchFileDialog(const std::string& sessionFile) override;
 
 private:

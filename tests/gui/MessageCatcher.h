@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ private:
         }
         auto* dialog = qobject_cast<QDialog*>(modal);
         if (dialog == nullptr || dialog == handled_ || !onDialog_ || !dialog->isVisible()) return;
+        // A dialog whose handler opened another one is modal again once that
+        // one closes, while its handler still runs.
+        if (std::find(running_.begin(), running_.end(), dialog) != running_.end()) return;
         // Only dialogs opened after the catcher was made; pages are modal too.
         if (dialog->property("stilbrookPage").toBool()) return;
         handled_ = dialog;
@@ -50,7 +54,9 @@ private:
         // Not from this slot: a timer does not fire again while its own slot
         // runs, and the dialog may show message boxes this catcher answers.
         QTimer::singleShot(0, dialog, [this, dialog] {
+            running_.push_back(dialog);
             onDialog_(dialog);
+            std::erase(running_, dialog);
             if (dialog->isVisible()) dialog->reject();
         });
     }
@@ -58,6 +64,7 @@ private:
     QMessageBox::StandardButton answer_;
     TDialogHandler onDialog_;
     QPointer<QDialog> handled_;
+    std::vector<QDialog*> running_;
     QTimer timer_;
 };
 

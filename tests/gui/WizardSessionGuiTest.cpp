@@ -6,11 +6,14 @@
 
 #include "gui/GuiFixture.h"
 #include "gui/MessageCatcher.h"
+#include "app/BatchOptions.h"
 #include "mongo/BsonDocument.h"
 #include "platform/UserFolders.h"
 #include "session/RecentList.h"
 #include "session/TaskSession.h"
 #include "support/ProcessRunner.h"
+#include "support/TestText.h"
+#include "ui/BatchFileCreateDlg.h"
 #include "ui/DialogSessionPrompts.h"
 #include "wizard/1To1Wizard.h"
 #include "wizard/forms/WizardDlg.h"
@@ -32,12 +35,19 @@ protected:
     /// name) and pressing the button named `button`.
     std::vector<std::string> SaveAs(const std::string& typed, const char* button = "btnSave") {
         test::MessageCatcher answers(QMessageBox::Ok, [&](QDialog* dialog) {
+            if (auto* batch = dynamic_cast<TBatchFileCreateDlg*>(dialog)) {
+                // The script starts the real program, not this test.
+                batch->Options().ProgramPath = STILBROOK_BINARY;
+                batch->OpenInEditor = [this](const std::string& file) { opened_.push_back(file); };
+                QTest::mouseClick(batch->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+                return;
+            }
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("edtSessionFile"));
             if (!typed.empty()) edit->setText(QString::fromStdString(typed));
             QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
         });
         Click(Page(3), "btnSaveSession");
-        EXPECT_EQ(answers.Dialogs, 1) << "the save dialog";
+        EXPECT_EQ(answers.Dialogs, std::string(button) == "btnBatch" ? 2 : 1) << "the save (and batch file) dialog";
         return answers.Texts;
     }
     /// Runs dbo.suppliers into "suppliers" with one field renamed.
@@ -52,6 +62,7 @@ protected:
 
     TDialogSessionPrompts dialogPrompts_{logon_.SourceLogonOption(), logon_.TargetLogonOption()};
     TSessionManager dialogManager_{dialogPrompts_};
+    std::vector<std::string> opened_;
 };
 
 /// A document as JSON without its generated "_id".
@@ -108,14 +119,31 @@ TEST_F(WizardSessionGuiTest, ASavedSessionReopensOnItsSummaryAndRunsFromTheComma
     }
 }
 
-TEST_F(WizardSessionGuiTest, TheSaveDialogRefusesABlankNameAndMakesTheBatchFileOnRequest) {
+TEST_F(WizardSessionGuiTest, TheSaveDialogRefusesABlankNameAndItsBatchFileRunsTheSessionFromSh) {
+    const std::size_t before = servers_->Documents(kMongoDatabase, "suppliers").size();
     RunSuppliers();
+    const std::size_t rows = servers_->Documents(kMongoDatabase, "suppliers").size() - before;
+    ASSERT_GT(rows, 0u);
     EXPECT_EQ(SaveAs(" "), (std::vector<std::string>{"Please choose/enter Sessoin file."}));
     const std::string file = logon_.Dirs().File("suppliers.uld");
-    EXPECT_EQ(SaveAs(file, "btnBatch"), (std::vector<std::string>{"Batch file saved: " + logon_.Dirs().File("suppliers.sh")}));
-    ASSERT_TRUE(std::filesystem::exists(logon_.Dirs().File("suppliers.sh")));
-    EXPECT_EQ(std::filesystem::status(logon_.Dirs().File("suppliers.sh")).permissions() & std::filesystem::perms::owner_exec,
+    const std::string script = logon_.Dirs().File("suppliers.sh");
+    const std::string log = logon_.Dirs().File("suppliers.log");
+    EXPECT_EQ(SaveAs(file, "btnBatch"), (std::vector<std::string>{"File " + script + " Created."}));
+    EXPECT_EQ(opened_, std::vector<std::string>{script});
+    ASSERT_TRUE(std::filesystem::exists(script));
+    EXPECT_EQ(std::filesystem::status(script).permissions() & std::filesystem::perms::owner_exec,
               std::filesystem::perms::owner_exec);
+
+    // The script carries no logon: the run logs on from the sections the
+    // dialog wrote into the session file.
+    const test::ProcessResult run = test::RunProcess("/bin/sh", {script}, logon_.Dirs().Environment());
+    ASSERT_EQ(run.ExitCode, 0) << run.Stdout << run.Stderr;
+    const std::string logText = test::FileText(log);
+    EXPECT_NE(logText.find("dbo.suppliers"), std::string::npos) << logText;
+    EXPECT_NE(logText.find("Total Convert Records: " + std::to_string(rows)), std::string::npos) << logText;
+    const auto after = servers_->Documents(kMongoDatabase, "suppliers");
+    EXPECT_EQ(after.size(), before + 2 * rows) << "the script's run added the table once more";
+    EXPECT_TRUE(after.back().Has("supplierName"));
 }
 
 TEST_F(WizardSessionGuiTest, ClosingAChangedSessionAsksToSaveIt) {

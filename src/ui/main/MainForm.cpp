@@ -329,12 +329,7 @@ void TMainForm::ChooseSession(TKind kind) {
     if (!file.empty()) OpenSession(kind, file);
 }
 
-void TMainForm::CreateBatchFile() {
-    QString filter = QStringLiteral("Session Files (*.uld *.ulq *.ula *.uls)");
-    for (const TWizardKind& kind : TWizardKinds::All()) filter += QStringLiteral(";;") + QString::fromLatin1(kind.Filter);
-    std::string file = ChooseFile(QStringLiteral("Create Batch File"), filter, QStringLiteral("uld"));
-    if (!file.empty()) prompts_->OpenBatchFileDialog(file);
-}
+void TMainForm::CreateBatchFile() { prompts_->OpenBatchFileDialog({}); }
 
 void TMainForm::NewSqlWindow() { sqlWindows_->NewSqlWindow("Source " + SourceTypeName() + ":"); }
 

@@ -55,7 +55,7 @@ public:
     void OpenSession(TKind kind, const std::string& fileName);
     /// Asks for a session file of the kind and opens it.
     void ChooseSession(TKind kind);
-    /// Writes the sh script that runs a chosen session file from cron.
+    /// "Create Batch File", empty.
     void CreateBatchFile();
     /// The SQL window on the source connection.
     void NewSqlWindow();

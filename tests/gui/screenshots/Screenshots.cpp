@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gui/GuiLogon.h"
+#include "gui/screenshots/BatchFileShots.h"
 #include "gui/screenshots/MainWindowShots.h"
 #include "gui/screenshots/ShotFile.h"
 #include "session/SessionManager.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
             stilbrook::SaveSessionDialog(folder);
         }
         stilbrook::MainWindowShots(folder, *servers, "Shots-Demo-1");
+        stilbrook::BatchFileShots(folder, *servers);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "stilbrook_screenshots: %s\n", error.what());
         return 1;
