@@ -324,7 +324,10 @@ TEST_F(CreateTableGuiTest, GridRowsAreInsertedAfterTheSelectionDeletedWithItAndN
         Tick(columns, 0, flag, true);
         Tick(columns, 2, flag, true);
     }
-    Tick(columns, 0, TCreateTableDlg::kNotNull, false);
+    // A click in the cell, as a user unticks it.
+    QTest::mouseClick(columns->viewport(), Qt::LeftButton, {},
+                      columns->visualItemRect(columns->item(0, TCreateTableDlg::kNotNull)).center());
+    EXPECT_FALSE(Ticked(columns, 0, TCreateTableDlg::kNotNull));
     EXPECT_FALSE(Ticked(columns, 0, TCreateTableDlg::kPrimaryKey));
     EXPECT_FALSE(Ticked(columns, 0, TCreateTableDlg::kAutoIncrement));
     EXPECT_TRUE(Ticked(columns, 2, TCreateTableDlg::kPrimaryKey)) << "other rows keep theirs";

@@ -21,6 +21,7 @@
 #include "ui/controls/EditorParts.h"
 #include "ui/controls/QtControl.h"
 #include "ui/controls/WaitCursor.h"
+#include "ui/tools/GridCheckDelegate.h"
 #include "ui/tools/GridComboDelegate.h"
 #include "ui/tools/SqlMessageForm.h"
 #include "ui_CreateTableDlg.h"
@@ -92,10 +93,13 @@ void TCreateTableDlg::SetUpGrids() {
     }
     QHeaderView* columns = ui_->grdColumns->horizontalHeader();
     columns->setSectionResizeMode(kFieldName, QHeaderView::Stretch);
-    columns->resizeSection(kDataType, 170);
+    columns->resizeSection(kDataType, 180);
     columns->resizeSection(kDefault, 130);
+    auto* checks = new TGridCheckDelegate(this);
     for (int flag : {kNotNull, kPrimaryKey, kAutoIncrement}) {
-        columns->resizeSection(flag, fontMetrics().horizontalAdvance(QStringLiteral("Auto Increament")) + 24);
+        ui_->grdColumns->setItemDelegateForColumn(flag, checks);
+        const QString caption = ui_->grdColumns->horizontalHeaderItem(flag)->text();
+        columns->resizeSection(flag, fontMetrics().horizontalAdvance(caption) + 28);
     }
     QHeaderView* indexes = ui_->grdIndexes->horizontalHeader();
     indexes->resizeSection(kIndexName, 220);

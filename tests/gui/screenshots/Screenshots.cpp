@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gui/GuiLogon.h"
+#include "gui/screenshots/CreateTableShots.h"
 #include "gui/screenshots/MainWindowShots.h"
 #include "gui/screenshots/ShotFile.h"
 #include "session/SessionManager.h"
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
             stilbrook::SimilarTablesWizard(folder);
             stilbrook::TablesToCollectionsWizard(folder);
             stilbrook::SaveSessionDialog(folder);
+            stilbrook::CreateTableShots(folder);
         }
         stilbrook::MainWindowShots(folder, *servers, "Shots-Demo-1");
     } catch (const std::exception& error) {
