@@ -402,12 +402,14 @@ TEST_F(CreateTableGuiTest, CreateTableFromTheTreeCreatesTheTableWhichTheTreeThen
     ASSERT_TRUE(view.CreateTableItem->isEnabled());
     EXPECT_EQ(view.CreateTableItem->toolTip(), QStringLiteral("Create New Table"));
     std::vector<std::pair<std::string, std::string>> messages;  // text, first line of the SQL
+    std::vector<std::string> serverMessages;
     bool stayedOpen = false;
     auto design = [&](QDialog* shown) {
         if (auto* form = dynamic_cast<TSqlMessageForm*>(shown)) {
             EXPECT_EQ(form->windowTitle(), QStringLiteral("Sql Message"));
             EXPECT_FALSE(form->IsError());
             messages.emplace_back(form->MessageText().toStdString(), form->SqlText().toStdString());
+            serverMessages.push_back(form->ServerMessage().toStdString());
             Click(form, "btnClose");
             return;
         }
@@ -439,6 +441,7 @@ TEST_F(CreateTableGuiTest, CreateTableFromTheTreeCreatesTheTableWhichTheTreeThen
     }
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].first, "Table created.");
+    EXPECT_EQ(serverMessages.back(), "");
     EXPECT_EQ(messages[0].second.substr(0, messages[0].second.find('\r')), "create table [dbo].[gui_books] (");
     EXPECT_NE(messages[0].second.find("create index ix_title on [dbo].[gui_books] ([title])"), std::string::npos);
     EXPECT_FALSE(stayedOpen) << "the dialog closes once the table is created";
@@ -459,6 +462,8 @@ TEST_F(CreateTableGuiTest, CreateTableFromTheTreeCreatesTheTableWhichTheTreeThen
     }
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].first, "Table create failed.");
+    EXPECT_NE(serverMessages.back().find("gui_books"), std::string::npos) << serverMessages.back();
+    EXPECT_NE(messages[0].second.find("create table [dbo].[gui_books]"), std::string::npos);
     EXPECT_TRUE(stayedOpen);
 }
 

@@ -73,6 +73,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent), ui_(std::ma
     ui_->laySql->addWidget(sqlEditor_);
     ui_->stkView->setCurrentWidget(ui_->pnlDesign);
     sqlMessage_ = new TSqlMessageForm(this);
+    if (parent != nullptr) sqlMessage_->CentreOn(parent);
     SetUpGrids();
     ConnectControls();
 }

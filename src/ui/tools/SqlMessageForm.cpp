@@ -64,6 +64,11 @@ void TSqlMessageForm::ShowMessage(const QString& message, bool error, const QStr
     exec();
 }
 
+void TSqlMessageForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (centreOn_ != nullptr) move(centreOn_->window()->frameGeometry().center() - rect().center());
+}
+
 QString TSqlMessageForm::MessageText() const { return message_->text(); }
 
 QString TSqlMessageForm::ServerMessage() const { return serverMessage_->text(); }

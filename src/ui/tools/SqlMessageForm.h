@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 class QLabel;
@@ -22,12 +23,19 @@ public:
     /// Fills the form without showing it.
     void SetMessage(const QString& message, bool error, const QString& sql, const QString& serverMessage = {});
 
+    /// The window the form is shown over (the main window); else its parent.
+    void CentreOn(QWidget* window) { centreOn_ = window; }
+
     QString MessageText() const;
     bool IsError() const { return error_; }
     QString ServerMessage() const;
     QString SqlText() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    QPointer<QWidget> centreOn_;
     QLabel* message_ = nullptr;
     QLabel* serverMessage_ = nullptr;
     QsciScintilla* editor_ = nullptr;
