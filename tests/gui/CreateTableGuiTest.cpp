@@ -531,5 +531,20 @@ TEST_F(CreateTableGuiTest, TheViewerShowsATableIndexesWithTheirKinds) {
     EXPECT_NE(dialog.ColumnGrid().item(3, TCreateTableDlg::kDefault)->text().indexOf(QStringLiteral("none")), -1);
 }
 
+TEST_F(CreateTableGuiTest, TheDialogComesBackWithTheSizeAndColumnWidthsItWasClosedWith) {
+    {
+        TCreateTableDlg& dialog = NewDialog({{"id", "int"}});
+        dialog.resize(1010, 610);
+        dialog.ColumnGrid().horizontalHeader()->resizeSection(TCreateTableDlg::kDataType, 251);
+        dialog.IndexGrid().horizontalHeader()->resizeSection(TCreateTableDlg::kIndexName, 173);
+        Click(&dialog, "btnCancel");
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    TCreateTableDlg& again = NewDialog();
+    EXPECT_EQ(again.size(), QSize(1010, 610));
+    EXPECT_EQ(again.ColumnGrid().horizontalHeader()->sectionSize(TCreateTableDlg::kDataType), 251);
+    EXPECT_EQ(again.IndexGrid().horizontalHeader()->sectionSize(TCreateTableDlg::kIndexName), 173);
+}
+
 }  // namespace
 }  // namespace stilbrook::test

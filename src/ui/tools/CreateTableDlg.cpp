@@ -13,6 +13,7 @@
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "platform/Exceptions.h"
+#include "platform/SettingsStore.h"
 #include "sqlserver/TableCreator.h"
 #include "sqlserver/TableInfo.h"
 #include "sqlserver/UniDBDictionary.h"
@@ -29,6 +30,9 @@
 namespace stilbrook {
 
 namespace {
+
+/// Where the dialog's size and the grids' column widths are kept.
+const char* const kLayoutKey = "Software\\Veltrane\\Stilbrook\\CreateTableDlg";
 
 /// The type a row was shown with, kept on its Data Type cell.
 constexpr int kDetectedTypeRole = Qt::UserRole + 1;
@@ -76,9 +80,34 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent), ui_(std::ma
     if (parent != nullptr) sqlMessage_->CentreOn(parent);
     SetUpGrids();
     ConnectControls();
+    RunUserAction(this, [this] { RestoreLayout(); });
+    connect(this, &QDialog::finished, this, [this](int) { RunUserAction(this, [this] { SaveLayout(); }); });
 }
 
 TCreateTableDlg::~TCreateTableDlg() = default;
+
+void TCreateTableDlg::RestoreLayout() {
+    TSettingsStore store;
+    auto restore = [&](const char* name, const std::function<void(const QByteArray&)>& apply) {
+        if (auto value = store.ReadString(kLayoutKey, name)) apply(QByteArray::fromBase64(QByteArray::fromStdString(*value)));
+    };
+    restore("Size", [this](const QByteArray& size) {
+        const QList<QByteArray> parts = size.split('x');
+        if (parts.size() == 2) resize(parts[0].toInt(), parts[1].toInt());
+    });
+    restore("Columns", [this](const QByteArray& state) { ui_->grdColumns->horizontalHeader()->restoreState(state); });
+    restore("Indexes", [this](const QByteArray& state) { ui_->grdIndexes->horizontalHeader()->restoreState(state); });
+}
+
+void TCreateTableDlg::SaveLayout() {
+    TSettingsStore store;
+    auto save = [&](const char* name, const QByteArray& value) {
+        store.WriteString(kLayoutKey, name, value.toBase64().toStdString());
+    };
+    save("Size", QByteArray::number(width()) + "x" + QByteArray::number(height()));
+    save("Columns", ui_->grdColumns->horizontalHeader()->saveState());
+    save("Indexes", ui_->grdIndexes->horizontalHeader()->saveState());
+}
 
 void TCreateTableDlg::SetUpGrids() {
     typeDelegate_ = new TGridComboDelegate(true, this);

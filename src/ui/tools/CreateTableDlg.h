@@ -87,6 +87,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// Size and column widths, kept from one showing to the next.
+    void RestoreLayout();
+    void SaveLayout();
     void SetUpGrids();
     void ConnectControls();
     void WriteDesign(const TTableDesign& design);
