@@ -139,9 +139,8 @@ void TCreateTableDlg::SetUpGrids() {
 
 void TCreateTableDlg::ConnectControls() {
     auto bind = [this](QAbstractButton* button, void (TCreateTableDlg::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this, [this, handler] { RunUserAction(this, [this, handler] {
-                    (this->*handler)();
-                }); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, handler] { RunUserAction(this, [this, handler] { (this->*handler)(); }); });
     };
     bind(ui_->btnInsertColumn, &TCreateTableDlg::InsertColumn);
     bind(ui_->btnDeleteColumn, &TCreateTableDlg::DeleteColumn);
