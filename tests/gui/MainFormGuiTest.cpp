@@ -316,7 +316,7 @@ TEST_F(MainFormGuiTest, TheSourcePopupShowsDropsAndRefreshesTables) {
 
     Select("tvSource", Child(Folder("tvSource", 0), "customers"));
     EXPECT_TRUE(view.DropTableItem->isEnabled());
-    EXPECT_FALSE(view.ViewStructItem->isVisible()) << "no table designer is installed";
+    EXPECT_TRUE(view.ViewStructItem->isVisible()) << "the table designer shows structures";
     view.ViewDataItem->trigger();
     ASSERT_EQ(Tabs(), std::vector<std::string>{"Source SQL Server: select * from [dbo].[customers]"});
     auto* sql = dynamic_cast<TSqlForm*>(ActiveChild());

@@ -22,10 +22,14 @@
 #include "sqlserver/DBFacade.h"
 #include "sqlserver/DBLogon.h"
 #include "sqlserver/DBLogonOption.h"
+#include "sqlserver/TableCreator.h"
+#include "sqlserver/TableInfo.h"
 #include "sqlserver/UniConnection.h"
+#include "sqlserver/UniDBDictionary.h"
 #include "sqlserver/UniDBObjectFactory.h"
 #include "ui/DialogSessionPrompts.h"
 #include "ui/controls/QtControl.h"
+#include "ui/controls/WaitCursor.h"
 #include "ui/logon/PellucorLogonForm.h"
 #include "ui/main/DBConvertFormManager.h"
 #include "ui/main/DBObjectView.h"
@@ -35,6 +39,8 @@
 #include "ui/main/MongoObjectView.h"
 #include "ui/main/TreeIcons.h"
 #include "ui/main/WizardKinds.h"
+#include "ui/tools/CreateTableDlg.h"
+#include "ui/tools/NewTableCreator.h"
 #include "ui_MainForm.h"
 #include "wizard/ConvertWizard.h"
 
@@ -71,6 +77,9 @@ TMainForm::TMainForm(TUniDBObjectFactory& source, TMongoObjectFactory& target, Q
     sourceView_->OnViewData = [this](const std::string& statement) {
         sqlWindows_->ShowSqlData(statement, "Source " + SourceTypeName() + ":");
     };
+    // The tree refills itself after a create, whether or not one happened.
+    sourceView_->OnCreateTable = [this] { TNewTableCreator(source_, this).Execute(); };
+    sourceView_->OnViewTableStruct = [this](const std::string& table) { ViewTableStruct(table); };
     targetView_->OnViewCollection = [this](const std::string& query) { mongoWindows_->ShowMongoQuery(query, ""); };
     setWindowTitle(QStringLiteral("Stilbrook"));
     setWindowIcon(TTreeIcons().Icon(TTreeIcons::Database));
@@ -129,6 +138,22 @@ std::string TMainForm::ChooseFileInDialog(const QString& caption, const QString&
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first().toStdString();
+}
+
+void TMainForm::ViewTableStruct(const std::string& table) {
+    auto& dictionary = dynamic_cast<TUniDBDictionary&>(source_.Dictionary());
+    std::unique_ptr<TTableCreator> creator = source_.NewTableCreator();
+    TCreateTableDlg dialog(this);
+    dialog.UseCreator(*creator);
+    dialog.SetViewOnly(true);
+    dialog.ShowSchemas(dictionary);
+    std::unique_ptr<TTableInfo> info;
+    {
+        TWaitCursor wait;
+        info = dictionary.GetTableInfo(dictionary.CurrentSchema(), table);
+    }
+    dialog.ShowTable(*info);
+    dialog.exec();
 }
 
 QAction* TMainForm::Action(const char* name) const {

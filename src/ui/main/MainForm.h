@@ -61,6 +61,9 @@ public:
     void NewSqlWindow();
     void NewMongoQueryWindow();
     void OpenSqlFile(const std::string& fileName);
+    /// The create-table dialog, view-only, showing a table of the current
+    /// schema as the catalogue describes it.
+    void ViewTableStruct(const std::string& table);
 
     /// Picks a file to open: (caption, Qt filter, default suffix) -> path or
     /// empty. A file dialog unless replaced (tests replace it).

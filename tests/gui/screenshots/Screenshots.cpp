@@ -19,6 +19,7 @@
 
 #include "gui/GuiLogon.h"
 #include "gui/screenshots/BatchFileShots.h"
+#include "gui/screenshots/CreateTableShots.h"
 #include "gui/screenshots/MainWindowShots.h"
 #include "gui/screenshots/ShotFile.h"
 #include "session/SessionManager.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
             stilbrook::SimilarTablesWizard(folder);
             stilbrook::TablesToCollectionsWizard(folder);
             stilbrook::SaveSessionDialog(folder);
+            stilbrook::CreateTableShots(folder);
         }
         stilbrook::MainWindowShots(folder, *servers, "Shots-Demo-1");
         stilbrook::BatchFileShots(folder, *servers);
