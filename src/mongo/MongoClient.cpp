@@ -174,7 +174,7 @@ ClientPtr ConnectAndPing(const mongoc_uri_t* uri, bson_error_t& error) {
 }  // namespace
 
 TMongoClient::TMongoClient(const TMongoEndpoint& endpoint)
-    : handle_(std::make_unique<Handle>()), server_(endpoint.Describe()) {
+    : handle_(std::make_shared<Handle>()), server_(endpoint.Describe()) {
     EnsureDriverInitialised();
     bool withCredentials = !endpoint.Username.empty();
     const char* mechanisms[] = {"SCRAM-SHA-256", "SCRAM-SHA-1"};

@@ -97,7 +97,8 @@ private:
     bool InsertOnce(const std::string& collection, const TBsonDocument& document, bool check,
                     _bson_error_t& error);
 
-    std::unique_ptr<Handle> handle_;
+    // Shared with the cursors of its queries, which may outlive it.
+    std::shared_ptr<Handle> handle_;
     std::string database_;
     std::string server_;
 };

@@ -18,7 +18,11 @@ struct CursorDeleter {
 
 }  // namespace
 
+// The client comes first so that it goes last: a cursor left open when its
+// connection closed (a query window after a log-off) still ends on a live
+// client.
 struct TMongoQuery::Handle {
+    std::shared_ptr<TMongoClient::Handle> client;
     CollectionPtr collection;
     std::unique_ptr<mongoc_cursor_t, CursorDeleter> cursor;
 };
@@ -46,6 +50,7 @@ TMongoQuery::TMongoQuery(TMongoClient& client, const std::string& collection, co
 void TMongoQuery::Start(TMongoClient& client, const std::string& collection, const TBsonDocument& filter,
                         const TBsonDocument& options) {
     TMongoNames::CheckCollection(client.Database(), collection);
+    handle_->client = client.handle_;
     handle_->collection.reset(mongoc_client_get_collection(
         client.handle_->client.get(), client.Database().c_str(), collection.c_str()));
     handle_->cursor.reset(mongoc_collection_find_with_opts(

@@ -31,9 +31,14 @@ void TMongoQueryPager::Start(const std::string& text) {
 }
 
 bool TMongoQueryPager::NextPage() {
-    if (!next_) return false;
+    if (!next_ || !query_) return false;
     ReadPage();
     return true;
+}
+
+void TMongoQueryPager::Close() {
+    query_.reset();
+    next_.reset();
 }
 
 void TMongoQueryPager::ReadPage() {

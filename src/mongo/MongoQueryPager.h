@@ -32,6 +32,8 @@ public:
     /// Reads the next page of a find; false, the page unchanged, when the
     /// find has no more documents.
     bool NextPage();
+    /// Lets go of the find's cursor; the page shown stays.
+    void Close();
 
     bool IsFind() const { return isFind_; }
     /// Whether a further page holds documents.

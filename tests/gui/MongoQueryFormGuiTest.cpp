@@ -103,6 +103,23 @@ TEST_F(MongoQueryFormGuiTest, AFindIsShownTwentyFiveDocumentsAPage) {
     EXPECT_EQ(n->text(2), QStringLiteral("Int32"));
 }
 
+TEST_F(MongoQueryFormGuiTest, AWindowWithAnOpenFindOutlivesItsConnection) {
+    RunText("db.numbers.find()");
+    ASSERT_TRUE(form_->NextPageAction().isEnabled()) << "the find's cursor is open";
+    connection_.Close();
+    form_.reset();  // ends the cursor on the client it was read with
+    connection_.Open();
+    form_ = std::make_unique<TMongoQueryForm>(connection_);
+    EXPECT_EQ(RunText("db.numbers.countDocuments({})"), "60") << "the next window works";
+}
+
+TEST_F(MongoQueryFormGuiTest, ClosingTheWindowEndsItsFindButKeepsThePage) {
+    RunText("db.numbers.find()");
+    form_->close();
+    EXPECT_FALSE(form_->NextPageAction().isEnabled());
+    EXPECT_EQ(ShownDocuments(), 25);
+}
+
 TEST_F(MongoQueryFormGuiTest, ALimitOfTwentyFiveShowsThemAllWithoutFirst) {
     RunText("db.numbers.find().limit(25)");
     EXPECT_EQ(ShownDocuments(), 25);

@@ -136,6 +136,13 @@ void TMongoQueryForm::showEvent(QShowEvent* event) {
     editor_->setFocus();
 }
 
+void TMongoQueryForm::closeEvent(QCloseEvent* event) {
+    // The cursor goes while the connection is surely still open.
+    pager_->Close();
+    nextPage_->setEnabled(false);
+    QWidget::closeEvent(event);
+}
+
 void TMongoQueryForm::Run() {
     const QString text = editor_->hasSelectedText() ? editor_->selectedText() : editor_->text();
     if (text.trimmed().isEmpty()) return;

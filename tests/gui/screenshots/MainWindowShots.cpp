@@ -27,6 +27,11 @@
 #include "ui/main/DialogFactory.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/MongoObjectView.h"
+#include "ui/main/DBConvertFormManager.h"
+#include "ui/main/MongoConvertFormManager.h"
+#include "ui/query/MongoQueryForm.h"
+#include "ui/query/SqlForm.h"
+#include "ui/query/ViewDataForm.h"
 #include "wizard/forms/WizardPageRegistration.h"
 
 namespace stilbrook {
@@ -64,6 +69,28 @@ void ShootModal(const QString& folder, const QString& name, const std::function<
         }
     });
     open();
+}
+
+/// The MongoDB window's tree and paging, an SQL script's messages and the
+/// View Data window, each on the demo data.
+void QueryWindowShots(const QString& folder, TMainForm& main) {
+    TMongoQueryForm& mongo = main.MongoWindows().ShowMongoQuery("db.customers.find({}).sort({customerId: 1})", "");
+    mongo.NextPage();
+    mongo.findChild<QTabWidget*>(QStringLiteral("pgcResult"))->setCurrentIndex(1);
+    QTreeWidget& tree = mongo.ResultTree();
+    for (int i = 0; i < 2 && i < tree.topLevelItemCount(); ++i) tree.topLevelItem(i)->setExpanded(true);
+    Save(&main, folder, "mongo-query-tree");
+
+    TSqlForm& sql = main.SqlWindows().NewSqlWindow("Source SQL Server:");
+    sql.SetSql("DEFINE region=\"West\"\n"
+               "update dbo.customers set city = city where customer_id <= 1000;\n"
+               "update dbo.customers set city = city where customer_id > 1000;\n"
+               "select count(*) from dbo.no_such_table where region = '&&region';\n");
+    sql.Run();
+    Save(&main, folder, "sql-window-script");
+
+    main.findChild<QTabWidget*>(QStringLiteral("pgcObjects"))->setCurrentIndex(0);
+    ShootModal(folder, "view-data", [] { TViewDataForm::ShowTable("dbo", "customers"); });
 }
 
 QTreeWidgetItem* Node(QTreeWidget* tree, const QString& folder, const QString& name) {
@@ -139,6 +166,7 @@ void MainWindowShots(const QString& folder, const test::E2eServers& servers, con
         target->setCurrentItem(Node(target, QStringLiteral("Collections"), QStringLiteral("customers")));
         main.TargetView().ViewItem->trigger();
         Save(&main, folder, "main-window-target");
+        QueryWindowShots(folder, main);
 
         main.findChild<QTabWidget*>(QStringLiteral("pgcObjects"))->setCurrentIndex(0);
         ShootWizardOverMain(folder, main);
