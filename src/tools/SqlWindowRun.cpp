@@ -16,6 +16,27 @@
 
 namespace stilbrook {
 
+namespace {
+
+// A definition line of its own is for this window, not for the server: it
+// goes as an empty line, so the server's line numbers still match the
+// editor's. A definition in a comment ("-- DEFINE ...") stays as it is.
+std::string WithoutDefinitionLines(const std::string& script) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= script.size()) {
+        std::size_t end = script.find('\n', start);
+        if (end == std::string::npos) end = script.size();
+        std::string_view line(script.data() + start, end - start);
+        if (Trim(std::string(line)).rfind("DEFINE", 0) != 0) out += line;
+        if (end < script.size()) out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
 TSqlWindowRun::TSqlWindowRun(TUniConnection& connection, const TDBHelper& helper)
     : connection_(connection), helper_(helper) {}
 
@@ -42,7 +63,7 @@ void TSqlWindowRun::Run(const std::string& text) {
     affected_ = 0;
     recordCount_.reset();
     const auto started = std::chrono::steady_clock::now();
-    const std::string script = TDefinedValuesParser(text).Substituted();
+    const std::string script = WithoutDefinitionLines(TDefinedValuesParser(text).Substituted());
     TLog::GetLogger().Info(script);
     const std::string lower = LowerCase(Trim(script));
     if (lower.rfind("select", 0) == 0 || lower.rfind("pragma", 0) == 0) {

@@ -74,6 +74,19 @@ TEST_F(SqlWindowRunTest, DefinitionsAreSubstitutedBeforeTheRun) {
     EXPECT_EQ(query->AsText(0), "item 42");
 }
 
+TEST_F(SqlWindowRunTest, ADefinitionLineOfItsOwnNeverReachesTheServer) {
+    TSqlWindowRun run(Db(), helper_);
+    run.Run("  DEFINE wanted=7 name=\"item 8\"\nselect name from items where id = &&wanted or name = '&&name'");
+    ASSERT_TRUE(run.ReturnedRows()) << (run.Messages().empty() ? "" : run.Messages()[0].Text);
+    EXPECT_EQ(run.RecordCount(), std::optional<std::int64_t>(2));
+
+    // In a script the server's line numbers still match the editor's.
+    run.Run("DEFINE id=3\nupdate items set price = 2 where id = &&id\nupdate no_such_table set x = 1");
+    ASSERT_FALSE(run.Messages().empty());
+    EXPECT_TRUE(run.Messages()[0].Failure);
+    EXPECT_EQ(run.Messages()[0].Text.find("DEFINE"), std::string::npos) << run.Messages()[0].Text;
+}
+
 TEST_F(SqlWindowRunTest, SecondsAreShownAsTheirShortestDecimal) {
     EXPECT_EQ(TSqlWindowRun::Seconds(512), "0.512");
     EXPECT_EQ(TSqlWindowRun::Seconds(1500), "1.5");

@@ -74,7 +74,7 @@ void ShootModal(const QString& folder, const QString& name, const std::function<
 /// The MongoDB window's tree and paging, an SQL script's messages and the
 /// View Data window, each on the demo data.
 void QueryWindowShots(const QString& folder, TMainForm& main) {
-    TMongoQueryForm& mongo = main.MongoWindows().ShowMongoQuery("db.customers.find({}).sort({customerId: 1})", "");
+    TMongoQueryForm& mongo = main.MongoWindows().ShowMongoQuery("db.customers.find({country: \"FR\"}).sort({customer_id: 1})", "");
     mongo.NextPage();
     mongo.findChild<QTabWidget*>(QStringLiteral("pgcResult"))->setCurrentIndex(1);
     QTreeWidget& tree = mongo.ResultTree();
