@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QHeaderView>
+#include <QImage>
 #include <QApplication>
 #include <QClipboard>
 #include <QTableView>
@@ -11,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,8 @@
 #include "support/IsolatedUserDirs.h"
 #include "sqlserver/MsSqlDBHelper.h"
 #include "sqlserver/UniConnection.h"
+#include "ui/query/BlueColumnDelegate.h"
+#include "ui/query/PanDBGrid.h"
 #include "ui/query/QueryResultModel.h"
 #include "ui/query/SqlForm.h"
 
@@ -118,27 +124,113 @@ TEST_F(SqlFormGuiTest, WithASelectionOnlyTheSelectedTextRuns) {
     EXPECT_EQ(form_->Model()->data(form_->Model()->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("3"));
 }
 
-TEST_F(SqlFormGuiTest, CopyGivesWhatIsSelectedColumnRowCellOrEverything) {
+/// Clicks on a result grid where a user would: a column title, a row
+/// number, a cell, the top-left corner.
+struct GridClicks {
+    TPanDBGrid* grid;
+
+    void Title(int column) const {
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+    }
+    void RowNumber(int row) const {
+        QHeaderView* header = grid->verticalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2));
+    }
+    void Cell(int row, int column) const {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, column)).center());
+    }
+    void Corner() const { grid->findChild<QAbstractButton*>()->click(); }
+    /// Whether the cell's background, away from its text, is the picked blue.
+    bool ShowsBlue(int row, int column) const {
+        QImage picture = grid->viewport()->grab().toImage();
+        QRect cell = grid->visualRect(grid->model()->index(row, column));
+        return picture.pixelColor(cell.left() + 2, cell.top() + 2) == TBlueColumnDelegate::Blue();
+    }
+};
+
+TEST_F(SqlFormGuiTest, EachGestureSetsItsSelectionModeAndItsDisplay) {
+    form_->SetSql("select customer_id, first_name, email from dbo.customers where customer_id <= 3 order by customer_id");
+    form_->Run();
+    ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+    auto* grid = form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid"));
+    GridClicks click{grid};
+    using TMode = TDBGridSelectOptions::TMode;
+    auto mode = [&] { return grid->SelectOptions().Mode; };
+    auto blue = [&] { return std::vector<bool>{click.ShowsBlue(1, 0), click.ShowsBlue(1, 1), click.ShowsBlue(1, 2)}; };
+    EXPECT_EQ(mode(), TMode::None);
+    EXPECT_EQ(blue(), (std::vector<bool>{false, false, false}));
+
+    click.Title(1);
+    EXPECT_EQ(mode(), TMode::Column);
+    EXPECT_EQ(grid->SelectOptions().Column, 1);
+    EXPECT_EQ(blue(), (std::vector<bool>{false, true, false}));
+
+    click.RowNumber(2);
+    EXPECT_EQ(mode(), TMode::Row);
+    EXPECT_EQ(grid->SelectOptions().RecNo, 2);
+    EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(blue(), (std::vector<bool>{false, false, false}));
+
+    click.Cell(1, 2);
+    EXPECT_EQ(mode(), TMode::Cell);
+    EXPECT_EQ(grid->SelectOptions().Column, 2);
+    EXPECT_EQ(grid->SelectOptions().RecNo, 1);
+    EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectItems);
+
+    click.Corner();
+    EXPECT_EQ(mode(), TMode::All);
+    EXPECT_EQ(blue(), (std::vector<bool>{true, true, true}));
+
+    form_->Run();
+    EXPECT_EQ(mode(), TMode::None) << "a new result forgets the pick";
+}
+
+TEST_F(SqlFormGuiTest, CopyGivesWhatIsPickedColumnRowCellOrEverything) {
     form_->SetSql("select customer_id, email from dbo.customers where customer_id in (1, 2, 11) order by customer_id");
     form_->Run();
     ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
-    auto* grid = form_->findChild<QTableView*>(QStringLiteral("SqlGrid"));
+    GridClicks click{form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid"))};
     auto copy = [&] {
         QApplication::clipboard()->setText(QStringLiteral("untouched"));
         form_->CopyFromGrid();
         return QApplication::clipboard()->text().toStdString();
     };
-    grid->selectColumn(1);
+    EXPECT_EQ(copy(), "untouched") << "nothing picked copies nothing";
+    click.Title(1);
     EXPECT_EQ(copy(), "email\r\ncustomer1@example.org\r\ncustomer2@example.org\r\n\r\n") << "NULL copies as nothing";
-    grid->selectRow(1);
+    click.RowNumber(1);
     EXPECT_EQ(copy(), "2\tcustomer2@example.org");
-    grid->clearSelection();
-    grid->setCurrentIndex(form_->Model()->index(0, 1));
+    click.Cell(0, 1);
     EXPECT_EQ(copy(), "customer1@example.org");
-    grid->selectAll();
+    click.Corner();
     EXPECT_EQ(copy(), "customer_id\temail\r\n1\tcustomer1@example.org\r\n2\tcustomer2@example.org\r\n11\t\r\n");
-    grid->clearSelection();
-    EXPECT_EQ(copy(), "untouched") << "nothing selected copies nothing";
+}
+
+TEST_F(SqlFormGuiTest, TheChosenFontBecomesTheGridsAndPasteWaitsForAnEditableGrid) {
+    QFont wanted(QStringLiteral("Monospace"), 17);
+    form_->ChooseFont = [&](const QFont&) { return std::optional<QFont>(wanted); };
+    auto* font = form_->findChild<QAction*>(QStringLiteral("actGridFont"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->text(), QStringLiteral("Font"));
+    font->trigger();
+    EXPECT_EQ(form_->GridFont().pointSize(), 17);
+    form_->ChooseFont = [](const QFont&) { return std::optional<QFont>(); };
+    font->trigger();
+    EXPECT_EQ(form_->GridFont().pointSize(), 17) << "a cancelled dialog keeps the font";
+
+    auto* paste = form_->findChild<QAction*>(QStringLiteral("actPasteToGrid"));
+    ASSERT_NE(paste, nullptr);
+    EXPECT_EQ(paste->text(), QStringLiteral("Paste"));
+    EXPECT_EQ(paste->toolTip(), QStringLiteral("Paste To Grid"));
+    form_->SetSql("select o.order_id, c.first_name from dbo.orders o join dbo.customers c on c.customer_id = o.customer_id");
+    form_->Run();
+    ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+    EXPECT_FALSE(paste->isEnabled());
 }
 
 TEST_F(SqlFormGuiTest, AClickOnALongTextOrABinaryValueShowsItInTheTextViewer) {

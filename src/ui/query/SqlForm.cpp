@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QStyle>
@@ -33,6 +34,7 @@
 #include "ui/controls/QtControl.h"
 #include "ui/controls/WaitCursor.h"
 #include "ui/query/GridCopy.h"
+#include "ui/query/PanDBGrid.h"
 #include "ui/query/QueryResultModel.h"
 #include "ui/query/QueryToolBar.h"
 #include "ui/query/TextViewerForm.h"
@@ -57,17 +59,17 @@ TSqlForm::TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget*
         return dialog.selectedFiles().first().toStdString();
     };
 
-    grid_ = new QTableView(this);
+    ChooseFont = [this](const QFont& current) -> std::optional<QFont> {
+        bool chosen = false;
+        QFont font = QFontDialog::getFont(&chosen, current, this);
+        return chosen ? std::optional<QFont>(font) : std::nullopt;
+    };
+
+    grid_ = new TPanDBGrid(this);
     grid_->setObjectName(QStringLiteral("SqlGrid"));
     grid_->setAlternatingRowColors(true);
     grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    auto* copy = new QAction(QStringLiteral("Copy"), grid_);
-    copy->setObjectName(QStringLiteral("actCopyFromGrid"));
-    copy->setToolTip(QStringLiteral("Copy From Grid"));
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    connect(copy, &QAction::triggered, this, [this] { RunUserAction(this, [this] { CopyFromGrid(); }); });
-    grid_->addAction(copy);
+    AddGridActions();
     connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
         RunUserAction(this, [this, index] { CellClicked(index.row(), index.column()); });
     });
@@ -100,6 +102,38 @@ TSqlForm::TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget*
 }
 
 TSqlForm::~TSqlForm() = default;
+
+void TSqlForm::AddGridActions() {
+    auto add = [this](const char* name, const QString& text, const QString& hint, const std::function<void()>& act) {
+        auto* action = new QAction(text, grid_);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setToolTip(hint);
+        connect(action, &QAction::triggered, this, [this, act] { RunUserAction(this, act); });
+        grid_->addAction(action);
+        return action;
+    };
+    add("actGridFont", QStringLiteral("Font"), QStringLiteral("Font"), [this] { ChooseGridFont(); });
+    QAction* copy = add("actCopyFromGrid", QStringLiteral("Copy"), QStringLiteral("Copy From Grid"),
+                        [this] { CopyFromGrid(); });
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    paste_ = add("actPasteToGrid", QStringLiteral("Paste"), QStringLiteral("Paste To Grid"), [this] { PasteToGrid(); });
+    paste_->setShortcut(QKeySequence::Paste);
+    paste_->setShortcutContext(Qt::WidgetShortcut);
+    // Pasting needs rows that can be edited, which this grid cannot yet.
+    paste_->setEnabled(false);
+}
+
+void TSqlForm::ChooseGridFont() {
+    std::optional<QFont> font = ChooseFont(grid_->font());
+    if (!font) return;
+    grid_->setFont(*font);
+    grid_->verticalHeader()->setDefaultSectionSize(QFontMetrics(*font).height() + 6);
+}
+
+QFont TSqlForm::GridFont() const { return grid_->font(); }
+
+void TSqlForm::PasteToGrid() {}
 
 void TSqlForm::SetSql(const std::string& sql) { editor_->setText(QString::fromStdString(sql)); }
 
@@ -193,6 +227,7 @@ void TSqlForm::ShowRows() {
     grid_->setModel(model);
     delete old;
     model_ = model;
+    grid_->ClearSelectOptions();
     grid_->resizeColumnsToContents();
     // Long texts would push the other columns out of sight.
     for (int column = 0; column < model->columnCount(); ++column) {

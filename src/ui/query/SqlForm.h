@@ -1,20 +1,23 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
-class QTableView;
 class QsciScintilla;
 
 namespace stilbrook {
 
 class TDBHelper;
+class TPanDBGrid;
 class TQueryResultModel;
 class TSqlWindowRun;
 class TUniConnection;
@@ -39,6 +42,15 @@ public:
     void CellClicked(int row, int column);
     /// The grid's Copy (also Ctrl+C in the grid): see TGridCopy.
     void CopyFromGrid();
+    /// The grid's Paste: the clipboard's text becomes the current cell's
+    /// value (only while the rows can be edited).
+    void PasteToGrid();
+    /// The grid's Font: the chosen font becomes the grid's.
+    void ChooseGridFont();
+    QFont GridFont() const;
+    /// Asks for the grid's font: a font dialog unless replaced (tests
+    /// replace it); none when the user cancelled.
+    std::function<std::optional<QFont>(const QFont& current)> ChooseFont;
     /// Open Sql File and Save Sql of the tool bar (a file dialog each).
     void OpenFile();
     void SaveFile();
@@ -59,6 +71,7 @@ public:
     TQueryResultModel* Model() const { return model_; }
 
 private:
+    void AddGridActions();
     void ShowRows();
     void ShowMessages();
     void AddMessage(const QString& text, bool failure);
@@ -66,7 +79,8 @@ private:
     std::unique_ptr<TSqlWindowRun> run_;
     QsciScintilla* editor_ = nullptr;
     QStackedWidget* results_ = nullptr;
-    QTableView* grid_ = nullptr;
+    TPanDBGrid* grid_ = nullptr;
+    QAction* paste_ = nullptr;
     QPlainTextEdit* messages_ = nullptr;
     QLabel* status_ = nullptr;
     TQueryResultModel* model_ = nullptr;

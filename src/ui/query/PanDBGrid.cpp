@@ -1,0 +1,43 @@
+#include "ui/query/PanDBGrid.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+
+#include "ui/query/BlueColumnDelegate.h"
+
+namespace stilbrook {
+
+using TMode = TDBGridSelectOptions::TMode;
+
+TPanDBGrid::TPanDBGrid(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new TBlueColumnDelegate([this](int column) { return IsBlueColumn(column); }, this));
+    verticalHeader()->setMinimumWidth(kRowNumberWidth);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { Pick(TMode::Column, column, -1); });
+    connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) { Pick(TMode::Row, -1, row); });
+    connect(this, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { Pick(TMode::Cell, index.column(), index.row()); });
+    // The corner button is the view's own; it selects everything already.
+    if (auto* corner = findChild<QAbstractButton*>()) {
+        connect(corner, &QAbstractButton::clicked, this, [this] { Pick(TMode::All, -1, -1); });
+    }
+}
+
+void TPanDBGrid::ClearSelectOptions() {
+    options_.Clear();
+    setSelectionBehavior(SelectItems);
+    viewport()->update();
+}
+
+bool TPanDBGrid::IsBlueColumn(int column) const {
+    return options_.Mode == TMode::All || (options_.Mode == TMode::Column && options_.Column == column);
+}
+
+void TPanDBGrid::Pick(TDBGridSelectOptions::TMode mode, int column, int recNo) {
+    options_.Set(mode, column, recNo);
+    setSelectionBehavior(mode == TMode::Row ? SelectRows : SelectItems);
+    if (mode == TMode::Row && recNo >= 0) selectRow(recNo);
+    viewport()->update();
+}
+
+}  // namespace stilbrook
