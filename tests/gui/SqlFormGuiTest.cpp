@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
 #include <QTableView>
@@ -26,9 +27,11 @@
 #include "support/IsolatedUserDirs.h"
 #include "sqlserver/MsSqlDBHelper.h"
 #include "sqlserver/UniConnection.h"
+#include "sqlserver/UniQuery.h"
 #include "ui/query/BlueColumnDelegate.h"
 #include "ui/query/PanDBGrid.h"
 #include "ui/query/QueryResultModel.h"
+#include "ui/query/RecordNavigator.h"
 #include "ui/query/SqlForm.h"
 
 namespace stilbrook::test {
@@ -231,6 +234,167 @@ TEST_F(SqlFormGuiTest, TheChosenFontBecomesTheGridsAndPasteWaitsForAnEditableGri
     form_->Run();
     ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
     EXPECT_FALSE(paste->isEnabled());
+}
+
+/// An SQL window showing the rows of a small keyed table it may edit.
+class SqlFormEditTest : public SqlFormGuiTest {
+protected:
+    using TButton = TRecordNavigator::TButton;
+
+    SqlFormEditTest() {
+        servers_->RunSql("DemoShop", "create table dbo.grid_items (id int primary key, name nvarchar(60), qty int)");
+        servers_->RunSql("DemoShop", "insert into dbo.grid_items values (1, N'one', 10), (2, N'two', 20), (3, N'three', 30)");
+        ShowItems();
+    }
+    ~SqlFormEditTest() override { servers_->RunSql("DemoShop", "drop table dbo.grid_items"); }
+
+    void ShowItems() {
+        form_->SetSql("select id, name, qty from dbo.grid_items order by id");
+        form_->Run();
+        ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+    }
+    void Press(TButton button) { form_->Navigator()->Action(button)->trigger(); }
+    TPanDBGrid* Grid() { return form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid")); }
+    void Put(int row, int column, const QVariant& value) {
+        ASSERT_TRUE(form_->Model()->setData(form_->Model()->index(row, column), value));
+    }
+    QString Shown(int row, int column) {
+        return form_->Model()->data(form_->Model()->index(row, column), Qt::DisplayRole).toString();
+    }
+    /// The table as the server has it, read by a query of its own.
+    std::vector<std::string> Stored() {
+        TUniQuery query(connection_);
+        query.SQL = "select id, name, qty from dbo.grid_items order by id";
+        query.Open();
+        std::vector<std::string> rows;
+        for (; !query.Eof(); query.Next()) {
+            std::string row;
+            for (int i = 0; i < 3; ++i) row += (i ? "|" : "") + (query.IsNull(i) ? std::string("NULL") : std::string(query.AsText(i)));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+TEST_F(SqlFormEditTest, EditedCellsArePostedAsTheyWereTypedAndNullStaysNull) {
+    ASSERT_TRUE(form_->GridEditable());
+    TPanDBGrid* grid = Grid();
+    grid->setCurrentIndex(form_->Model()->index(0, 1));
+    Press(TButton::Edit);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(editor, nullptr) << "Edit opens the current cell's editor";
+    editor->setText(QStringLiteral("it's"));
+    grid->setCurrentIndex(form_->Model()->index(1, 2));
+    form_->findChild<QAction*>(QStringLiteral("actSetNull"))->trigger();
+    Put(2, 1, QStringLiteral("'); drop table x; --"));
+    Put(2, 2, QStringLiteral(""));
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    grid->setCurrentIndex(form_->Model()->index(1, 1));
+    form_->findChild<QAction*>(QStringLiteral("actPasteToGrid"))->trigger();
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|one|10", "2|two|20", "3|three|30"})) << "edits wait for Post";
+
+    Press(TButton::Post);
+    EXPECT_TRUE(form_->FailureLines().isEmpty()) << form_->FailureLines().join('\n').toStdString();
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|it's|10", "2|pasted|NULL", "3|'); drop table x; --|NULL"}))
+        << "the open editor's text is posted; an empty number is NULL";
+    EXPECT_FALSE(form_->Model()->HasEdits());
+    EXPECT_EQ(Shown(0, 1), QStringLiteral("it's")) << "Post reads the rows again";
+}
+
+TEST_F(SqlFormEditTest, InsertedAndDeletedRowsArePosted) {
+    Press(TButton::Insert);
+    ASSERT_EQ(form_->Model()->rowCount(), 4);
+    EXPECT_EQ(Grid()->currentIndex().row(), 0) << "the new row is above the rows read, and current";
+    Put(0, 0, QStringLiteral("4"));
+    Put(0, 1, QStringLiteral("fo'ur"));
+    Grid()->setCurrentIndex(form_->Model()->index(2, 0));  // id 2
+    Press(TButton::Delete);
+    EXPECT_TRUE(form_->Model()->IsDeleted(2));
+    Press(TButton::Post);
+    EXPECT_TRUE(form_->FailureLines().isEmpty()) << form_->FailureLines().join('\n').toStdString();
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|one|10", "3|three|30", "4|fo'ur|NULL"}));
+    EXPECT_EQ(form_->Model()->rowCount(), 3);
+}
+
+TEST_F(SqlFormEditTest, CancelDropsEveryCachedEdit) {
+    Put(0, 1, QStringLiteral("changed"));
+    Press(TButton::Insert);
+    Grid()->setCurrentIndex(form_->Model()->index(2, 0));
+    Press(TButton::Delete);
+    Press(TButton::Cancel);
+    EXPECT_FALSE(form_->Model()->HasEdits());
+    ASSERT_EQ(form_->Model()->rowCount(), 3);
+    EXPECT_EQ(Shown(0, 1), QStringLiteral("one"));
+    EXPECT_FALSE(form_->Model()->IsDeleted(1));
+    Press(TButton::Post);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|one|10", "2|two|20", "3|three|30"}));
+}
+
+TEST_F(SqlFormEditTest, ARefusedPostShowsTheServersMessageInRedAndKeepsTheEdits) {
+    Put(0, 1, QStringLiteral("changed"));
+    Put(1, 0, QStringLiteral("3"));  // the key of another row
+    Press(TButton::Post);
+    ASSERT_EQ(form_->FailureLines().size(), 2) << form_->MessageText().toStdString();
+    EXPECT_FALSE(form_->FailureLines().first().isEmpty());
+    EXPECT_EQ(form_->FailureLines().last(), QString()) << "the message is followed by an empty line";
+    EXPECT_TRUE(form_->MessageText().contains(form_->FailureLines().first()));
+    EXPECT_FALSE(form_->ShowsMessages()) << "the grid stays";
+    EXPECT_TRUE(form_->Model()->HasEdits());
+    EXPECT_EQ(Shown(0, 1), QStringLiteral("changed"));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|one|10", "2|two|20", "3|three|30"}))
+        << "the statements before the refused one are rolled back";
+
+    Put(1, 0, QStringLiteral("2"));
+    Press(TButton::Post);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|changed|10", "2|two|20", "3|three|30"})) << "the kept edit posts later";
+}
+
+TEST_F(SqlFormEditTest, SelectsThatCannotBeWrittenBackStayReadOnly) {
+    servers_->RunSql("DemoShop", "create table dbo.grid_loose (id int, name nvarchar(20))");
+    servers_->RunSql("DemoShop", "insert into dbo.grid_loose values (1, N'a')");
+    for (const char* sql : {"select o.order_id, c.first_name from dbo.orders o join dbo.customers c on c.customer_id = o.customer_id",
+                            "select name, qty from dbo.grid_items", "select id, name from dbo.grid_loose",
+                            "select * from dbo.v_customer_orders", "select count(*) from dbo.grid_items"}) {
+        form_->SetSql(sql);
+        form_->Run();
+        ASSERT_NE(form_->Model(), nullptr) << sql << ": " << form_->MessageText().toStdString();
+        EXPECT_FALSE(form_->GridEditable()) << sql;
+        EXPECT_FALSE(form_->Model()->flags(form_->Model()->index(0, 0)) & Qt::ItemIsEditable) << sql;
+        for (TButton button : {TButton::Insert, TButton::Delete, TButton::Edit, TButton::Post, TButton::Cancel}) {
+            EXPECT_FALSE(form_->Navigator()->Action(button)->isEnabled()) << sql;
+        }
+        EXPECT_TRUE(form_->Navigator()->Action(TButton::Next)->isEnabled()) << sql;
+        EXPECT_FALSE(form_->findChild<QAction*>(QStringLiteral("actPasteToGrid"))->isEnabled()) << sql;
+    }
+    servers_->RunSql("DemoShop", "drop table dbo.grid_loose");
+    ShowItems();
+    EXPECT_TRUE(form_->GridEditable()) << "the keyed table itself is editable";
+    EXPECT_TRUE(form_->Navigator()->Action(TButton::Post)->isEnabled());
+}
+
+TEST_F(SqlFormEditTest, TheNavigatorMovesThroughTheRowsAndRefreshReadsThemAgain) {
+    using Names = std::vector<std::string>;
+    Names hints;
+    for (int b = 0; b < static_cast<int>(TRecordNavigator::kButtons); ++b) {
+        hints.push_back(form_->Navigator()->Action(static_cast<TButton>(b))->toolTip().toStdString());
+    }
+    EXPECT_EQ(hints, (Names{"First record", "Prior record", "Next record", "Last record", "Insert record",
+                            "Delete record", "Edit record", "Post edit", "Cancel edit", "Refresh data"}));
+    auto row = [&] { return Grid()->currentIndex().row(); };
+    Press(TButton::Last);
+    EXPECT_EQ(row(), 2);
+    Press(TButton::Prior);
+    EXPECT_EQ(row(), 1);
+    Press(TButton::First);
+    EXPECT_EQ(row(), 0);
+    Press(TButton::Next);
+    EXPECT_EQ(row(), 1);
+
+    servers_->RunSql("DemoShop", "update dbo.grid_items set name = N'renamed' where id = 2");
+    Put(0, 1, QStringLiteral("dropped by refresh"));
+    Press(TButton::Refresh);
+    EXPECT_EQ(Shown(1, 1), QStringLiteral("renamed"));
+    EXPECT_EQ(Shown(0, 1), QStringLiteral("one"));
 }
 
 TEST_F(SqlFormGuiTest, AClickOnALongTextOrABinaryValueShowsItInTheTextViewer) {

@@ -29,6 +29,19 @@ void TPanDBGrid::ClearSelectOptions() {
     viewport()->update();
 }
 
+void TPanDBGrid::CommitEdit() {
+    if (state() != EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void TPanDBGrid::CancelEdit() {
+    if (state() != EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 bool TPanDBGrid::IsBlueColumn(int column) const {
     return options_.Mode == TMode::All || (options_.Mode == TMode::Column && options_.Column == column);
 }

@@ -19,6 +19,9 @@ public:
     const TDBGridSelectOptions& SelectOptions() const { return options_; }
     /// Forgets the pick, as after a new result.
     void ClearSelectOptions();
+    /// Ends an edit in progress in a cell, keeping or dropping its text.
+    void CommitEdit();
+    void CancelEdit();
     /// Whether the column shows blue (picked alone, or everything picked).
     bool IsBlueColumn(int column) const;
 

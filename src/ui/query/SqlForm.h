@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -17,7 +18,10 @@ class QsciScintilla;
 namespace stilbrook {
 
 class TDBHelper;
+class TGridUpdateSql;
 class TPanDBGrid;
+class TRecordNavigator;
+class TUniQuery;
 class TQueryResultModel;
 class TSqlWindowRun;
 class TUniConnection;
@@ -45,6 +49,25 @@ public:
     /// The grid's Paste: the clipboard's text becomes the current cell's
     /// value (only while the rows can be edited).
     void PasteToGrid();
+    /// Sets the grid's current cell to NULL (Ctrl+0; only while editable).
+    void SetNullInGrid();
+    /// Whether the rows shown can be edited: a select of one table whose
+    /// primary key is among the columns read.
+    bool GridEditable() const;
+    /// The navigator's buttons: see TRecordNavigator.
+    void MoveTo(int row);
+    void InsertRow();
+    void DeleteRow();
+    void EditCell();
+    /// Ends a cell's edit and writes every cached edit to the table in one
+    /// transaction, then reads the rows again. When the server refuses, its
+    /// message goes to the message panel (and the status line) in red, the
+    /// transaction is rolled back and the edits stay cached.
+    void Post();
+    void CancelEdits();
+    /// Runs the select shown again; cached edits are dropped.
+    void Refresh();
+    TRecordNavigator* Navigator() const { return navigator_; }
     /// The grid's Font: the chosen font becomes the grid's.
     void ChooseGridFont();
     QFont GridFont() const;
@@ -72,11 +95,24 @@ public:
 
 private:
     void AddGridActions();
+    void ConnectNavigator();
+    void UpdateNavigator();
+    void RunText(const QString& text);
+    std::unique_ptr<TGridUpdateSql> EditTarget(const TUniQuery& query) const;
+    void ApplyStatements(const std::vector<std::string>& statements);
+    void ShowApplyFailure(const std::string& message);
     void ShowRows();
     void ShowMessages();
     void AddMessage(const QString& text, bool failure);
 
+    TUniConnection& connection_;
+    const TDBHelper& helper_;
     std::unique_ptr<TSqlWindowRun> run_;
+    std::unique_ptr<TGridUpdateSql> updates_;
+    QString lastRun_;
+    QWidget* gridPanel_ = nullptr;
+    TRecordNavigator* navigator_ = nullptr;
+    QAction* setNull_ = nullptr;
     QsciScintilla* editor_ = nullptr;
     QStackedWidget* results_ = nullptr;
     TPanDBGrid* grid_ = nullptr;
