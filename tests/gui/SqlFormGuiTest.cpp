@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QHeaderView>
+#include <QBrush>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QApplication>
@@ -236,6 +238,36 @@ TEST_F(SqlFormGuiTest, TheChosenFontBecomesTheGridsAndPasteWaitsForAnEditableGri
     EXPECT_FALSE(paste->isEnabled());
 }
 
+TEST_F(SqlFormGuiTest, TheRowNumberColumnShowsRecordNumbersAndWidensToTheLargest) {
+    form_->ChooseFont = [](const QFont&) { return std::optional<QFont>(QFont(QStringLiteral("Monospace"), 10)); };
+    form_->ChooseGridFont();
+    auto* grid = form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid"));
+    struct Case {
+        const char* Sql;
+        int Width;
+    };
+    for (const Case& c : {Case{"select customer_id from dbo.customers where customer_id <= 9", 30},
+                          Case{"select customer_id from dbo.customers where customer_id <= 40", 10 * 2 + 11},
+                          Case{"select customer_id from dbo.customers where customer_id <= 300", 10 * 3 + 11},
+                          Case{"select customer_id from dbo.customers where customer_id = 1", 30}}) {
+        form_->SetSql(c.Sql);
+        form_->Run();
+        ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+        form_->Model()->FetchAll();
+        EXPECT_EQ(grid->RowNumberWidth(), c.Width) << c.Sql;
+    }
+    EXPECT_EQ(form_->Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("1"));
+    EXPECT_EQ(form_->Model()->headerData(0, Qt::Vertical, Qt::BackgroundRole).value<QBrush>(),
+              QGuiApplication::palette().button());
+
+    form_->SetSql("select customer_id from dbo.customers where customer_id <= 40");
+    form_->Run();
+    form_->ChooseFont = [](const QFont&) { return std::optional<QFont>(QFont(QStringLiteral("Monospace"), 20)); };
+    form_->ChooseGridFont();
+    EXPECT_EQ(grid->RowNumberWidth(), 20 * 2 + 11) << "a larger font widens it";
+    EXPECT_EQ(form_->Model()->headerData(39, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("40"));
+}
+
 /// An SQL window showing the rows of a small keyed table it may edit.
 class SqlFormEditTest : public SqlFormGuiTest {
 protected:
@@ -305,6 +337,8 @@ TEST_F(SqlFormEditTest, InsertedAndDeletedRowsArePosted) {
     Press(TButton::Insert);
     ASSERT_EQ(form_->Model()->rowCount(), 4);
     EXPECT_EQ(Grid()->currentIndex().row(), 0) << "the new row is above the rows read, and current";
+    EXPECT_EQ(form_->Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("*"));
+    EXPECT_EQ(form_->Model()->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("1"));
     Put(0, 0, QStringLiteral("4"));
     Put(0, 1, QStringLiteral("fo'ur"));
     Grid()->setCurrentIndex(form_->Model()->index(2, 0));  // id 2

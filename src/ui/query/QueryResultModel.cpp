@@ -66,6 +66,7 @@ QVariant TQueryResultModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TQueryResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical && role == Qt::BackgroundRole) return QGuiApplication::palette().button();
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) {
         if (IsInsertedRow(section)) return QStringLiteral("*");
