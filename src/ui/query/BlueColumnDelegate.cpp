@@ -15,7 +15,9 @@ void TBlueColumnDelegate::initStyleOption(QStyleOptionViewItem* option, const QM
     // The selection highlight would hide the blue of the picked column.
     option->state &= ~QStyle::State_Selected;
     option->backgroundBrush = Blue();
-    option->palette.setColor(QPalette::Text, Qt::white);
+    // A greyed value (NULL) stays greyed against the blue.
+    const bool greyed = index.data(Qt::ForegroundRole).isValid();
+    option->palette.setColor(QPalette::Text, greyed ? QColor(255, 255, 255, 150) : QColor(Qt::white));
 }
 
 }  // namespace stilbrook
