@@ -383,6 +383,17 @@ TEST_F(SqlFormEditTest, ARefusedPostShowsTheServersMessageInRedAndKeepsTheEdits)
     EXPECT_EQ(Stored(), (std::vector<std::string>{"1|changed|10", "2|two|20", "3|three|30"})) << "the kept edit posts later";
 }
 
+TEST_F(SqlFormEditTest, ARowGoneFromTheTableSinceItWasReadIsNotWrittenSilently) {
+    Put(0, 1, QStringLiteral("first"));
+    Put(2, 1, QStringLiteral("gone"));
+    servers_->RunSql("DemoShop", "delete from dbo.grid_items where id = 3");
+    Press(TButton::Post);
+    ASSERT_FALSE(form_->FailureLines().isEmpty());
+    EXPECT_EQ(form_->FailureLines().first(), QStringLiteral("Record not found or changed by another user"));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|one|10", "2|two|20"})) << "the whole post is rolled back";
+    EXPECT_TRUE(form_->Model()->HasEdits());
+}
+
 TEST_F(SqlFormEditTest, SelectsThatCannotBeWrittenBackStayReadOnly) {
     servers_->RunSql("DemoShop", "create table dbo.grid_loose (id int, name nvarchar(20))");
     servers_->RunSql("DemoShop", "insert into dbo.grid_loose values (1, N'a')");
