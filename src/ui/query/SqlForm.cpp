@@ -72,33 +72,10 @@ TSqlForm::TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget*
         return dialog.selectedFiles().first().toStdString();
     };
 
-    ChooseFont = [this](const QFont& current) -> std::optional<QFont> {
-        bool chosen = false;
-        QFont font = QFontDialog::getFont(&chosen, current, this);
-        return chosen ? std::optional<QFont>(font) : std::nullopt;
-    };
-
-    grid_ = new TPanDBGrid(this);
-    grid_->setObjectName(QStringLiteral("SqlGrid"));
-    grid_->setAlternatingRowColors(true);
-    grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    AddGridActions();
-    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        RunUserAction(this, [this, index] { CellClicked(index.row(), index.column()); });
-    });
-    grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    CreateGridPanel();
     messages_ = new QPlainTextEdit(this);
     messages_->setObjectName(QStringLiteral("memInfo"));
     messages_->setReadOnly(true);
-    navigator_ = new TRecordNavigator(this);
-    gridPanel_ = new QWidget(this);
-    auto* gridLayout = new QVBoxLayout(gridPanel_);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    gridLayout->setSpacing(2);
-    gridLayout->addWidget(navigator_);
-    gridLayout->addWidget(grid_, 1);
-    ConnectNavigator();
-    UpdateNavigator();
     results_ = new QStackedWidget(this);
     results_->addWidget(gridPanel_);
     results_->addWidget(messages_);
@@ -124,6 +101,33 @@ TSqlForm::TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget*
 }
 
 TSqlForm::~TSqlForm() = default;
+
+void TSqlForm::CreateGridPanel() {
+    ChooseFont = [this](const QFont& current) -> std::optional<QFont> {
+        bool chosen = false;
+        QFont font = QFontDialog::getFont(&chosen, current, this);
+        return chosen ? std::optional<QFont>(font) : std::nullopt;
+    };
+
+    grid_ = new TPanDBGrid(this);
+    grid_->setObjectName(QStringLiteral("SqlGrid"));
+    grid_->setAlternatingRowColors(true);
+    grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    AddGridActions();
+    connect(grid_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        RunUserAction(this, [this, index] { CellClicked(index.row(), index.column()); });
+    });
+    grid_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    navigator_ = new TRecordNavigator(this);
+    gridPanel_ = new QWidget(this);
+    auto* gridLayout = new QVBoxLayout(gridPanel_);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(2);
+    gridLayout->addWidget(navigator_);
+    gridLayout->addWidget(grid_, 1);
+    ConnectNavigator();
+    UpdateNavigator();
+}
 
 void TSqlForm::AddGridActions() {
     auto add = [this](const char* name, const QString& text, const QString& hint, const std::function<void()>& act) {

@@ -94,6 +94,7 @@ public:
     TQueryResultModel* Model() const { return model_; }
 
 private:
+    void CreateGridPanel();
     void AddGridActions();
     void ConnectNavigator();
     void UpdateNavigator();
