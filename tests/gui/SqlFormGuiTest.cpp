@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QHeaderView>
+#include <QBrush>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
 #include <QTableView>
@@ -11,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +29,11 @@
 #include "support/IsolatedUserDirs.h"
 #include "sqlserver/MsSqlDBHelper.h"
 #include "sqlserver/UniConnection.h"
+#include "sqlserver/UniQuery.h"
+#include "ui/query/BlueColumnDelegate.h"
+#include "ui/query/PanDBGrid.h"
 #include "ui/query/QueryResultModel.h"
+#include "ui/query/RecordNavigator.h"
 #include "ui/query/SqlForm.h"
 
 namespace stilbrook::test {
@@ -118,27 +129,317 @@ TEST_F(SqlFormGuiTest, WithASelectionOnlyTheSelectedTextRuns) {
     EXPECT_EQ(form_->Model()->data(form_->Model()->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("3"));
 }
 
-TEST_F(SqlFormGuiTest, CopyGivesWhatIsSelectedColumnRowCellOrEverything) {
+/// Clicks on a result grid where a user would: a column title, a row
+/// number, a cell, the top-left corner.
+struct GridClicks {
+    TPanDBGrid* grid;
+
+    void Title(int column) const {
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+    }
+    void RowNumber(int row) const {
+        QHeaderView* header = grid->verticalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->width() / 2, header->sectionViewportPosition(row) + header->sectionSize(row) / 2));
+    }
+    void Cell(int row, int column) const {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, column)).center());
+    }
+    void Corner() const { grid->findChild<QAbstractButton*>()->click(); }
+    /// Whether the cell's background, away from its text, is the picked blue.
+    bool ShowsBlue(int row, int column) const {
+        QImage picture = grid->viewport()->grab().toImage();
+        QRect cell = grid->visualRect(grid->model()->index(row, column));
+        return picture.pixelColor(cell.left() + 2, cell.top() + 2) == TBlueColumnDelegate::Blue();
+    }
+};
+
+TEST_F(SqlFormGuiTest, EachGestureSetsItsSelectionModeAndItsDisplay) {
+    form_->SetSql("select customer_id, first_name, email from dbo.customers where customer_id <= 3 order by customer_id");
+    form_->Run();
+    ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+    auto* grid = form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid"));
+    GridClicks click{grid};
+    using TMode = TDBGridSelectOptions::TMode;
+    auto mode = [&] { return grid->SelectOptions().Mode; };
+    auto blue = [&] { return std::vector<bool>{click.ShowsBlue(1, 0), click.ShowsBlue(1, 1), click.ShowsBlue(1, 2)}; };
+    EXPECT_EQ(mode(), TMode::None);
+    EXPECT_EQ(blue(), (std::vector<bool>{false, false, false}));
+
+    click.Title(1);
+    EXPECT_EQ(mode(), TMode::Column);
+    EXPECT_EQ(grid->SelectOptions().Column, 1);
+    EXPECT_EQ(blue(), (std::vector<bool>{false, true, false}));
+
+    click.RowNumber(2);
+    EXPECT_EQ(mode(), TMode::Row);
+    EXPECT_EQ(grid->SelectOptions().RecNo, 2);
+    EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(blue(), (std::vector<bool>{false, false, false}));
+
+    click.Cell(1, 2);
+    EXPECT_EQ(mode(), TMode::Cell);
+    EXPECT_EQ(grid->SelectOptions().Column, 2);
+    EXPECT_EQ(grid->SelectOptions().RecNo, 1);
+    EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectItems);
+
+    click.Corner();
+    EXPECT_EQ(mode(), TMode::All);
+    EXPECT_EQ(blue(), (std::vector<bool>{true, true, true}));
+
+    form_->Run();
+    EXPECT_EQ(mode(), TMode::None) << "a new result forgets the pick";
+}
+
+TEST_F(SqlFormGuiTest, CopyGivesWhatIsPickedColumnRowCellOrEverything) {
     form_->SetSql("select customer_id, email from dbo.customers where customer_id in (1, 2, 11) order by customer_id");
     form_->Run();
     ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
-    auto* grid = form_->findChild<QTableView*>(QStringLiteral("SqlGrid"));
+    GridClicks click{form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid"))};
     auto copy = [&] {
         QApplication::clipboard()->setText(QStringLiteral("untouched"));
         form_->CopyFromGrid();
         return QApplication::clipboard()->text().toStdString();
     };
-    grid->selectColumn(1);
+    EXPECT_EQ(copy(), "untouched") << "nothing picked copies nothing";
+    click.Title(1);
     EXPECT_EQ(copy(), "email\r\ncustomer1@example.org\r\ncustomer2@example.org\r\n\r\n") << "NULL copies as nothing";
-    grid->selectRow(1);
+    click.RowNumber(1);
     EXPECT_EQ(copy(), "2\tcustomer2@example.org");
-    grid->clearSelection();
-    grid->setCurrentIndex(form_->Model()->index(0, 1));
+    click.Cell(0, 1);
     EXPECT_EQ(copy(), "customer1@example.org");
-    grid->selectAll();
+    click.Corner();
     EXPECT_EQ(copy(), "customer_id\temail\r\n1\tcustomer1@example.org\r\n2\tcustomer2@example.org\r\n11\t\r\n");
-    grid->clearSelection();
-    EXPECT_EQ(copy(), "untouched") << "nothing selected copies nothing";
+}
+
+TEST_F(SqlFormGuiTest, TheChosenFontBecomesTheGridsAndPasteWaitsForAnEditableGrid) {
+    QFont wanted(QStringLiteral("Monospace"), 17);
+    form_->ChooseFont = [&](const QFont&) { return std::optional<QFont>(wanted); };
+    auto* font = form_->findChild<QAction*>(QStringLiteral("actGridFont"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->text(), QStringLiteral("Font"));
+    font->trigger();
+    EXPECT_EQ(form_->GridFont().pointSize(), 17);
+    form_->ChooseFont = [](const QFont&) { return std::optional<QFont>(); };
+    font->trigger();
+    EXPECT_EQ(form_->GridFont().pointSize(), 17) << "a cancelled dialog keeps the font";
+
+    auto* paste = form_->findChild<QAction*>(QStringLiteral("actPasteToGrid"));
+    ASSERT_NE(paste, nullptr);
+    EXPECT_EQ(paste->text(), QStringLiteral("Paste"));
+    EXPECT_EQ(paste->toolTip(), QStringLiteral("Paste To Grid"));
+    form_->SetSql("select o.order_id, c.first_name from dbo.orders o join dbo.customers c on c.customer_id = o.customer_id");
+    form_->Run();
+    ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+    EXPECT_FALSE(paste->isEnabled());
+}
+
+TEST_F(SqlFormGuiTest, TheRowNumberColumnShowsRecordNumbersAndWidensToTheLargest) {
+    form_->ChooseFont = [](const QFont&) { return std::optional<QFont>(QFont(QStringLiteral("Monospace"), 10)); };
+    form_->ChooseGridFont();
+    auto* grid = form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid"));
+    struct Case {
+        const char* Sql;
+        int Width;
+    };
+    for (const Case& c : {Case{"select customer_id from dbo.customers where customer_id <= 9", 30},
+                          Case{"select customer_id from dbo.customers where customer_id <= 40", 10 * 2 + 11},
+                          Case{"select customer_id from dbo.customers where customer_id <= 300", 10 * 3 + 11},
+                          Case{"select customer_id from dbo.customers where customer_id = 1", 30}}) {
+        form_->SetSql(c.Sql);
+        form_->Run();
+        ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+        form_->Model()->FetchAll();
+        EXPECT_EQ(grid->RowNumberWidth(), c.Width) << c.Sql;
+    }
+    EXPECT_EQ(form_->Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("1"));
+    EXPECT_EQ(form_->Model()->headerData(0, Qt::Vertical, Qt::BackgroundRole).value<QBrush>(),
+              QGuiApplication::palette().button());
+
+    form_->SetSql("select customer_id from dbo.customers where customer_id <= 40");
+    form_->Run();
+    form_->ChooseFont = [](const QFont&) { return std::optional<QFont>(QFont(QStringLiteral("Monospace"), 20)); };
+    form_->ChooseGridFont();
+    EXPECT_EQ(grid->RowNumberWidth(), 20 * 2 + 11) << "a larger font widens it";
+    EXPECT_EQ(form_->Model()->headerData(39, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("40"));
+}
+
+/// An SQL window showing the rows of a small keyed table it may edit.
+class SqlFormEditTest : public SqlFormGuiTest {
+protected:
+    using TButton = TRecordNavigator::TButton;
+
+    SqlFormEditTest() {
+        servers_->RunSql("DemoShop", "create table dbo.grid_items (id int primary key, name nvarchar(60), qty int)");
+        servers_->RunSql("DemoShop", "insert into dbo.grid_items values (1, N'one', 10), (2, N'two', 20), (3, N'three', 30)");
+        ShowItems();
+    }
+    ~SqlFormEditTest() override { servers_->RunSql("DemoShop", "drop table dbo.grid_items"); }
+
+    void ShowItems() {
+        form_->SetSql("select id, name, qty from dbo.grid_items order by id");
+        form_->Run();
+        ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+    }
+    void Press(TButton button) { form_->Navigator()->Action(button)->trigger(); }
+    TPanDBGrid* Grid() { return form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid")); }
+    void Put(int row, int column, const QVariant& value) {
+        ASSERT_TRUE(form_->Model()->setData(form_->Model()->index(row, column), value));
+    }
+    QString Shown(int row, int column) {
+        return form_->Model()->data(form_->Model()->index(row, column), Qt::DisplayRole).toString();
+    }
+    /// The table as the server has it, read by a query of its own.
+    std::vector<std::string> Stored() {
+        TUniQuery query(connection_);
+        query.SQL = "select id, name, qty from dbo.grid_items order by id";
+        query.Open();
+        std::vector<std::string> rows;
+        for (; !query.Eof(); query.Next()) {
+            std::string row;
+            for (int i = 0; i < 3; ++i) row += (i ? "|" : "") + (query.IsNull(i) ? std::string("NULL") : std::string(query.AsText(i)));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+TEST_F(SqlFormEditTest, EditedCellsArePostedAsTheyWereTypedAndNullStaysNull) {
+    ASSERT_TRUE(form_->GridEditable());
+    TPanDBGrid* grid = Grid();
+    grid->setCurrentIndex(form_->Model()->index(0, 1));
+    Press(TButton::Edit);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(editor, nullptr) << "Edit opens the current cell's editor";
+    editor->setText(QStringLiteral("it's"));
+    grid->setCurrentIndex(form_->Model()->index(1, 2));
+    form_->findChild<QAction*>(QStringLiteral("actSetNull"))->trigger();
+    Put(2, 1, QStringLiteral("'); drop table x; --"));
+    Put(2, 2, QStringLiteral(""));
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    grid->setCurrentIndex(form_->Model()->index(1, 1));
+    form_->findChild<QAction*>(QStringLiteral("actPasteToGrid"))->trigger();
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|one|10", "2|two|20", "3|three|30"})) << "edits wait for Post";
+
+    Press(TButton::Post);
+    EXPECT_TRUE(form_->FailureLines().isEmpty()) << form_->FailureLines().join('\n').toStdString();
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|it's|10", "2|pasted|NULL", "3|'); drop table x; --|NULL"}))
+        << "the open editor's text is posted; an empty number is NULL";
+    EXPECT_FALSE(form_->Model()->HasEdits());
+    EXPECT_EQ(Shown(0, 1), QStringLiteral("it's")) << "Post reads the rows again";
+}
+
+TEST_F(SqlFormEditTest, InsertedAndDeletedRowsArePosted) {
+    Press(TButton::Insert);
+    ASSERT_EQ(form_->Model()->rowCount(), 4);
+    EXPECT_EQ(Grid()->currentIndex().row(), 0) << "the new row is above the rows read, and current";
+    EXPECT_EQ(form_->Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("*"));
+    EXPECT_EQ(form_->Model()->headerData(1, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("1"));
+    Put(0, 0, QStringLiteral("4"));
+    Put(0, 1, QStringLiteral("fo'ur"));
+    Grid()->setCurrentIndex(form_->Model()->index(2, 0));  // id 2
+    Press(TButton::Delete);
+    EXPECT_TRUE(form_->Model()->IsDeleted(2));
+    Press(TButton::Post);
+    EXPECT_TRUE(form_->FailureLines().isEmpty()) << form_->FailureLines().join('\n').toStdString();
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|one|10", "3|three|30", "4|fo'ur|NULL"}));
+    EXPECT_EQ(form_->Model()->rowCount(), 3);
+}
+
+TEST_F(SqlFormEditTest, CancelDropsEveryCachedEdit) {
+    Put(0, 1, QStringLiteral("changed"));
+    Press(TButton::Insert);
+    Grid()->setCurrentIndex(form_->Model()->index(2, 0));
+    Press(TButton::Delete);
+    Press(TButton::Cancel);
+    EXPECT_FALSE(form_->Model()->HasEdits());
+    ASSERT_EQ(form_->Model()->rowCount(), 3);
+    EXPECT_EQ(Shown(0, 1), QStringLiteral("one"));
+    EXPECT_FALSE(form_->Model()->IsDeleted(1));
+    Press(TButton::Post);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|one|10", "2|two|20", "3|three|30"}));
+}
+
+TEST_F(SqlFormEditTest, ARefusedPostShowsTheServersMessageInRedAndKeepsTheEdits) {
+    Put(0, 1, QStringLiteral("changed"));
+    Put(1, 0, QStringLiteral("3"));  // the key of another row
+    Press(TButton::Post);
+    ASSERT_EQ(form_->FailureLines().size(), 2) << form_->MessageText().toStdString();
+    EXPECT_FALSE(form_->FailureLines().first().isEmpty());
+    EXPECT_EQ(form_->FailureLines().last(), QString()) << "the message is followed by an empty line";
+    EXPECT_TRUE(form_->MessageText().contains(form_->FailureLines().first()));
+    EXPECT_FALSE(form_->ShowsMessages()) << "the grid stays";
+    EXPECT_TRUE(form_->Model()->HasEdits());
+    EXPECT_EQ(Shown(0, 1), QStringLiteral("changed"));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|one|10", "2|two|20", "3|three|30"}))
+        << "the statements before the refused one are rolled back";
+
+    Put(1, 0, QStringLiteral("2"));
+    Press(TButton::Post);
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|changed|10", "2|two|20", "3|three|30"})) << "the kept edit posts later";
+}
+
+TEST_F(SqlFormEditTest, ARowGoneFromTheTableSinceItWasReadIsNotWrittenSilently) {
+    Put(0, 1, QStringLiteral("first"));
+    Put(2, 1, QStringLiteral("gone"));
+    servers_->RunSql("DemoShop", "delete from dbo.grid_items where id = 3");
+    Press(TButton::Post);
+    ASSERT_FALSE(form_->FailureLines().isEmpty());
+    EXPECT_EQ(form_->FailureLines().first(), QStringLiteral("Record not found or changed by another user"));
+    EXPECT_EQ(Stored(), (std::vector<std::string>{"1|one|10", "2|two|20"})) << "the whole post is rolled back";
+    EXPECT_TRUE(form_->Model()->HasEdits());
+}
+
+TEST_F(SqlFormEditTest, SelectsThatCannotBeWrittenBackStayReadOnly) {
+    servers_->RunSql("DemoShop", "create table dbo.grid_loose (id int, name nvarchar(20))");
+    servers_->RunSql("DemoShop", "insert into dbo.grid_loose values (1, N'a')");
+    for (const char* sql : {"select o.order_id, c.first_name from dbo.orders o join dbo.customers c on c.customer_id = o.customer_id",
+                            "select name, qty from dbo.grid_items", "select id, name from dbo.grid_loose",
+                            "select * from dbo.v_customer_orders", "select count(*) from dbo.grid_items"}) {
+        form_->SetSql(sql);
+        form_->Run();
+        ASSERT_NE(form_->Model(), nullptr) << sql << ": " << form_->MessageText().toStdString();
+        EXPECT_FALSE(form_->GridEditable()) << sql;
+        EXPECT_FALSE(form_->Model()->flags(form_->Model()->index(0, 0)) & Qt::ItemIsEditable) << sql;
+        for (TButton button : {TButton::Insert, TButton::Delete, TButton::Edit, TButton::Post, TButton::Cancel}) {
+            EXPECT_FALSE(form_->Navigator()->Action(button)->isEnabled()) << sql;
+        }
+        EXPECT_TRUE(form_->Navigator()->Action(TButton::Next)->isEnabled()) << sql;
+        EXPECT_FALSE(form_->findChild<QAction*>(QStringLiteral("actPasteToGrid"))->isEnabled()) << sql;
+    }
+    servers_->RunSql("DemoShop", "drop table dbo.grid_loose");
+    ShowItems();
+    EXPECT_TRUE(form_->GridEditable()) << "the keyed table itself is editable";
+    EXPECT_TRUE(form_->Navigator()->Action(TButton::Post)->isEnabled());
+}
+
+TEST_F(SqlFormEditTest, TheNavigatorMovesThroughTheRowsAndRefreshReadsThemAgain) {
+    using Names = std::vector<std::string>;
+    Names hints;
+    for (int b = 0; b < static_cast<int>(TRecordNavigator::kButtons); ++b) {
+        hints.push_back(form_->Navigator()->Action(static_cast<TButton>(b))->toolTip().toStdString());
+    }
+    EXPECT_EQ(hints, (Names{"First record", "Prior record", "Next record", "Last record", "Insert record",
+                            "Delete record", "Edit record", "Post edit", "Cancel edit", "Refresh data"}));
+    auto row = [&] { return Grid()->currentIndex().row(); };
+    Press(TButton::Last);
+    EXPECT_EQ(row(), 2);
+    Press(TButton::Prior);
+    EXPECT_EQ(row(), 1);
+    Press(TButton::First);
+    EXPECT_EQ(row(), 0);
+    Press(TButton::Next);
+    EXPECT_EQ(row(), 1);
+
+    servers_->RunSql("DemoShop", "update dbo.grid_items set name = N'renamed' where id = 2");
+    Put(0, 1, QStringLiteral("dropped by refresh"));
+    Press(TButton::Refresh);
+    EXPECT_EQ(Shown(1, 1), QStringLiteral("renamed"));
+    EXPECT_EQ(Shown(0, 1), QStringLiteral("one"));
 }
 
 TEST_F(SqlFormGuiTest, AClickOnALongTextOrABinaryValueShowsItInTheTextViewer) {

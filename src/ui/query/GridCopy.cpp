@@ -1,9 +1,8 @@
 #include "ui/query/GridCopy.h"
 
-#include <QItemSelectionModel>
-#include <QTableView>
 
 #include "ui/controls/WaitCursor.h"
+#include "ui/query/PanDBGrid.h"
 #include "ui/query/QueryResultModel.h"
 
 namespace stilbrook {
@@ -26,29 +25,34 @@ QString Titles(const TQueryResultModel& model) {
 
 }  // namespace
 
-QString TGridCopy::Text(const QTableView& grid, TQueryResultModel& model) {
-    const QItemSelectionModel* selection = grid.selectionModel();
-    if (selection == nullptr || model.rowCount() == 0) return {};
+QString TGridCopy::Text(const TPanDBGrid& grid, TQueryResultModel& model) {
+    const TDBGridSelectOptions& pick = grid.SelectOptions();
+    if (model.rowCount() == 0) return {};
     const QString lineEnd = QStringLiteral("\r\n");
-    const QModelIndexList columns = selection->selectedColumns();
-    const QModelIndexList rows = selection->selectedRows();
-    if (!columns.isEmpty()) {
-        TWaitCursor wait;
-        model.FetchAll();
-        if (columns.size() == model.columnCount()) {
+    const int current = grid.currentIndex().isValid() ? grid.currentIndex().row() : pick.RecNo;
+    switch (pick.Mode) {
+        case TDBGridSelectOptions::TMode::All: {
+            TWaitCursor wait;
+            model.FetchAll();
             QString text = Titles(model) + lineEnd;
             for (int row = 0; row < model.rowCount(); ++row) text += Row(model, row) + lineEnd;
             return text;
         }
-        const int column = columns.first().column();
-        QString text = model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() + lineEnd;
-        for (int row = 0; row < model.rowCount(); ++row) text += model.CopyText(row, column) + lineEnd;
-        return text;
+        case TDBGridSelectOptions::TMode::Column: {
+            TWaitCursor wait;
+            model.FetchAll();
+            QString text = model.headerData(pick.Column, Qt::Horizontal, Qt::DisplayRole).toString() + lineEnd;
+            for (int row = 0; row < model.rowCount(); ++row) text += model.CopyText(row, pick.Column) + lineEnd;
+            return text;
+        }
+        case TDBGridSelectOptions::TMode::Row:
+            return current >= 0 ? Row(model, current) : QString();
+        case TDBGridSelectOptions::TMode::Cell:
+            return current >= 0 ? model.CopyText(current, pick.Column) : QString();
+        case TDBGridSelectOptions::TMode::None:
+            break;
     }
-    const QModelIndex current = grid.currentIndex();
-    if (!rows.isEmpty()) return Row(model, rows.first().row());
-    if (!current.isValid() || !selection->isSelected(current)) return {};
-    return model.CopyText(current.row(), current.column());
+    return {};
 }
 
 }  // namespace stilbrook

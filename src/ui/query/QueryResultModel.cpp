@@ -1,6 +1,7 @@
 #include "ui/query/QueryResultModel.h"
 
 #include <QBrush>
+#include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -8,6 +9,7 @@
 #include <limits>
 
 #include "sqlserver/UniQuery.h"
+#include "tools/GridUpdateSql.h"
 
 namespace stilbrook {
 
@@ -25,7 +27,7 @@ TQueryResultModel::TQueryResultModel(std::unique_ptr<TUniQuery> query, QObject* 
 TQueryResultModel::~TQueryResultModel() = default;
 
 int TQueryResultModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : shownRows_;
+    return parent.isValid() ? 0 : static_cast<int>(inserted_.size()) + shownRows_;
 }
 
 int TQueryResultModel::columnCount(const QModelIndex& parent) const {
@@ -38,6 +40,15 @@ QVariant TQueryResultModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole: {
             const TResultRowStore::TCell& cell = Cell(index.row(), index.column());
             return cell.Null ? QStringLiteral("NULL") : QString::fromStdString(cell.Text);
+        }
+        case Qt::EditRole:
+            return CopyText(index.row(), index.column());
+        case Qt::FontRole: {
+            if (!IsDeleted(index.row()) && !IsChanged(index.row(), index.column())) return {};
+            QFont font;
+            font.setStrikeOut(IsDeleted(index.row()));
+            font.setBold(!IsDeleted(index.row()));
+            return font;
         }
         case Qt::ForegroundRole:
             if (IsNull(index.row(), index.column())) {
@@ -55,8 +66,12 @@ QVariant TQueryResultModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TQueryResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Vertical && role == Qt::BackgroundRole) return QGuiApplication::palette().button();
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Vertical) return section + 1;
+    if (orientation == Qt::Vertical) {
+        if (IsInsertedRow(section)) return QStringLiteral("*");
+        return static_cast<qlonglong>(StoreRow(section)) + 1;
+    }
     return headers_.at(static_cast<std::size_t>(section));
 }
 
@@ -67,7 +82,98 @@ void TQueryResultModel::FetchAll() {
 }
 
 const TResultRowStore::TCell& TQueryResultModel::Cell(int row, int column) const {
-    return rows_->Row(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
+    const auto at = static_cast<std::size_t>(column);
+    if (IsInsertedRow(row)) return inserted_[static_cast<std::size_t>(row)].at(at);
+    const std::size_t stored = StoreRow(row);
+    if (auto changed = changed_.find(stored); changed != changed_.end()) return changed->second.at(at);
+    return rows_->Row(stored).at(at);
+}
+
+TResultRowStore::TRow TQueryResultModel::EditedRow(int row) const {
+    TResultRowStore::TRow values(headers_.size());
+    for (int column = 0; column < columnCount(); ++column) values[static_cast<std::size_t>(column)] = Cell(row, column);
+    return values;
+}
+
+bool TQueryResultModel::IsChanged(int row, int column) const {
+    if (IsInsertedRow(row)) return true;
+    auto changed = changed_.find(StoreRow(row));
+    if (changed == changed_.end()) return false;
+    const TResultRowStore::TCell& now = changed->second.at(static_cast<std::size_t>(column));
+    const TResultRowStore::TCell& read = rows_->Row(StoreRow(row)).at(static_cast<std::size_t>(column));
+    return now.Null != read.Null || now.Text != read.Text;
+}
+
+bool TQueryResultModel::IsDeleted(int row) const { return !IsInsertedRow(row) && deleted_.count(StoreRow(row)) > 0; }
+
+Qt::ItemFlags TQueryResultModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (editable_ && index.isValid() && !IsDeleted(index.row())) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TQueryResultModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    const auto column = static_cast<std::size_t>(index.column());
+    TResultRowStore::TCell cell;
+    cell.Null = !value.isValid() || value.isNull() ||
+                (value.toString().isEmpty() && kinds_[column] != TColumnKind::Text);
+    if (!cell.Null) cell.Text = value.toString().toStdString();
+    const TResultRowStore::TCell& now = Cell(index.row(), index.column());
+    if (now.Null == cell.Null && now.Text == cell.Text) return true;
+    if (IsInsertedRow(index.row())) {
+        inserted_[static_cast<std::size_t>(index.row())][column] = std::move(cell);
+    } else {
+        TResultRowStore::TRow row = EditedRow(index.row());
+        row[column] = std::move(cell);
+        changed_[StoreRow(index.row())] = std::move(row);
+    }
+    emit dataChanged(index, index);
+    return true;
+}
+
+int TQueryResultModel::InsertRow() {
+    beginInsertRows(QModelIndex(), 0, 0);
+    inserted_.insert(inserted_.begin(), TResultRowStore::TRow(headers_.size(), TResultRowStore::TCell{{}, true}));
+    endInsertRows();
+    return 0;
+}
+
+void TQueryResultModel::DeleteRow(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    if (IsInsertedRow(row)) {
+        beginRemoveRows(QModelIndex(), row, row);
+        inserted_.erase(inserted_.begin() + row);
+        endRemoveRows();
+        return;
+    }
+    deleted_.insert(StoreRow(row));
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+std::vector<std::string> TQueryResultModel::PendingStatements(const TGridUpdateSql& sql) const {
+    std::vector<std::string> statements;
+    for (std::size_t row : deleted_) statements.push_back(sql.Delete(rows_->Row(row)));
+    for (const auto& [row, values] : changed_) {
+        if (deleted_.count(row) > 0) continue;
+        TResultRowStore::TRow read = rows_->Row(row);
+        std::string update = sql.Update(read, values);
+        if (!update.empty()) statements.push_back(update);
+    }
+    // The oldest insert first, as the user made them.
+    for (auto row = inserted_.rbegin(); row != inserted_.rend(); ++row) statements.push_back(sql.Insert(*row));
+    return statements;
+}
+
+void TQueryResultModel::CancelEdits() {
+    if (!inserted_.empty()) {
+        beginRemoveRows(QModelIndex(), 0, static_cast<int>(inserted_.size()) - 1);
+        inserted_.clear();
+        endRemoveRows();
+    }
+    changed_.clear();
+    deleted_.clear();
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 bool TQueryResultModel::IsNull(int row, int column) const { return Cell(row, column).Null; }
@@ -126,7 +232,8 @@ void TQueryResultModel::ReadBlock() {
         failure = std::current_exception();
     }
     if (rows_->RowCount() > before) {
-        beginInsertRows(QModelIndex(), shownRows_, static_cast<int>(rows_->RowCount()) - 1);
+        const int above = static_cast<int>(inserted_.size());
+        beginInsertRows(QModelIndex(), above + shownRows_, above + static_cast<int>(rows_->RowCount()) - 1);
         shownRows_ = static_cast<int>(rows_->RowCount());
         endInsertRows();
     }

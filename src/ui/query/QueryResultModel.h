@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 
 namespace stilbrook {
 
+class TGridUpdateSql;
 class TUniQuery;
 
 /// The rows of an open query for a grid, read in blocks as the view
@@ -20,6 +23,13 @@ class TUniQuery;
 /// once; the rows read are kept in a TResultRowStore, so memory stays flat
 /// while the user scrolls through millions of them. NULL shows as a greyed
 /// "NULL"; numbers are right-aligned.
+///
+/// When made editable, edits are cached over the rows read, the store
+/// itself staying as read: changed rows keep their new values beside it,
+/// deleted rows are only marked (struck through) and inserted rows are
+/// shown above the rows read, until the edits are written back or
+/// cancelled. An edited value of "" is NULL except in a text column;
+/// a NULL value (an invalid QVariant) is always NULL.
 class TQueryResultModel : public QAbstractTableModel {
 public:
     static constexpr int kBlockRows = 256;
@@ -32,6 +42,8 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
@@ -46,12 +58,29 @@ public:
     /// long texts, and variable-length binary values (as hexadecimal).
     bool OpensInViewer(int column) const;
 
+    void SetEditable(bool editable) { editable_ = editable; }
+    bool Editable() const { return editable_; }
+    /// Adds an empty row at the top; returns its row.
+    int InsertRow();
+    /// Drops an inserted row, marks a row read as deleted.
+    void DeleteRow(int row);
+    bool IsDeleted(int row) const;
+    bool IsInsertedRow(int row) const { return row >= 0 && row < static_cast<int>(inserted_.size()); }
+    bool HasEdits() const { return !inserted_.empty() || !changed_.empty() || !deleted_.empty(); }
+    /// The statements that write the edits back: deletes, updates, inserts.
+    std::vector<std::string> PendingStatements(const TGridUpdateSql& sql) const;
+    /// Forgets every edit; the rows show as read.
+    void CancelEdits();
+
     /// Receives the message when reading a further block fails; the rows
     /// read so far stay.
     std::function<void(const std::string& message)> OnError;
 
 private:
     const TResultRowStore::TCell& Cell(int row, int column) const;
+    std::size_t StoreRow(int row) const { return static_cast<std::size_t>(row) - inserted_.size(); }
+    TResultRowStore::TRow EditedRow(int row) const;
+    bool IsChanged(int row, int column) const;
     void ReadBlock();
 
     std::unique_ptr<TUniQuery> query_;
@@ -61,6 +90,10 @@ private:
     std::unique_ptr<TResultRowStore> rows_;
     int shownRows_ = 0;
     bool failed_ = false;
+    bool editable_ = false;
+    std::vector<TResultRowStore::TRow> inserted_;
+    std::map<std::size_t, TResultRowStore::TRow> changed_;
+    std::set<std::size_t> deleted_;
 };
 
 }  // namespace stilbrook

@@ -1,20 +1,27 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
-class QTableView;
 class QsciScintilla;
 
 namespace stilbrook {
 
 class TDBHelper;
+class TGridUpdateSql;
+class TPanDBGrid;
+class TRecordNavigator;
+class TUniQuery;
 class TQueryResultModel;
 class TSqlWindowRun;
 class TUniConnection;
@@ -39,6 +46,34 @@ public:
     void CellClicked(int row, int column);
     /// The grid's Copy (also Ctrl+C in the grid): see TGridCopy.
     void CopyFromGrid();
+    /// The grid's Paste: the clipboard's text becomes the current cell's
+    /// value (only while the rows can be edited).
+    void PasteToGrid();
+    /// Sets the grid's current cell to NULL (Ctrl+0; only while editable).
+    void SetNullInGrid();
+    /// Whether the rows shown can be edited: a select of one table whose
+    /// primary key is among the columns read.
+    bool GridEditable() const;
+    /// The navigator's buttons: see TRecordNavigator.
+    void MoveTo(int row);
+    void InsertRow();
+    void DeleteRow();
+    void EditCell();
+    /// Ends a cell's edit and writes every cached edit to the table in one
+    /// transaction, then reads the rows again. When the server refuses, its
+    /// message goes to the message panel (and the status line) in red, the
+    /// transaction is rolled back and the edits stay cached.
+    void Post();
+    void CancelEdits();
+    /// Runs the select shown again; cached edits are dropped.
+    void Refresh();
+    TRecordNavigator* Navigator() const { return navigator_; }
+    /// The grid's Font: the chosen font becomes the grid's.
+    void ChooseGridFont();
+    QFont GridFont() const;
+    /// Asks for the grid's font: a font dialog unless replaced (tests
+    /// replace it); none when the user cancelled.
+    std::function<std::optional<QFont>(const QFont& current)> ChooseFont;
     /// Open Sql File and Save Sql of the tool bar (a file dialog each).
     void OpenFile();
     void SaveFile();
@@ -59,14 +94,30 @@ public:
     TQueryResultModel* Model() const { return model_; }
 
 private:
+    void CreateGridPanel();
+    void AddGridActions();
+    void ConnectNavigator();
+    void UpdateNavigator();
+    void RunText(const QString& text);
+    std::unique_ptr<TGridUpdateSql> EditTarget(const TUniQuery& query) const;
+    void ApplyStatements(const std::vector<std::string>& statements);
+    void ShowApplyFailure(const std::string& message);
     void ShowRows();
     void ShowMessages();
     void AddMessage(const QString& text, bool failure);
 
+    TUniConnection& connection_;
+    const TDBHelper& helper_;
     std::unique_ptr<TSqlWindowRun> run_;
+    std::unique_ptr<TGridUpdateSql> updates_;
+    QString lastRun_;
+    QWidget* gridPanel_ = nullptr;
+    TRecordNavigator* navigator_ = nullptr;
+    QAction* setNull_ = nullptr;
     QsciScintilla* editor_ = nullptr;
     QStackedWidget* results_ = nullptr;
-    QTableView* grid_ = nullptr;
+    TPanDBGrid* grid_ = nullptr;
+    QAction* paste_ = nullptr;
     QPlainTextEdit* messages_ = nullptr;
     QLabel* status_ = nullptr;
     TQueryResultModel* model_ = nullptr;

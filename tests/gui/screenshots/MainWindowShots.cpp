@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -30,6 +31,8 @@
 #include "ui/main/DBConvertFormManager.h"
 #include "ui/main/MongoConvertFormManager.h"
 #include "ui/query/MongoQueryForm.h"
+#include "ui/query/PanDBGrid.h"
+#include "ui/query/QueryResultModel.h"
 #include "ui/query/SqlForm.h"
 #include "ui/query/ViewDataForm.h"
 #include "wizard/forms/WizardPageRegistration.h"
@@ -88,6 +91,18 @@ void QueryWindowShots(const QString& folder, TMainForm& main) {
                "select count(*) from dbo.no_such_table where region = '&&region';\n");
     sql.Run();
     Save(&main, folder, "sql-window-script");
+
+    // A keyed table's rows with the email column picked and an edit cached.
+    TSqlForm& rows = main.SqlWindows().NewSqlWindow("Source SQL Server:");
+    rows.SetSql("select customer_id, first_name, last_name, email, city, country from dbo.customers order by customer_id");
+    rows.Run();
+    if (rows.Model() != nullptr && rows.Model()->rowCount() > 2) {
+        rows.Model()->setData(rows.Model()->index(1, 4), QStringLiteral("Lyon"));
+        rows.Model()->DeleteRow(2);
+        auto* grid = rows.findChild<TPanDBGrid*>(QStringLiteral("SqlGrid"));
+        emit grid->horizontalHeader()->sectionClicked(3);
+    }
+    Save(&main, folder, "sql-window-grid");
 
     main.findChild<QTabWidget*>(QStringLiteral("pgcObjects"))->setCurrentIndex(0);
     ShootModal(folder, "view-data", [] { TViewDataForm::ShowTable("dbo", "customers"); });
