@@ -257,8 +257,6 @@ TEST_F(SqlFormGuiTest, TheRowNumberColumnShowsRecordNumbersAndWidensToTheLargest
         EXPECT_EQ(grid->RowNumberWidth(), c.Width) << c.Sql;
     }
     EXPECT_EQ(form_->Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("1"));
-    EXPECT_EQ(form_->Model()->headerData(0, Qt::Vertical, Qt::BackgroundRole).value<QBrush>(),
-              QGuiApplication::palette().button());
 
     form_->SetSql("select customer_id from dbo.customers where customer_id <= 40");
     form_->Run();
