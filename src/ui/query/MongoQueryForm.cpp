@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,6 +33,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileIo.h"
 #include "ui/controls/EditorParts.h"
+#include "ui/controls/FileRequest.h"
 #include "ui/controls/QtControl.h"
 #include "ui/controls/WaitCursor.h"
 #include "ui/query/QueryToolBar.h"
@@ -76,13 +76,8 @@ TMongoQueryForm::TMongoQueryForm(TMongoConnection& connection, QWidget* parent)
     nextPage_->setEnabled(false);
     addAction(nextPage_);
     ChooseFile = [this](bool save) {
-        QFileDialog dialog(this, save ? QStringLiteral("Save Sql") : QStringLiteral("Open Sql File"), QString(),
-                           QStringLiteral("Mongo Query File (*.mq)"));
-        dialog.setDefaultSuffix(QStringLiteral("mq"));
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
-        return dialog.selectedFiles().first().toStdString();
+        const QString caption = save ? QStringLiteral("Save Sql") : QStringLiteral("Open Sql File");
+        return TFileRequest{caption, QStringLiteral("Mongo Query File (*.mq)"), QStringLiteral("mq"), {}, save}.AskInDialog(this);
     };
 
     memo_ = new QPlainTextEdit(this);

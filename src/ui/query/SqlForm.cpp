@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -41,6 +40,7 @@
 #include "sqlserver/UniConnection.h"
 #include "sqlserver/UniQuery.h"
 #include "ui/controls/EditorParts.h"
+#include "ui/controls/FileRequest.h"
 #include "tools/SqlWindowRun.h"
 #include "ui/controls/QtControl.h"
 #include "ui/controls/WaitCursor.h"
@@ -63,13 +63,8 @@ TSqlForm::TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget*
     auto* tools = new TQueryToolBar(*this, *editor_, QStringLiteral("Open Sql File"), QStringLiteral("Save Sql"),
                                     {[this] { OpenFile(); }, [this] { SaveFile(); }, [this] { Run(); }});
     ChooseFile = [this](bool save) {
-        QFileDialog dialog(this, save ? QStringLiteral("Save Sql") : QStringLiteral("Open Sql File"), QString(),
-                           QStringLiteral("Sql file (*.sql)"));
-        dialog.setDefaultSuffix(QStringLiteral("sql"));
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::string();
-        return dialog.selectedFiles().first().toStdString();
+        const QString caption = save ? QStringLiteral("Save Sql") : QStringLiteral("Open Sql File");
+        return TFileRequest{caption, QStringLiteral("Sql file (*.sql)"), QStringLiteral("sql"), {}, save}.AskInDialog(this);
     };
 
     CreateGridPanel();
