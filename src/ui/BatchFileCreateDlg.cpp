@@ -6,6 +6,7 @@
 #include "app/BatchOptions.h"
 #include "app/ScheduledTask.h"
 #include "app/TaskScheduler.h"
+#include "ui/controls/DialogLayout.h"
 #include "ui/controls/QtControl.h"
 #include "ui/main/ScheduledTasksDlg.h"
 #include "ui/main/WizardKinds.h"
@@ -31,6 +32,7 @@ TBatchFileCreateDlg::TBatchFileCreateDlg(QWidget* parent, std::unique_ptr<TBatch
     };
     NewScheduler = [] { return std::make_unique<TTaskScheduler>(); };
     ConnectBrowseButtons();
+    layout_ = std::make_unique<TDialogLayout>(*this, "Software\\Veltrane\\Stilbrook\\BatchFileCreateDlg");
     connect(ui_->btnOK, &QPushButton::clicked, this, [this] { RunUserAction(this, [this] { CreateFile(); }); });
     connect(ui_->btnScheduleTask, &QPushButton::clicked, this,
             [this] { RunUserAction(this, [this] { CreateAndScheduleTask(); }); });

@@ -17,6 +17,7 @@ class QLineEdit;
 namespace stilbrook {
 
 class TBatchOptions;
+class TDialogLayout;
 class TTaskScheduler;
 
 /// "Create Batch File": the session file, the log file its run writes and
@@ -63,6 +64,7 @@ private:
 
     std::unique_ptr<Ui::TBatchFileCreateDlg> ui_;
     std::unique_ptr<TBatchOptions> options_;
+    std::unique_ptr<TDialogLayout> layout_;
     bool accepted_ = false;
 };
 

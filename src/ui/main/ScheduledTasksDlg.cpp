@@ -12,6 +12,7 @@
 
 #include "app/ScheduledTask.h"
 #include "app/TaskScheduler.h"
+#include "ui/controls/DialogLayout.h"
 #include "ui/controls/QtControl.h"
 #include "ui/main/ScheduledTaskDlg.h"
 #include "ui_ScheduledTasksDlg.h"
@@ -45,6 +46,9 @@ TScheduledTasksDlg::TScheduledTasksDlg(QWidget* parent, std::unique_ptr<TTaskSch
     ui_->lvTasks->header()->setSectionResizeMode(kScript, QHeaderView::Stretch);
     ChooseFile = [this](const TFileRequest& request) { return request.AskInDialog(this); };
     ConnectButtons();
+    layout_ = std::make_unique<TDialogLayout>(*this, "Software\\Veltrane\\Stilbrook\\ScheduledTasksDlg",
+                                              std::vector<std::pair<const char*, QHeaderView*>>{
+                                                  {"Tasks", ui_->lvTasks->header()}});
     RunUserAction(this, [this] { Refresh(); });
 }
 

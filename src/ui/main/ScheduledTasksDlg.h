@@ -17,6 +17,7 @@ class QTreeWidget;
 namespace stilbrook {
 
 class TScheduledTask;
+class TDialogLayout;
 class TTaskScheduler;
 
 /// "Scheduled Tasks": the crontab lines this program wrote, each a batch
@@ -60,6 +61,7 @@ private:
 
     std::unique_ptr<Ui::TScheduledTasksDlg> ui_;
     std::unique_ptr<TTaskScheduler> scheduler_;
+    std::unique_ptr<TDialogLayout> layout_;
 };
 
 }  // namespace stilbrook

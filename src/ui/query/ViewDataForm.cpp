@@ -22,6 +22,7 @@
 #include "sqlserver/UniConnection.h"
 #include "sqlserver/UniDBObjectFactory.h"
 #include "sqlserver/UniQuery.h"
+#include "ui/controls/DialogLayout.h"
 #include "ui/controls/QtControl.h"
 #include "ui/controls/WaitCursor.h"
 #include "ui/query/QueryResultModel.h"
@@ -86,6 +87,7 @@ TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(grid_, 1);
     layout->addLayout(buttonsRow);
     resize(860, 560);
+    layout_ = std::make_unique<TDialogLayout>(*this, "Software\\Veltrane\\Stilbrook\\ViewDataForm");
 }
 
 TViewDataForm::~TViewDataForm() = default;

@@ -11,6 +11,7 @@ class QTableView;
 namespace stilbrook {
 
 class TDBHelper;
+class TDialogLayout;
 class TQueryResultModel;
 class TUniConnection;
 class TUniDBObjectFactory;
@@ -54,6 +55,7 @@ private:
     QTableView* grid_ = nullptr;
     QLabel* count_ = nullptr;
     TQueryResultModel* model_ = nullptr;
+    std::unique_ptr<TDialogLayout> layout_;
 };
 
 }  // namespace stilbrook

@@ -13,12 +13,12 @@
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "platform/Exceptions.h"
-#include "platform/SettingsStore.h"
 #include "sqlserver/TableCreator.h"
 #include "sqlserver/TableInfo.h"
 #include "sqlserver/UniDBDictionary.h"
 #include "tools/TableDesign.h"
 #include "tools/TableDesignCheck.h"
+#include "ui/controls/DialogLayout.h"
 #include "ui/controls/EditorParts.h"
 #include "ui/controls/QtControl.h"
 #include "ui/controls/WaitCursor.h"
@@ -80,34 +80,13 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent) : QDialog(parent), ui_(std::ma
     if (parent != nullptr) sqlMessage_->CentreOn(parent);
     SetUpGrids();
     ConnectControls();
-    RunUserAction(this, [this] { RestoreLayout(); });
-    connect(this, &QDialog::finished, this, [this](int) { RunUserAction(this, [this] { SaveLayout(); }); });
+    layout_ = std::make_unique<TDialogLayout>(
+        *this, kLayoutKey,
+        std::vector<std::pair<const char*, QHeaderView*>>{{"Columns", ui_->grdColumns->horizontalHeader()},
+                                                          {"Indexes", ui_->grdIndexes->horizontalHeader()}});
 }
 
 TCreateTableDlg::~TCreateTableDlg() = default;
-
-void TCreateTableDlg::RestoreLayout() {
-    TSettingsStore store;
-    auto restore = [&](const char* name, const std::function<void(const QByteArray&)>& apply) {
-        if (auto value = store.ReadString(kLayoutKey, name)) apply(QByteArray::fromBase64(QByteArray::fromStdString(*value)));
-    };
-    restore("Size", [this](const QByteArray& size) {
-        const QList<QByteArray> parts = size.split('x');
-        if (parts.size() == 2) resize(parts[0].toInt(), parts[1].toInt());
-    });
-    restore("Columns", [this](const QByteArray& state) { ui_->grdColumns->horizontalHeader()->restoreState(state); });
-    restore("Indexes", [this](const QByteArray& state) { ui_->grdIndexes->horizontalHeader()->restoreState(state); });
-}
-
-void TCreateTableDlg::SaveLayout() {
-    TSettingsStore store;
-    auto save = [&](const char* name, const QByteArray& value) {
-        store.WriteString(kLayoutKey, name, value.toBase64().toStdString());
-    };
-    save("Size", QByteArray::number(width()) + "x" + QByteArray::number(height()));
-    save("Columns", ui_->grdColumns->horizontalHeader()->saveState());
-    save("Indexes", ui_->grdIndexes->horizontalHeader()->saveState());
-}
 
 void TCreateTableDlg::SetUpGrids() {
     typeDelegate_ = new TGridComboDelegate(true, this);

@@ -18,6 +18,7 @@ class QsciScintilla;
 
 namespace stilbrook {
 
+class TDialogLayout;
 class TGridComboDelegate;
 class TSqlMessageForm;
 class TTableCreator;
@@ -88,8 +89,6 @@ protected:
 
 private:
     /// Size and column widths, kept from one showing to the next.
-    void RestoreLayout();
-    void SaveLayout();
     void SetUpGrids();
     void ConnectControls();
     void WriteDesign(const TTableDesign& design);
@@ -103,6 +102,7 @@ private:
     TTableCreator& Creator() const;
 
     std::unique_ptr<Ui::TCreateTableDlg> ui_;
+    std::unique_ptr<TDialogLayout> layout_;
     QsciScintilla* sqlEditor_ = nullptr;
     TGridComboDelegate* typeDelegate_ = nullptr;
     TGridComboDelegate* kindDelegate_ = nullptr;
