@@ -113,6 +113,17 @@ TEST_F(MongoQueryFormGuiTest, AWindowWithAnOpenFindOutlivesItsConnection) {
     EXPECT_EQ(RunText("db.numbers.countDocuments({})"), "60") << "the next window works";
 }
 
+TEST_F(MongoQueryFormGuiTest, AWindowRunsOnTheNewClientAfterTheConnectionOpenedAgain) {
+    RunText("db.numbers.find()");
+    connection_.Close();
+    connection_.Open();
+    EXPECT_EQ(RunText("db.numbers.countDocuments({odd: true})"), "30");
+    RunText("db.numbers.find({n: {$gt: 30}})");
+    EXPECT_EQ(ShownDocuments(), 25);
+    form_->NextPageAction().trigger();
+    EXPECT_EQ(ShownDocuments(), 5);
+}
+
 TEST_F(MongoQueryFormGuiTest, ClosingTheWindowEndsItsFindButKeepsThePage) {
     RunText("db.numbers.find()");
     form_->close();

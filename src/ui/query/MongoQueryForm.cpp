@@ -148,6 +148,8 @@ void TMongoQueryForm::Run() {
     timer.start();
     TWaitCursor wait;
     try {
+        // Each run asks the connection for its client: a log-on again gives a new one.
+        pager_ = std::make_unique<TMongoQueryPager>(connection_.Client());
         pager_->Start(text.trimmed().toStdString());
     } catch (const std::exception& error) {
         ShowFailure(error.what());
