@@ -134,7 +134,9 @@ TEST_F(GuiSmokeTest, ANewcomerLogsOnAndConvertsTheCustomersTableThroughTheWizard
     ScopedEnv platformEnv("QT_QPA_PLATFORM", std::nullopt);
     BackgroundProcess stilbrook({STILBROOK_BINARY});
 
-    std::string logon = AwaitWindow("^Stilbrook Logon$");
+    // The first window waits for the program to load Qt and its fonts, which
+    // took over 20 s once on a machine busy with other test programs.
+    std::string logon = AwaitWindow("^Stilbrook Logon$", 90s);
     ASSERT_FALSE(logon.empty()) << "no logon dialog";
     Keys(logon, {"alt+c", "ctrl+Tab", "alt+c", "Return"});
 
