@@ -71,12 +71,7 @@ protected:
     void LogOn() {
         MessageCatcher catcher(QMessageBox::Ok, [](QDialog* dialog) {
             if (dialog->objectName() != QStringLiteral("TPellucorLogonForm")) return;
-            LogonDialogDriver logon(*dialog, *servers_);
-            logon.FillSource(kSqlPassword);
-            logon.Connect("tsSource");
-            logon.FillTarget("shop");
-            logon.Connect("tsDest");
-            logon.Ok();
+            LogonDialogDriver(*dialog, *servers_).LogOnBoth(kSqlPassword, "shop");
         });
         main_->Logon();
         if (!main_->LoggedOn()) throw std::runtime_error("the logon dialog did not log on");

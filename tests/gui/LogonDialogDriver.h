@@ -44,6 +44,14 @@ public:
     }
     QString Status(const char* tab) const { return Tab(tab)->findChild<QLabel*>(QStringLiteral("lblConnect"))->text(); }
     void Ok() const { QTest::mouseClick(dialog_.findChild<QPushButton*>(QStringLiteral("btConnect")), Qt::LeftButton); }
+    /// Connects both servers (the source's DemoShop and `database` on MongoDB), then Ok.
+    void LogOnBoth(const std::string& sqlPassword, const std::string& database) const {
+        FillSource(sqlPassword);
+        Connect("tsSource");
+        FillTarget(database);
+        Connect("tsDest");
+        Ok();
+    }
 
 private:
     QWidget* Tab(const char* name) const { return dialog_.findChild<QWidget*>(QString::fromLatin1(name)); }

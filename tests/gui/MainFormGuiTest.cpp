@@ -97,12 +97,7 @@ protected:
     void LogOn() {
         MessageCatcher catcher(QMessageBox::Ok, [](QDialog* dialog) {
             if (dialog->objectName() != QStringLiteral("TPellucorLogonForm")) return;
-            LogonDialogDriver logon(*dialog, *servers_);
-            logon.FillSource(kSqlPassword);
-            logon.Connect("tsSource");
-            logon.FillTarget(kMongoDatabase);
-            logon.Connect("tsDest");
-            logon.Ok();
+            LogonDialogDriver(*dialog, *servers_).LogOnBoth(kSqlPassword, kMongoDatabase);
         });
         main_->Logon();
         ASSERT_TRUE(main_->LoggedOn()) << "the logon dialog did not log on";

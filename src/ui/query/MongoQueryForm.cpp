@@ -61,7 +61,7 @@ void AddTreeItems(QTreeWidgetItem& parent, const std::vector<TBsonTreeItem>& ite
 }  // namespace
 
 TMongoQueryForm::TMongoQueryForm(TMongoConnection& connection, QWidget* parent)
-    : QWidget(parent), connection_(connection), pager_(std::make_unique<TMongoQueryPager>(connection.Client())) {
+    : QWidget(parent), connection_(connection) {
     setObjectName(QStringLiteral("TMongoQueryForm"));
     setWindowTitle(QStringLiteral("Query"));
     editor_ = new QsciScintilla(this);
@@ -133,7 +133,7 @@ void TMongoQueryForm::showEvent(QShowEvent* event) {
 
 void TMongoQueryForm::closeEvent(QCloseEvent* event) {
     // The cursor goes while the connection is surely still open.
-    pager_->Close();
+    if (pager_) pager_->Close();
     nextPage_->setEnabled(false);
     QWidget::closeEvent(event);
 }
@@ -163,7 +163,7 @@ void TMongoQueryForm::NextPage() {
     timer.start();
     TWaitCursor wait;
     try {
-        if (!pager_->NextPage()) return;
+        if (!pager_ || !pager_->NextPage()) return;
     } catch (const std::exception& error) {
         ShowFailure(error.what());
         nextPage_->setEnabled(false);

@@ -67,6 +67,7 @@ private:
     void FillTree();
 
     TMongoConnection& connection_;
+    /// The last run; none before the first.
     std::unique_ptr<TMongoQueryPager> pager_;
     QsciScintilla* editor_ = nullptr;
     QTabWidget* results_ = nullptr;
