@@ -53,6 +53,7 @@ void TConvertItem::Prepare() {
 void TConvertItem::BeginRun() {
     writerPrepared_ = false;
     writerStarted_ = false;
+    runBegun_ = false;
 }
 
 bool TConvertItem::WriterStartDue() const { return !DestOptions->InNTo1Run || !writerStarted_; }
@@ -66,20 +67,27 @@ void TConvertItem::PrepareWriter() {
         writerPrepared_ = true;
         Trace("DestOptions.DataWriter");
         DataWriter = &DestOptions->DataWriter();
+        BeginWriterRun();
         if (!DestOptions->InNTo1Run || DestOptions->IsFirstItem) return;
     }
     PrepareNTo1FollowingWriter();
 }
 
+void TConvertItem::BeginWriterRun() {
+    if (runBegun_) return;
+    DataWriter->BeginRun();
+    runBegun_ = true;
+}
+
 void TConvertItem::PrepareNTo1FollowingWriter() {
-    // A later table of an N-to-1 run: the one writer keeps its collection and
-    // only takes this table's column names.
+    // A later table of an N-to-1 run: the one writer keeps its collection.
+    // The item map has chosen this table's columns by name and given the
+    // destination the first table's fields, so every table fills the same
+    // fields from the same columns.
     DataWriter = &DestOptions->DataWriter();
     if (!DestOptions->CanMapFields()) return;
-    Trace("SourceOptions.SelectAllColumns");
-    SourceOptions->SelectAllColumns();
     Trace("DestOptions.RefreshAfterNTo1First");
-    DestOptions->RefreshAfterNTo1First(SourceOptions->AllColumns);
+    DestOptions->RefreshAfterNTo1First(DestOptions->FieldNames);
     Trace("DestOptions.DataWriter");
 }
 

@@ -58,6 +58,8 @@ public:
 private:
     void PrepareWriter();
     void PrepareNTo1FollowingWriter();
+    /// Tells the writer, once a run, that a run begins.
+    void BeginWriterRun();
     void ApplyRowsSelection();
     void CheckSkip(std::int64_t total) const;
 
@@ -66,6 +68,8 @@ private:
     bool writerPrepared_ = false;
     /// An item of this run has run the writer's `BeforeWork`.
     bool writerStarted_ = false;
+    /// The writer has heard that this run began.
+    bool runBegun_ = false;
     std::unique_ptr<TBadFileCreator> badFileCreator_;
 };
 

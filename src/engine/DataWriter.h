@@ -19,6 +19,10 @@ class TDataWriter : public TObject {
 public:
     /// Target field names by column index.
     virtual std::vector<std::string> FieldNames() const = 0;
+    /// Once when a run begins, before the first item's `BeforeWork`: a
+    /// "Replace" load empties each target once a run, whatever number of
+    /// items write into it.
+    virtual void BeginRun() {}
     /// Once before the first row of an item (or of a whole N-to-1 run).
     virtual void BeforeWork() {}
     /// Once after the last row.

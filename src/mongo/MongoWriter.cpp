@@ -8,6 +8,7 @@
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "mongo/BsonAccess.h"
+#include "mongo/FieldPaths.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoCommandError.h"
 #include "mongo/MongoConnection.h"
@@ -46,12 +47,13 @@ void TMongoWriter::SetCollection(const std::string& collection) {
 }
 
 void TMongoWriter::SetFieldNames(const std::vector<std::string>& names) {
+    // A map that would lose a column, or that MongoDB cannot store, fails the
+    // item before the collection is touched.
+    TFieldPaths::CheckMap(names, "collection " + collection_);
     fieldNames_.clear();
-    for (const auto& name : names) fieldNames_.push_back(ReplaceAll(name, "/", "_"));
+    for (const auto& name : names) fieldNames_.push_back(TFieldPaths::StoredName(name));
     hasIdColumn_ = std::any_of(fieldNames_.begin(), fieldNames_.end(),
-                               [](const std::string& key) { return key == "_id"; });
-    emptyFieldName_ = std::any_of(fieldNames_.begin(), fieldNames_.end(),
-                                  [](const std::string& key) { return key.empty(); });
+                               [](const std::string& key) { return TFieldPaths::Parts(key).front() == "_id"; });
     BindColumns();
     NewDocument();
 }
@@ -61,12 +63,35 @@ void TMongoWriter::BindColumns() {
     // collections that have nothing to do with each other are typed apart.
     std::string prefix = LowerCase(collection_) + '\x1F';
     columns_.clear();
-    for (const auto& key : fieldNames_) columns_.push_back({key, &kinds_[prefix + LowerCase(key)]});
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        for (std::size_t j = i + 1; j < columns_.size() && !columns_[i].Superseded; ++j) {
-            columns_[i].Superseded = columns_[j].Key == columns_[i].Key;
-        }
+    nests_.clear();
+    for (const auto& name : fieldNames_) {
+        std::vector<std::string> parts = TFieldPaths::Parts(name);
+        int nest = -1;
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) nest = NestOf(nest, parts[i]);
+        columns_.push_back({parts.back(), &kinds_[prefix + LowerCase(name)], nest});
     }
+}
+
+int TMongoWriter::NestOf(int parent, const std::string& name) {
+    for (std::size_t i = 0; i < nests_.size(); ++i) {
+        if (nests_[i].Parent == parent && nests_[i].Name == name) return static_cast<int>(i);
+    }
+    nests_.push_back({name, parent, {}});
+    return static_cast<int>(nests_.size()) - 1;
+}
+
+void TMongoWriter::CloseNests() {
+    for (std::size_t i = 0; i < nests_.size(); ++i) {
+        if (nests_[i].Parent < 0) CloseNest(static_cast<int>(i), document_);
+    }
+}
+
+void TMongoWriter::CloseNest(int nest, TBsonDocument& into) {
+    for (std::size_t i = 0; i < nests_.size(); ++i) {
+        if (nests_[i].Parent == nest) CloseNest(static_cast<int>(i), nests_[nest].Document);
+    }
+    into.AppendDocument(nests_[nest].Name, nests_[nest].Document);
+    nests_[nest].Document.Clear();
 }
 
 void TMongoWriter::SetColumnKinds(const std::vector<TColumnKind>& kinds) {
@@ -79,14 +104,34 @@ void TMongoWriter::SetColumnKinds(const std::vector<TColumnKind>& kinds) {
     batchSize_ = settings.MongoBatchSize;
 }
 
+void TMongoWriter::BeginRun() {
+    startedThisRun_.clear();
+    emptiedAt_ = -1;
+}
+
 void TMongoWriter::BeforeWork() {
     // Before the drop: a run that finds the collection busy must leave it be.
     LockTarget();
     DiscardBatch();
     refused_.clear();
+    NoteLeftCollection();
     emptiedAt_ = -1;
-    DropCollectionIfNeed();
+    // A run replaces a collection once: a later item into it appends to
+    // what the run wrote there before.
+    auto started = startedThisRun_.find(collection_);
+    if (started == startedThisRun_.end()) {
+        DropCollectionIfNeed();
+        startedThisRun_[collection_] = emptiedAt_ < 0 ? -1 : 0;
+    } else if (started->second >= 0) {
+        emptiedAt_ = writtenCount_ - started->second;
+    }
     NewDocument();
+}
+
+void TMongoWriter::NoteLeftCollection() {
+    if (emptiedAt_ < 0) return;
+    auto started = startedThisRun_.find(collection_);
+    if (started != startedThisRun_.end()) started->second = writtenCount_ - emptiedAt_;
 }
 
 void TMongoWriter::AfterWork() {
@@ -129,6 +174,7 @@ void TMongoWriter::DropCollectionIfNeed() {
 
 void TMongoWriter::BeginRecord() {
     document_.Clear();
+    for (auto& nest : nests_) nest.Document.Clear();
     parsedParts_ = false;
     // The id is fixed before the first attempt so that a retry can tell a row
     // that landed from one that did not; it is what the driver would add.
@@ -142,6 +188,7 @@ TMongoClient& TMongoWriter::Client() const {
 }
 
 void TMongoWriter::Write() {
+    CloseNests();
     EnsureId();
     CheckDocument();
     if (IsBatch()) {
@@ -153,10 +200,10 @@ void TMongoWriter::Write() {
 
 /// The one check the driver makes of a document before it sends it (keys
 /// must not be empty), made here so that it is made once whatever the mode,
-/// and only when a key can be empty: field names are checked once, only
-/// documents and arrays read from a value's text are walked.
+/// and only when a key can be empty: field names are checked when they are
+/// set, so only documents and arrays read from a value's text are walked.
 void TMongoWriter::CheckDocument() const {
-    if (!emptyFieldName_ && !parsedParts_) return;
+    if (!parsedParts_) return;
     bson_error_t error{};
     if (!bson_validate_with_error(TBsonAccess::Raw(document_), BSON_VALIDATE_EMPTY_KEYS, &error)) {
         throw EMongoCommandError(

@@ -77,16 +77,21 @@ public:
     virtual void SetCollection(const std::string& collection);
     /// "Append" or "Replace" (compared ignoring case); empty appends.
     virtual void SetLoadType(const std::string& loadType) { loadType_ = loadType; }
-    /// The field of each column, "/" written "_"; starts a new document.
+    /// The field of each column ("/" written "_", "." a path into embedded
+    /// documents, TFieldPaths); raises for a map that would lose a column or
+    /// that MongoDB cannot store. Starts a new document.
     virtual void SetFieldNames(const std::vector<std::string>& names);
 
     std::vector<std::string> FieldNames() const override { return fieldNames_; }
     /// Each column's source kind; the "Convert" settings DecimalAs and
     /// BinaryAs are read here, once an item.
     void SetColumnKinds(const std::vector<TColumnKind>& kinds) override;
+    /// A run begins: every collection may be replaced once again.
+    void BeginRun() override;
     /// Takes the collection's lock, unless held already, raising ETargetBusy
     /// when another run holds it; then drops the collection for a "Replace"
-    /// load and starts a new document.
+    /// load, unless an earlier item of the run started it, and starts a new
+    /// document.
     void BeforeWork() override;
     /// Lets the collection's lock go.
     void AfterWork() override;
@@ -135,15 +140,31 @@ private:
         NumberKind Number = NumberKind::Unknown;
     };
     struct Column {
+        /// The key in its document: the last part of a dotted field name.
         std::string Key;
         FieldKind* Kind = nullptr;
-        /// A later column writes the same key, so its value would replace this one.
-        bool Superseded = false;
+        /// The embedded document the key lives in (an index in `nests_`),
+        /// -1 for the row's document.
+        int Nest = -1;
         TColumnKind Source = TColumnKind::Unknown;
     };
+    /// An embedded document that dotted field names fill ("a" of "a.b").
+    struct Nest {
+        std::string Name;
+        /// The nest it lives in, -1 for the row's document.
+        int Parent = -1;
+        /// Its fields of the current row; closed into its parent by `Write`.
+        TBsonDocument Document;
+    };
 
+    class TNestScope;
+
+    Column& ColumnAt(int index);
     TMongoClient& Client() const;
     void LockTarget();
+    /// Before the writer starts on the next item: keeps what it wrote into
+    /// the collection it emptied, for a later item into the same one.
+    void NoteLeftCollection();
     void EnsureId();
     void CheckDocument() const;
     void WriteOne();
@@ -177,6 +198,11 @@ private:
                         const std::function<bool(std::string& reason)>& attempt);
     bool RetryInsert(TMongoClient& client, std::string& reason);
     void BindColumns();
+    /// The nest `name` inside `parent`, made when new.
+    int NestOf(int parent, const std::string& name);
+    /// Puts the row's embedded documents in place, innermost first.
+    void CloseNests();
+    void CloseNest(int nest, TBsonDocument& into);
     /// Types the value by its column's source kind; false when the kind
     /// leaves it to the text.
     bool SetBySource(const Column& column, std::string_view value);
@@ -195,11 +221,16 @@ private:
     std::string loadType_;
     std::vector<std::string> fieldNames_;
     std::vector<Column> columns_;
+    /// In the order of their first field; a nest comes after its parent.
+    std::vector<Nest> nests_;
     bool hasIdColumn_ = false;
     std::int64_t writtenCount_ = 0;
     /// `writtenCount_` when the collection was last emptied in this run; -1
     /// after a start that did not empty it.
     std::int64_t emptiedAt_ = -1;
+    /// The collections this run started, each with the documents written
+    /// into it since the run emptied it (-1: not emptied by this run).
+    std::unordered_map<std::string, std::int64_t> startedThisRun_;
     TBsonDocument document_;
     std::unique_ptr<TDateFormatParser> dateParser_;
     /// Lower-cased collection and field name -> the field's kind; nodes stay
@@ -221,8 +252,6 @@ private:
     /// The row's document holds a document or array parsed from its text,
     /// whose keys nothing else has checked.
     bool parsedParts_ = false;
-    /// A field name is empty: every document would be refused.
-    bool emptyFieldName_ = false;
     /// The documents sent and not yet settled, and the insert in flight.
     /// Last, so that it is destroyed first: its destructor waits for the
     /// sending thread, which uses the members above.

@@ -2,6 +2,7 @@
 // column's source kind when the reader told it, else by the text, and in
 // either case only into something that holds the same value.
 #include <charconv>
+#include <utility>
 
 #include "mongo/MongoValueText.h"
 #include "mongo/MongoWriter.h"
@@ -79,12 +80,33 @@ std::string_view CanonicalDecimal(std::string_view text, char decimalSeparator, 
 
 }  // namespace
 
-void TMongoWriter::SetValue(int index, std::string_view value) {
+/// While a dotted field's value is typed, the writer's document is the
+/// embedded document the field lives in.
+class TMongoWriter::TNestScope {
+public:
+    TNestScope(TMongoWriter& writer, int nest) : writer_(writer), nest_(nest) { Swap(); }
+    ~TNestScope() { Swap(); }
+    TNestScope(const TNestScope&) = delete;
+    TNestScope& operator=(const TNestScope&) = delete;
+
+private:
+    void Swap() {
+        if (nest_ >= 0) std::swap(writer_.document_, writer_.nests_[static_cast<std::size_t>(nest_)].Document);
+    }
+    TMongoWriter& writer_;
+    int nest_;
+};
+
+TMongoWriter::Column& TMongoWriter::ColumnAt(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= columns_.size()) {
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     }
-    Column& column = columns_[static_cast<std::size_t>(index)];
-    if (column.Superseded) return;
+    return columns_[static_cast<std::size_t>(index)];
+}
+
+void TMongoWriter::SetValue(int index, std::string_view value) {
+    Column& column = ColumnAt(index);
+    TNestScope nest(*this, column.Nest);
     if (value.empty()) {
         document_.AppendNull(column.Key);
         return;

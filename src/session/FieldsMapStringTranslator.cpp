@@ -44,6 +44,17 @@ std::string TFieldsMapStringTranslator::Write() const {
     return Join(entries, "|");
 }
 
+std::vector<std::string> TFieldsMapStringTranslator::IncludedFields(const std::string& text) {
+    std::vector<std::string> fields;
+    if (text.empty()) return fields;
+    for (const auto& entry : Split(text, '|')) {
+        auto parts = Split(entry, ';');
+        bool included = false;
+        if (parts.size() >= 3 && TBoolText::TryParse(parts[0], included) && included) fields.push_back(parts[2]);
+    }
+    return fields;
+}
+
 void TFieldsMapStringTranslator::Read(const std::string& text) const {
     SourceOptions->SelectedIndexes.clear();
     SourceOptions->SelectedNames.clear();

@@ -2,6 +2,7 @@
 
 #include "engine/MongoConvertGlobalStore.h"
 #include "engine/MongoConvertObjectFactory.h"
+#include "mongo/FieldPaths.h"
 #include "mongo/MongoDictionary.h"
 #include "mongo/MongoGlobalStore.h"
 #include "mongo/MongoNames.h"
@@ -25,8 +26,12 @@ void TMongoCollectionDestOptions::SaveTo(TIniFile& ini, const std::string& secti
 
 void TMongoCollectionDestOptions::LoadFrom(const TIniFile& ini, const std::string& section) {
     Collection = ini.ReadString(section, "Collection", "");
-    LoadType = ini.ReadString(section, "LoadType", "");
+    // Files saved by earlier versions may hold the caption's mnemonic
+    // ("&Replace"): the "&" is no part of the load type.
+    LoadType = ReplaceAll(ini.ReadString(section, "LoadType", ""), "&", "");
     FieldNames = Split(ini.ReadString(section, "DestFields", ""), '|');
+    // A map that would drop a column is refused before anything runs.
+    TFieldPaths::CheckMap(FieldNames, "collection " + Collection);
 }
 
 bool TMongoCollectionDestOptions::Equals(const TDataConvertModel& other) const {
@@ -63,6 +68,11 @@ void TMongoCollectionDestOptions::PrepareWriter() {
     // Fails the item before any row is read, not every row on its own.
     TMongoNames::CheckTargetCollection(
         TMongoGlobalStore::MongoObjectFactory().Get().Dictionary().GetDatabaseName(), Collection);
+    // A load type the writer does not know would append in silence.
+    if (!LoadType.empty() && !SameText(LoadType, "Append") && !SameText(LoadType, "Replace")) {
+        throw EStilbrook("Unknown load type \"" + LoadType + "\" for collection " + Collection +
+                         ": Append or Replace.");
+    }
     TMongoWriter& writer = MongoWriter();
     writer.SetCollection(Collection);
     writer.SetLoadType(LoadType);

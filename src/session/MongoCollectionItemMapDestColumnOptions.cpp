@@ -1,5 +1,6 @@
 #include "session/MongoCollectionItemMapDestColumnOptions.h"
 
+#include "mongo/FieldPaths.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/TextUtil.h"
@@ -58,6 +59,10 @@ void TMongoCollectionItemMapDestColumnOptions::LoadFrom(const TIniFile& ini,
             FieldsMaps.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
         }
     }
+    // A map that would drop a column is refused before anything runs.
+    for (const auto& [table, mapText] : FieldsMaps) {
+        TFieldPaths::CheckMap(TFieldsMapStringTranslator::IncludedFields(mapText), "table " + table);
+    }
 }
 
 bool TMongoCollectionItemMapDestColumnOptions::Equals(const TDataConvertModel& other) const {
@@ -74,10 +79,10 @@ std::string TMongoCollectionItemMapDestColumnOptions::AcceptDestName(const std::
 
 void TMongoCollectionItemMapDestColumnOptions::ApplyFieldMap(const std::string& itemName) {
     const std::string* mapText = FindFieldsMap(itemName);
-    // A table mapped to an existing collection without a stored map (chosen
-    // outside the wizard's field map page) gets the default map, so that its
-    // field list matches its columns.
-    if (IsNew || mapText == nullptr) {
+    // A table without a stored map (a new collection left as proposed, or a
+    // collection chosen outside the wizard's field map page) gets the
+    // default map, so that its field list matches its columns.
+    if (mapText == nullptr || mapText->empty()) {
         ApplyDefaultFieldMap(itemName);
         return;
     }

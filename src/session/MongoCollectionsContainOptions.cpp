@@ -26,7 +26,9 @@ void TMongoCollectionsContainOptions::SaveTo(TIniFile& ini, const std::string& s
 }
 
 void TMongoCollectionsContainOptions::LoadFrom(const TIniFile& ini, const std::string& section) {
-    LoadType = ini.ReadString(section, "LoadType", "");
+    // Files saved by earlier versions may hold the caption's mnemonic
+    // ("&Replace"): the "&" is no part of the load type.
+    LoadType = ReplaceAll(ini.ReadString(section, "LoadType", ""), "&", "");
 }
 
 bool TMongoCollectionsContainOptions::Equals(const TDataConvertModel& other) const {

@@ -1,5 +1,7 @@
 #include "wizard/FieldMapView.h"
 
+#include "mongo/FieldPaths.h"
+
 #include "wizard/FieldMapUIPackage.h"
 
 namespace stilbrook {
@@ -17,7 +19,12 @@ TFieldMapView::TFieldMapView(TFieldMapUIPackage& package, const std::vector<std:
     grid.SetColumnVisible(kFormat, showFormats);
     grid.SetColumnVisible(kNullIf, showNullIf);
     grid.OnCellChange = [this](int column, int row) {
-        if (column == kDest && OnDestChosen) OnDestChosen(row);
+        if (column != kDest) return;
+        // The cell shows the field as it will be stored ("a/b" is "a_b").
+        const std::string typed = DestFieldText(row);
+        const std::string stored = TFieldPaths::StoredName(typed);
+        if (stored != typed) SetDestFieldText(row, stored);
+        if (OnDestChosen) OnDestChosen(row);
     };
     grid.OnChange = [this] { DoChange(&Grid()); };
     package_.SelectAll->OnChange = [this] { TickAll(true); };
@@ -67,6 +74,15 @@ bool TFieldMapView::Validate() {
             }
         }
     }
+    // Names that differ as typed may still land in one place once stored.
+    std::vector<std::string> fields;
+    std::vector<int> numbers;
+    for (int row : ticked) {
+        fields.push_back(DestFieldText(row));
+        numbers.push_back(row + 1);
+    }
+    TFieldPaths::TProblem problem = TFieldPaths::FindProblem(fields, numbers);
+    if (!problem.Text.empty()) return Refuse(problem.Text + ", please change it.", ticked[problem.Field]);
     return true;
 }
 

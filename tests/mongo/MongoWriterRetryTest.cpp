@@ -271,7 +271,6 @@ TEST_F(MongoWriterRetryTest, RowsTheServerRefusesAreNotRetriedNorCounted) {
     const RefusedCase cases[] = {
         {"a duplicate _id", {"_id", "name"}, {"1", "again"}},
         {"a document over 16 MB", {"_id", "name"}, {"2", std::string(17 * 1024 * 1024, 'x')}},
-        {"an empty field name", {"_id", ""}, {"3", "x"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,7 +382,6 @@ TEST_F(MongoWriterRetryTest, RowsLeftByARefusalInFlightGoBeforeTheRowsWrittenMea
 TEST_F(MongoWriterRetryTest, DocumentsNoServerTakesAreRefusedBeforeTheBatchTakesThem) {
     const RefusedCase cases[] = {
         {"a document over 16 MB", {"_id", "name"}, {"2", std::string(17 * 1024 * 1024, 'x')}},
-        {"an empty field name", {"_id", ""}, {"3", "x"}},
         {"an empty key in a document read from the text", {"_id", "name"}, {"4", "{\"\": 1}"}},
     };
     for (const auto& c : cases) {

@@ -133,18 +133,50 @@ TEST_F(MongoWriterTest, ValuesThatCannotBeReadFailTheirRow) {
     EXPECT_THROW(writer_.SetValue(1, "x"), EStilbrook) << "an index beyond the fields";
 }
 
-TEST_F(MongoWriterTest, FieldNamesWithSlashesMergeAndTheLaterColumnWins) {
-    writer_.SetCollection("merged");
-    writer_.SetFieldNames({"a/b", "a_b"});
-    EXPECT_EQ(writer_.FieldNames(), (std::vector<std::string>{"a_b", "a_b"}));
+TEST_F(MongoWriterTest, AMapThatWouldLoseAColumnOrCannotBeStoredIsRefusedBeforeAnyRow) {
+    struct Case {
+        std::vector<std::string> fields;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{"id", "name", "name", "note"}, "field #3 (\"name\") is stored as the same field as field #2 (\"name\")"},
+        {{"a/b", "a_b"}, "field #2 (\"a_b\") is stored as the same field as field #1 (\"a/b\") (\"/\" is stored as \"_\")"},
+        {{"id", ""}, "field #2 (\"\") has no name"},
+        {{"a..b"}, "field #1 (\"a..b\") has an empty part between its dots"},
+        {{"sales", "sales.rep"}, "field #2 (\"sales.rep\") and field #1 (\"sales\") cannot both be stored"},
+    };
+    writer_.SetCollection("refused");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        try {
+            writer_.SetFieldNames(c.fields);
+            ADD_FAILURE() << "the map was taken";
+        } catch (const EStilbrook& error) {
+            EXPECT_NE(std::string(error.what()).find(c.problem), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST_F(MongoWriterTest, SlashesAreStoredAsUnderscoresAndDotsMakeEmbeddedDocuments) {
+    writer_.SetCollection("paths");
+    writer_.SetFieldNames({"profile/birth", "sales.rep", "id", "sales.region.code", "sales.amount"});
+    EXPECT_EQ(writer_.FieldNames(),
+              (std::vector<std::string>{"profile_birth", "sales.rep", "id", "sales.region.code", "sales.amount"}));
     writer_.BeforeWork();
-    writer_.BeginRecord();
-    writer_.SetValue(0, "first");
-    writer_.SetValue(1, "second");
-    writer_.Write();
-    auto document = Documents("merged").at(0).Clone();
-    EXPECT_EQ(document.Keys(), (std::vector<std::string>{"_id", "a_b"}));
-    EXPECT_EQ(document.GetString("a_b"), "second");
+    for (const char* rep : {"Ann", "Bob"}) {
+        writer_.BeginRecord();
+        writer_.SetValue(0, "1990-01-02T00:00:00");
+        writer_.SetValue(1, rep);
+        writer_.SetValue(2, "7");
+        writer_.SetValue(3, "NW");
+        writer_.SetValue(4, "12");
+        writer_.Write();
+    }
+    auto documents = Documents("paths");
+    ASSERT_EQ(documents.size(), 2u);
+    EXPECT_EQ(documents[1].ToJson(false).substr(documents[1].ToJson(false).find("\"profile_birth\"")),
+              R"("profile_birth": ISODate("1990-01-02T00:00:00.000Z"), "id": NumberLong(7), )"
+              R"("sales": {"rep": "Bob", "amount": NumberLong(12), "region": {"code": "NW"}}})");
 }
 
 TEST_F(MongoWriterTest, ReplaceDropsTheCollectionAndAppendKeepsIt) {
@@ -153,9 +185,17 @@ TEST_F(MongoWriterTest, ReplaceDropsTheCollectionAndAppendKeepsIt) {
     WriteColumn("target", {"1"});
     EXPECT_EQ(Documents("target").size(), 2u);
 
+    writer_.BeginRun();
     writer_.SetLoadType("replace");
     WriteColumn("target", {"2"});
     EXPECT_EQ(Documents("target").size(), 1u);
+    WriteColumn("target", {"3"});
+    EXPECT_EQ(Documents("target").size(), 2u) << "a run replaces a collection once; a later item appends";
+    EXPECT_EQ(writer_.GetWrittenSinceEmptied(), 2) << "both items' rows are what the collection holds";
+
+    writer_.BeginRun();
+    WriteColumn("target", {"4"});
+    EXPECT_EQ(Documents("target").size(), 1u) << "the next run replaces it again";
 
     writer_.SetLoadType("Replace");
     EXPECT_NO_THROW(WriteColumn("brand-new", {"3"})) << "a missing collection drops quietly";

@@ -14,9 +14,26 @@ QList<QRadioButton*> TQtRadioGroupControl::Buttons() const {
     return Widget()->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+namespace {
+
+/// A caption as the user reads it: "&Replace" is "Replace", "&&" one "&".
+QString WithoutMnemonic(const QString& caption) {
+    QString text;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
+        else if (caption[i] == u'&') continue;
+        text += caption[i];
+    }
+    return text;
+}
+
+}  // namespace
+
 std::vector<std::string> TQtRadioGroupControl::Items() const {
+    // The items are values the pages store, not captions: the keyboard
+    // mnemonic is no part of them.
     std::vector<std::string> items;
-    for (QRadioButton* button : Buttons()) items.push_back(ToStdString(button->text()));
+    for (QRadioButton* button : Buttons()) items.push_back(ToStdString(WithoutMnemonic(button->text())));
     return items;
 }
 
