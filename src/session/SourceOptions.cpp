@@ -149,6 +149,9 @@ int TSourceOptions::IndexOfColumn(const std::string& name) const {
 void TSourceOptions::PrepareConvert() {
     BeforeSample();
     Refresh();
+    // Columns are chosen by name: a table whose columns moved since the
+    // session was saved still gives each field its own column.
+    if (!SelectedNames.empty() && SelectsByName()) SelectByNames(SelectedNames);
     CheckSelection();
     if (SelectedIndexes.empty()) SelectAllColumns();
     FillTableStruct();
@@ -159,6 +162,22 @@ void TSourceOptions::SelectAllColumns() {
     SelectedIndexes.clear();
     for (std::size_t i = 0; i < AllColumns.size(); ++i) SelectedIndexes.push_back(std::to_string(i));
     SelectedNames = AllColumns;
+}
+
+void TSourceOptions::SelectByNames(const std::vector<std::string>& names) {
+    std::vector<std::string> indexes;
+    std::vector<std::string> missing;
+    for (const auto& name : names) {
+        int index = IndexOfColumn(name);
+        if (index < 0) missing.push_back(name);
+        indexes.push_back(std::to_string(index));
+    }
+    if (!missing.empty()) {
+        throw EStilbrook(GetItemName() + " has no column " + Join(missing, ", ") +
+                         ", which the field map takes.");
+    }
+    SelectedIndexes = std::move(indexes);
+    SelectedNames = names;
 }
 
 bool TSourceOptions::IsAllColumnsInOrder() const {

@@ -52,6 +52,9 @@ public:
     virtual void BeforeSample() {}
     virtual int IndexOfColumn(const std::string& name) const;
     virtual void ReloadTableStruct() { FillTableStruct(); }
+    /// Whether the stored names choose the columns (false for a legacy
+    /// list of names that are read as given).
+    virtual bool SelectsByName() const { return true; }
     virtual std::string GetItemDescription() const = 0;
     virtual std::string GetItemName() const = 0;
     virtual void SetItemName(const std::string& name) = 0;
@@ -61,6 +64,10 @@ public:
     void PrepareConvert();
     /// Selects every column in natural order.
     void SelectAllColumns();
+    /// Takes `names` as the selection, finding each by name among the
+    /// source's columns; raises, naming the item and the columns, when the
+    /// source lacks any of them.
+    void SelectByNames(const std::vector<std::string>& names);
     bool IsAllColumnsInOrder() const;
     /// For N-to-1 items: forget the selection unless columns were mapped.
     void ResetSelection();

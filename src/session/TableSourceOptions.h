@@ -41,6 +41,7 @@ public:
     void PrepareSampleReader() override;
     void FillTableStruct() override;
     std::vector<std::string> GetSelectedColumnNames() const override;
+    bool SelectsByName() const override { return !LegacyFieldList; }
     std::string GetItemDescription() const override;
     std::string GetItemName() const override;
     void SetItemName(const std::string& name) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/TextUtil.h"
+#include "session/BoolText.h"
 #include "session/DestOptions.h"
 #include "session/MongoCollectionDestOptions.h"
 #include "session/SourceOptions.h"
@@ -105,7 +106,9 @@ void TFieldMapController::LoadMapText(const std::string& text) {
     for (int row = 0; row < grid.RowCount(); ++row) {
         const std::vector<std::string> parts = Split(entries[row], ';');
         auto part = [&parts](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
-        grid.SetChecked(kInclude, row, part(0) == "1");
+        bool included = false;
+        // Maps stored by a run write the flag as "-1".
+        grid.SetChecked(kInclude, row, TBoolText::TryParse(part(0), included) && included);
         MapView().SetDestFieldText(row, part(2));
         grid.SetCell(kSource, row, part(1));
         grid.SetCell(kFormat, row, part(3));

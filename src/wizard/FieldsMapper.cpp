@@ -4,7 +4,6 @@
 #include "session/MongoCollectionItemMapDestColumnOptions.h"
 #include "wizard/FieldMapView.h"
 #include "wizard/ModalForm.h"
-#include "wizard/MongoCollectionFieldMapView.h"
 
 namespace stilbrook {
 
@@ -22,7 +21,6 @@ void TFieldsMapper::EnsureBound() {
     controller_.SetSourceOptions(&source_);
     controller_.SetDestOptions(&dest_);
     controller_.Init(&package_);
-    static_cast<TMongoCollectionFieldMapView&>(controller_.MapView()).SetChoiceOnly(true);
     bound_ = true;
 }
 

@@ -83,9 +83,12 @@ void TMongoCollectionItemMapDestColumnController::LoadOptions() {
         grid.SetChecked(C::kInclude, row, stored->Selected);
         std::string dest = stored->DestName;
         if (dest == TItemMapItem::kToBeCreated && Exists(source)) dest = source;
-        const std::vector<std::string> items = grid.ColumnItems(C::kDestItem);
-        const bool listed = std::find(items.begin(), items.end(), dest) != items.end();
-        grid.SetCell(C::kDestItem, row, listed ? dest : std::string());
+        // A name that is not listed is a new collection the user typed.
+        if (dest.empty()) {
+            grid.SetCell(C::kDestItem, row, dest);
+        } else {
+            SetDestination(row, dest);
+        }
     }
 }
 

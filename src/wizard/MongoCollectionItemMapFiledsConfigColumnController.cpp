@@ -46,8 +46,12 @@ bool TMongoCollectionItemMapFiledsConfigColumnController::HasCollection(int row)
 
 void TMongoCollectionItemMapFiledsConfigColumnController::MakeCurrent(int row) {
     auto& sourceSet = dynamic_cast<TNItemSourceSetOptions&>(Map().SourceSet());
-    sourceSet.ConfigItem(sourceSet.Choice().IndexOfItem(Grid().Cell(C::kSourceItem, row)));
-    Map().DestSet().SetActiveItem(Grid().Cell(C::kDestItem, row));
+    const std::string source = Grid().Cell(C::kSourceItem, row);
+    sourceSet.ConfigItem(sourceSet.Choice().IndexOfItem(source));
+    // A new collection is named after its table, as the run will name it.
+    std::string dest = Grid().Cell(C::kDestItem, row);
+    if (dest == TItemMapItem::kToBeCreated) dest = source;
+    Map().DestSet().SetActiveItem(dest);
 }
 
 void TMongoCollectionItemMapFiledsConfigColumnController::RefreshMaps() {
@@ -69,7 +73,7 @@ void TMongoCollectionItemMapFiledsConfigColumnController::LoadOptions() {
 }
 
 void TMongoCollectionItemMapFiledsConfigColumnController::EditFields(int row) {
-    if (!HasCollection(row)) {
+    if (Grid().Cell(C::kDestItem, row).empty()) {
         PackageAs<TItemMapUIPackage>("TItemMapUIPackage").Form()->ShowMessage(
             "You need choice a destination item before config fields.");
         return;

@@ -1,6 +1,9 @@
 #include "wizard/NToNItemMapController.h"
 
+#include "mongo/FieldPaths.h"
 #include "platform/TextUtil.h"
+#include "session/BoolText.h"
+#include "session/FieldsMapStringTranslator.h"
 #include "session/DestSetOptions.h"
 #include "session/MongoCollectionItemMapDestColumnOptions.h"
 #include "session/MongoCollectionsContainOptions.h"
@@ -107,21 +110,25 @@ bool TNToNItemMapController::Validate() {
     }
     auto& maps = dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(Map().DestColumns());
     for (int row : included) {
-        if (dest_.Destination(row) == TItemMapItem::kToBeCreated) continue;
         const std::string source = grid.Cell(C::kSourceItem, row);
         const std::string prefix = "please config collection #" + std::to_string(row + 1) + " " + source;
         const std::string* map = maps.FindFieldsMap(source);
+        // A new collection left unmapped takes every column under its own name.
+        if (map == nullptr && dest_.Destination(row) == TItemMapItem::kToBeCreated) continue;
         if (map == nullptr) return Refuse(prefix + " fields", row);
         const std::vector<std::string> entries = map->empty() ? std::vector<std::string>() : Split(*map, '|');
         for (std::size_t j = 0; j < entries.size(); ++j) {
             const std::vector<std::string> parts = Split(entries[j], ';');
-            const bool ticked = !parts.empty() && parts[0] == "1";
+            bool ticked = false;
+            TBoolText::TryParse(parts.empty() ? std::string() : parts[0], ticked);
             const std::string from = parts.size() > 1 ? parts[1] : std::string();
             const std::string to = parts.size() > 2 ? parts[2] : std::string();
             if (ticked && (from.empty() || to.empty())) {
                 return Refuse(prefix + " field #" + std::to_string(j + 1) + " " + from, row);
             }
         }
+        const std::string problem = TFieldPaths::MapProblem(TFieldsMapStringTranslator::IncludedFields(*map));
+        if (!problem.empty()) return Refuse(prefix + ": " + problem + ", please change it.", row);
     }
     return true;
 }

@@ -20,7 +20,8 @@ void TTableItemMapSourceColumnController::CreateView() {
     grid.SetColumns({"Include", "Source Item", "Destination Item", "Fields", "Result", "Rows"});
     grid.SetColumnKind(C::kInclude, TGridControl::TColumnKind::Check);
     grid.SetColumnKind(C::kSourceItem, TGridControl::TColumnKind::ReadOnly);
-    grid.SetColumnKind(C::kDestItem, TGridControl::TColumnKind::Choice);
+    // A typed name is a new collection of that name, never a listed one like it.
+    grid.SetColumnKind(C::kDestItem, TGridControl::TColumnKind::EditableChoice);
     grid.SetColumnKind(C::kFields, TGridControl::TColumnKind::ReadOnly);
     grid.SetColumnKind(C::kResult, TGridControl::TColumnKind::ReadOnly);
     grid.SetColumnKind(C::kRows, TGridControl::TColumnKind::ReadOnly);

@@ -9,6 +9,7 @@
 #include "session/MongoCollectionDestOptions.h"
 #include "session/MongoCollectionItemMapDestColumnOptions.h"
 #include "session/NItemSourceSetOptions.h"
+#include "session/NTo1ItemMapOptions.h"
 #include "session/NToNItemMapOptions.h"
 #include "session/QuerySourceOptions.h"
 #include "session/SourceItemsOptions.h"
@@ -281,8 +282,9 @@ TEST_F(SessionModelTest, NToNMapSavesEveryItemAndLoadsOnlySelectedOnes) {
 }
 
 TEST_F(SessionModelTest, NTo1ItemsTellTheDestinationWhetherFirstOrLast) {
+    for (const char* table : {"q1", "q2", "q3"}) database_.AddTable("dbo", table, {"id", "rep"});
     auto session = NewSession("TableSetToMongoCollection");
-    ChooseTables(*session, {"customers", "orders", "Order Details"});
+    ChooseTables(*session, {"q1", "q2", "q3"});
     std::vector<std::pair<bool, bool>> seen;
     for (int i = 0; i < session->GetItemCount(); ++i) {
         session->ConfigOne(i);
@@ -291,7 +293,55 @@ TEST_F(SessionModelTest, NTo1ItemsTellTheDestinationWhetherFirstOrLast) {
         seen.emplace_back(dest.IsFirstItem, dest.IsLastItem);
     }
     EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}, {false, true}}));
-    EXPECT_EQ(TableSource(*session).Table(), "Order Details");
+    EXPECT_EQ(TableSource(*session).Table(), "q3");
+}
+
+TEST_F(SessionModelTest, NTo1TablesTakeTheFirstTablesFieldMapByColumnName) {
+    database_.AddTable("dbo", "q1", {"id", "amount", "units", "rep"});
+    database_.AddTable("dbo", "moved", {"rep", "units", "id", "amount"});
+    database_.AddTable("dbo", "lacking", {"id", "units", "rep"});
+    database_.AddTable("dbo", "wider", {"id", "amount", "units", "rep", "bonus"});
+    database_.AddTable("dbo", "narrower", {"id", "amount", "rep"});
+    auto session = NewSession("TableSetToMongoCollection");
+    auto& source = TableSource(*session);
+    auto& dest = CollectionDest(*session);
+    auto& map = dynamic_cast<TNTo1ItemMapOptions&>(session->ItemMap());
+    struct Case {
+        const char* table;
+        bool ignoreExtra;
+        std::vector<std::string> selected;  ///< the columns read, in field order
+        std::string error;                  ///< a part of the refusal; empty: taken
+    };
+    const Case cases[] = {
+        {"moved", false, {"id", "amount", "rep"}, ""},
+        {"narrower", false, {"id", "amount", "rep"}, "" /* only the untaken units is missing */},
+        {"lacking", false, {}, "lacking: its columns differ from those of q1, the first table, whose field map every "
+                               "table takes by column name. Missing: amount."},
+        {"wider", false, {}, "Not in q1: bonus (IgnoreExtraColumns=1 in the session leaves such columns out)."},
+        {"wider", true, {"id", "amount", "rep"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        ChooseTables(*session, {"q1", c.table});
+        map.IgnoreExtraColumns = c.ignoreExtra;
+        source.MapColumns = true;
+        source.SelectedNames = {"id", "amount", "rep"};  // units left out
+        source.SelectedIndexes = {"0", "1", "3"};
+        dest.FieldNames = {"_id", "revenue", "sales_rep"};
+        session->ConfigOne(0);
+        if (c.error.empty()) {
+            session->ConfigOne(1);
+            EXPECT_EQ(source.GetSelectedColumnNames(), c.selected);
+            EXPECT_EQ(dest.FieldNames, (std::vector<std::string>{"_id", "revenue", "sales_rep"}));
+            continue;
+        }
+        try {
+            session->ConfigOne(1);
+            ADD_FAILURE() << "taken";
+        } catch (const EStilbrook& error) {
+            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST_F(SessionModelTest, NTo1ForgetsTheColumnChoiceOfAnItemUnlessColumnsAreMapped) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "session/ConvertSession.h"
+#include "session/DestOptions.h"
+#include "session/DestSetOptions.h"
 #include "session/MongoCollectionItemMapDestColumnOptions.h"
 #include "session/NToNItemMapOptions.h"
 #include "session/SessionManager.h"
@@ -66,15 +68,33 @@ TEST_F(NToNWizardTest, TheItemMapProposesExistingCollectionsByNameAndNewOnesOthe
     EXPECT_EQ(Maps().FindFieldsMap("orders"), nullptr);
 }
 
-TEST_F(NToNWizardTest, TheFieldsCellOfANewCollectionSaysToChooseOneFirst) {
+TEST_F(NToNWizardTest, ANewCollectionIsMappedLikeAnyOtherAndRunsWithItsMap) {
+    Page(0).Form.Get<FakeGrid>("grdTableList").SetChecked(0, 2, false);
     ToItemMap();
+    ASSERT_EQ(Items().Column(2), (std::vector<std::string>{"customers", "To Be Created"}));
     Items().UserClickedCell(3, 1);
-    EXPECT_EQ(Page(2).Form.Messages, (std::vector<std::string>{"You need choice a destination item before config fields."}));
     FakeMapFieldsDialog* dialog = FakeMapFieldsDialog::Last();
-    EXPECT_TRUE(dialog == nullptr || dialog->Shown == 0) << "nothing opened";
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(Page(2).Form.Messages.empty()) << Page(2).Form.Messages.front();
+    dialog->OnShow = [](FakeGrid& grid) {
+        grid.SetCell(2, 2, "amount");
+        grid.SetChecked(0, 1, false);
+    };
+    Items().UserClickedCell(3, 1);
+    EXPECT_EQ(*Maps().FindFieldsMap("orders"), "1;id;id;;0|0;customer;customer;;0|1;total;amount;;0");
+    Page(2).Next();
+    Page(3).Next();
+    ASSERT_EQ(target_.Documents["orders"].size(), 3u);
+    EXPECT_EQ(target_.Documents["orders"][0].size(), 2u);
+    EXPECT_EQ(wizard_->Session().DestSet().DestOptions().FieldNames, (std::vector<std::string>{"id", "amount"}))
+        << "the map reached the new collection";
+
+    Items().SetCell(2, 1, "");
+    Items().UserClickedCell(3, 1);
+    EXPECT_EQ(Page(2).Form.Messages.back(), "You need choice a destination item before config fields.");
 }
 
-TEST_F(NToNWizardTest, MapFieldsEditsAndStoresTheMapOfOneTable) {
+TEST_F(NToNWizardTest, MapFieldsOffersTheCollectionsFieldsAndTakesTypedNamesAsTyped) {
     ToItemMap();
     Items().UserSetCell(2, 1, "archive");
     Items().UserClickedCell(3, 1);
@@ -84,10 +104,14 @@ TEST_F(NToNWizardTest, MapFieldsEditsAndStoresTheMapOfOneTable) {
     FakeGrid& fields = dialog->Form.Get<FakeGrid>("grdFields");
     EXPECT_EQ(fields.Headers[1], "Source Field");
     EXPECT_EQ(fields.ColumnItems(2), (std::vector<std::string>{"x"}));
-    EXPECT_EQ(fields.Column(2), (std::vector<std::string>{"", "", ""})) << "only the collection's own fields";
+    EXPECT_EQ(fields.Column(2), (std::vector<std::string>{"id", "customer", "total"})) << "new fields keep the column names";
 
+    dialog->OnShow = [](FakeGrid& grid) { grid.SetCell(2, 1, "total"); };
+    Items().UserClickedCell(3, 1);
     Page(2).Next();
-    EXPECT_EQ(Page(2).Form.Messages.back(), "please config collection #2 orders field #1 id");
+    EXPECT_EQ(Page(2).Form.Messages.back(),
+              "please config collection #2 orders: field #3 (\"total\") is stored as the same field as field #2 "
+              "(\"total\"): one of the two columns would be lost, please change it.");
 
     dialog->OnShow = [](FakeGrid& grid) {
         grid.SetChecked(0, 1, false);
@@ -95,7 +119,7 @@ TEST_F(NToNWizardTest, MapFieldsEditsAndStoresTheMapOfOneTable) {
         grid.SetCell(2, 0, "x");
     };
     Items().UserClickedCell(3, 1);
-    EXPECT_EQ(*Maps().FindFieldsMap("orders"), "1;id;x;;0|0;customer;;;0|0;total;;;0");
+    EXPECT_EQ(*Maps().FindFieldsMap("orders"), "1;id;x;;0|0;customer;total;;0|0;total;total;;0");
     Page(2).Form.Messages.clear();
     Page(2).Next();
     EXPECT_TRUE(Page(2).Form.Messages.empty()) << Page(2).Form.Messages.front();

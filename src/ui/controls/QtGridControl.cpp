@@ -20,6 +20,9 @@ public:
         }
         auto* combo = new QComboBox(parent);
         combo->setEditable(kind == TGridControl::TColumnKind::EditableChoice);
+        // What is typed is taken as typed: completing it to a listed name
+        // would quietly pick another collection or field.
+        if (combo->isEditable()) combo->setCompleter(nullptr);
         for (const std::string& item : grid_.ColumnItems(index.column())) combo->addItem(ToQString(item));
         return combo;
     }
