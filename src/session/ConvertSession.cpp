@@ -88,6 +88,7 @@ int TConvertSession::GetItemCount() const { return itemMap_->GetItemCount(); }
 
 void TConvertSession::ConfigOne(int index) {
     itemMap_->ConfigOne(index);
+    sourceSet_->SourceOptions().SetTargetName(destSet_->DestOptions().GetItemName());
     TLogger& log = TLog::GetLogger();
     for (TDataConvertModel* model : models_) log.Debug(model->GetDescription());
     convertItem_.MultiItem = GetItemCount() > 1;

@@ -66,7 +66,7 @@ void TQuerySourceOptions::PrepareReader() {
     EnsureReader();
     dbReader_->SetSourceKind("Query");
     dbReader_->SetSchemaName("");
-    dbReader_->SetTableName(ItemName);
+    dbReader_->SetTableName(BadItemName);
     dbReader_->SetSqlText(Statement());
 }
 
@@ -79,6 +79,10 @@ std::string TQuerySourceOptions::GetItemDescription() const {
     const std::string& sql = queryOptions_->Sql;
     if (Utf8Length(sql) < kShortQueryLength) return sql;
     return Utf8Left(sql, kQueryHeadLength) + " ...";
+}
+
+void TQuerySourceOptions::SetTargetName(const std::string& name) {
+    BadItemName = name.empty() ? kQueryItemName : name;
 }
 
 void TQuerySourceOptions::SetItemName(const std::string& name) {

@@ -32,6 +32,8 @@ public:
     std::string GetItemDescription() const override;
     std::string GetItemName() const override { return ItemName; }
     void SetItemName(const std::string& name) override;
+    /// The rejected rows of a query go to a file named after its collection.
+    void SetTargetName(const std::string& name) override;
 
     /// The trimmed query without one trailing ";".
     std::string Statement() const;

@@ -55,6 +55,9 @@ public:
     /// Whether the stored names choose the columns (false for a legacy
     /// list of names that are read as given).
     virtual bool SelectsByName() const { return true; }
+    /// Told the item's target before each item: a source without a name of
+    /// its own (a query) names its rejected-rows file after it.
+    virtual void SetTargetName(const std::string& name) {}
     virtual std::string GetItemDescription() const = 0;
     virtual std::string GetItemName() const = 0;
     virtual void SetItemName(const std::string& name) = 0;
