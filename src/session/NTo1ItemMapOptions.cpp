@@ -32,7 +32,9 @@ void TNTo1ItemMapOptions::ConfigOne(int index) {
     SourceSet().ConfigItem(index);
     TSourceOptions& source = SourceSet().SourceOptions();
     if (!fieldMap_.Taken()) {
-        fieldMap_.Take(source, dest);
+        // A table that could not be read (gone, no rights) has no columns to
+        // make the map of: its item fails on its own and the next one counts.
+        if (!source.AllColumns.empty()) fieldMap_.Take(source, dest);
         return;
     }
     fieldMap_.ApplyTo(source, dest, IgnoreExtraColumns);

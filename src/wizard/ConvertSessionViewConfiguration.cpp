@@ -90,7 +90,7 @@ void TConvertSessionViewConfiguration::SourceChanged() {
 
 void TConvertSessionViewConfiguration::DestChanged() {
     itemMap_->DestChanged();
-    fieldMap_->DestChanged();
+    fieldMap_->CollectionChanged();
 }
 
 void TConvertSessionViewConfiguration::FieldMapChanged() { preview_->FieldMapChanged(); }

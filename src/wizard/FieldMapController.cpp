@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mongo/FieldPaths.h"
 #include "platform/TextUtil.h"
 #include "session/BoolText.h"
 #include "session/DestOptions.h"
@@ -52,9 +53,29 @@ void TFieldMapController::ResetDestFields() {
 }
 
 void TFieldMapController::SourceChanged() {
+    const bool dropsEdits = HasEdits();
     ResetRows();
     AutoMap();
+    MapView().SetNote(dropsEdits ? "The source changed: the columns map was made anew from its columns." : "");
     ViewChanged(nullptr);
+}
+
+void TFieldMapController::CollectionChanged() {
+    if (MapView().Grid().RowCount() == 0) {
+        DestChanged();
+        return;
+    }
+    ResetDestFields();
+    ViewChanged(nullptr);
+}
+
+bool TFieldMapController::HasEdits() const {
+    TGridControl& grid = MapView().Grid();
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        if (!grid.Checked(kInclude, row)) return true;
+        if (MapView().DestFieldText(row) != TFieldPaths::StoredName(Trim(grid.Cell(kSource, row)))) return true;
+    }
+    return false;
 }
 
 void TFieldMapController::DestChanged() {

@@ -11,8 +11,9 @@ class TFieldMapView;
 class TSourceOptions;
 
 /// Fills, checks and stores the map of source columns to destination fields
-/// of one source and one destination. The map is rebuilt whenever either
-/// changes. The options stay the session's: this controller writes them on
+/// of one source and one destination. The map is rebuilt when the source
+/// changes (and the page says so when it drops edits); another collection
+/// keeps it. The options stay the session's: this controller writes them on
 /// its own, so its changes never make them re-read the servers.
 class TFieldMapController : public TDataConvertController {
 public:
@@ -28,7 +29,11 @@ public:
     virtual void ResetDestFields();
     virtual void SetDestOptions(TDestOptions* dest) { dest_ = dest; }
     virtual void SourceChanged();
+    /// A fresh automatic map for the current source and destination.
     virtual void DestChanged();
+    /// The collection of the page changed: the map the user made stays,
+    /// only the fields offered become the new collection's.
+    virtual void CollectionChanged();
     void SetSourceOptions(TSourceOptions* source) { source_ = source; }
 
     /// Each row's destination named after its source column, or, when the
@@ -49,6 +54,8 @@ protected:
 
 private:
     void LoadSelectedRow(int row, int position);
+    /// The grid holds more than the automatic map of its rows would.
+    bool HasEdits() const;
 
     TSourceOptions* source_ = nullptr;
     TDestOptions* dest_ = nullptr;

@@ -5,6 +5,7 @@
 #include "wizard/controls/CheckControl.h"
 #include "wizard/controls/FormControls.h"
 #include "wizard/controls/GridControl.h"
+#include "wizard/controls/LabelControl.h"
 
 namespace stilbrook {
 
@@ -18,12 +19,15 @@ public:
         Fields = &form.Required<TGridControl>("grdFields");
         SelectAll = &form.Required<TButtonControl>("btnSelectAll");
         SelectNone = &form.Required<TButtonControl>("btnSelectNone");
+        MapNote = form.Optional<TLabelControl>("lblMapNote");
     }
 
     TCheckControl* MapColumns = nullptr;
     TGridControl* Fields = nullptr;
     TButtonControl* SelectAll = nullptr;
     TButtonControl* SelectNone = nullptr;
+    /// Says what happened to the map when the page rebuilt it.
+    TLabelControl* MapNote = nullptr;
 };
 
 }  // namespace stilbrook

@@ -44,6 +44,10 @@ void TFieldMapView::SetMapColumns(bool mapColumns) {
     if (package_.MapColumns != nullptr) package_.MapColumns->SetChecked(mapColumns);
 }
 
+void TFieldMapView::SetNote(const std::string& text) {
+    if (package_.MapNote != nullptr) package_.MapNote->SetText(text);
+}
+
 void TFieldMapView::SetDestFields(const std::vector<std::string>& fields) {
     Grid().SetColumnItems(kDest, fields);
 }

@@ -37,6 +37,9 @@ public:
     /// Whether the map applies (the optional check box; true without one).
     bool MapColumns() const;
     void SetMapColumns(bool mapColumns);
+    /// What the page says of the map beside its buttons (nothing on a
+    /// form without a place for it).
+    void SetNote(const std::string& text);
     void SetDestFields(const std::vector<std::string>& fields);
     std::vector<std::string> DestFields() const;
     /// The user chose a destination: the owner fills the row's format.

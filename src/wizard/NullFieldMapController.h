@@ -14,6 +14,7 @@ public:
     void ResetDestFields() override {}
     void SourceChanged() override {}
     void DestChanged() override {}
+    void CollectionChanged() override {}
 };
 
 }  // namespace stilbrook

@@ -442,6 +442,10 @@ TEST_F(MainFormGuiTest, CancellingTheLogonAtStartUpShowsNoStartDialog) {
 TEST_F(MainFormGuiTest, TheStartDialogListsRecentSessionsAndOpensOneOnItsSummaryPage) {
     LogOn();
     auto session = CustomersToCollectionSession(TConvertGlobalStore::SessionObjectFactory().Get());
+    // Two sessions of one name in two folders: the list tells them apart.
+    std::filesystem::create_directories(dirs_.File("other"));
+    session->SaveToFile(dirs_.File("other/customers.uld"));
+    TRecentList(std::string(TTaskSession::kSettingsKey) + "\\TableToCollectionSessions").Add(dirs_.File("other/customers.uld"));
     const std::string file = dirs_.File("customers.uld");
     session->SaveToFile(file);
     TRecentList(std::string(TTaskSession::kSettingsKey) + "\\TableToCollectionSessions").Add(file);
@@ -469,7 +473,9 @@ TEST_F(MainFormGuiTest, TheStartDialogListsRecentSessionsAndOpensOneOnItsSummary
         recent->actions().first()->trigger();
     });
     main_->Dialogs().ShowStartDialog();
-    EXPECT_EQ(listed, std::vector<std::string>{"customers.uld"});
+    std::string folder = std::filesystem::path(file).parent_path().string();
+    if (folder.rfind(dirs_.Home(), 0) == 0) folder = "~" + folder.substr(dirs_.Home().size());
+    EXPECT_EQ(listed, (std::vector<std::string>{"customers.uld  (" + folder + ")", "customers.uld  (" + folder + "/other)"}));
     EXPECT_NE(summary.find("customers"), std::string::npos) << summary;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/main/StartTaskDlg.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QStyle>
@@ -63,6 +64,15 @@ void TStartTaskDlg::BindSession(QToolButton* link, TMainForm::TKind kind) {
     link->setMenu(recent);
 }
 
+QString TStartTaskDlg::RecentCaption(const QString& path) {
+    // Sessions of one name in different folders must be told apart.
+    const QFileInfo file(path);
+    QString folder = QDir::toNativeSeparators(file.absolutePath());
+    const QString home = QDir::homePath();
+    if (folder == home || folder.startsWith(home + QLatin1Char('/'))) folder = QLatin1Char('~') + folder.mid(home.size());
+    return file.fileName() + QStringLiteral("  (") + folder + QLatin1Char(')');
+}
+
 void TStartTaskDlg::FillRecent(QMenu& menu, TMainForm::TKind kind) {
     menu.clear();
     const auto& factory = TConvertGlobalStore::SessionObjectFactory().Get();
@@ -70,7 +80,7 @@ void TStartTaskDlg::FillRecent(QMenu& menu, TMainForm::TKind kind) {
     TRecentList recent(std::string(TTaskSession::kSettingsKey) + "\\" + setting.MruSubKey);
     for (const std::string& file : recent.Items()) {
         const QString path = QString::fromStdString(file);
-        QAction* item = menu.addAction(QFileInfo(path).fileName());
+        QAction* item = menu.addAction(RecentCaption(path));
         item->setToolTip(path);
         item->setStatusTip(path);
         connect(item, &QAction::triggered, this, [this, kind, file] {

@@ -31,6 +31,8 @@ private:
     void BindWizard(QToolButton* link, TMainForm::TKind kind);
     void BindSession(QToolButton* link, TMainForm::TKind kind);
     void FillRecent(QMenu& menu, TMainForm::TKind kind);
+    /// "name.uld  (~/folder)": the file and where it is.
+    static QString RecentCaption(const QString& path);
 
     std::unique_ptr<Ui::TStartTaskDlg> ui_;
     TMainForm& main_;
