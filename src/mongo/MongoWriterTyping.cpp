@@ -79,14 +79,30 @@ std::string_view CanonicalDecimal(std::string_view text, char decimalSeparator, 
 
 }  // namespace
 
-void TMongoWriter::SetValue(int index, std::string_view value) {
+TMongoWriter::Column& TMongoWriter::ColumnAt(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= columns_.size()) {
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
     }
-    Column& column = columns_[static_cast<std::size_t>(index)];
+    return columns_[static_cast<std::size_t>(index)];
+}
+
+void TMongoWriter::SetNull(int index) {
+    Column& column = ColumnAt(index);
+    if (column.Superseded) return;
+    document_.AppendNull(column.Key);
+}
+
+void TMongoWriter::SetValue(int index, std::string_view value) {
+    Column& column = ColumnAt(index);
     if (column.Superseded) return;
     if (value.empty()) {
-        document_.AppendNull(column.Key);
+        // '' is not NULL. Whatever the field's kind, the empty text is
+        // stored as it is: read as a number or a date it would change.
+        if (column.Source == TColumnKind::Binary) {
+            SetBinary(column.Key, value);
+        } else {
+            document_.AppendUtf8(column.Key, value);
+        }
         return;
     }
     if (SetBySource(column, value)) return;
