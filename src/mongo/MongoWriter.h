@@ -31,12 +31,12 @@ class TTargetLock;
 /// gave one: integers as int64, bit as boolean, float and real as double,
 /// exact decimals as double or Decimal128 ("Convert"/"DecimalAs"), binary as
 /// its hex text or its bytes ("BinaryAs"), GUIDs as UUIDs, times as text.
-/// Dates, text and unknown kinds are typed by their text: embedded
-/// documents and arrays for JSON text, the whole-text
-/// wrappers NumberInt(...)/NumberLong(...)/ISODate(...), braced GUIDs as
-/// UUIDs; any other text by what the first non-empty value of its field
-/// looked like (a date layout, a 64-bit integer, a double, a boolean, or
-/// text), a number only when it gives back the very text it was read from.
+/// Dates, text and unknown kinds are typed by their text: embedded documents
+/// and arrays for JSON text, the whole-text wrappers NumberInt(...),
+/// NumberLong(...) and ISODate(...), braced GUIDs as UUIDs; any other text
+/// by what the first non-empty value of its field looked like (a date
+/// layout, a 64-bit integer, a double, a boolean, or text), a number only
+/// when it gives back the very text it was read from.
 /// That decision is kept per collection and field name (ignoring case) for
 /// the writer's life, which spans every item of a session. A later value
 /// that does not fit its field's kind is stored as the text it is, so
