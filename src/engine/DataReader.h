@@ -10,9 +10,10 @@
 namespace stilbrook {
 
 /// The source end of a conversion: delivers rows one at a time, every value
-/// as text. SQL NULL arrives as the empty text. Values returned by
-/// `GetValue`/`FilteredValue` stay valid until the reader moves (`Next`,
-/// `GotoIndex`, `Close`). Rows are numbered from 1.
+/// as text. SQL NULL arrives as the empty text and `IsNull` tells it apart
+/// from an empty value (''). Values returned by `GetValue`/`FilteredValue`
+/// stay valid until the reader moves (`Next`, `GotoIndex`, `Close`). Rows are
+/// numbered from 1.
 class TDataReader : public TObject {
 public:
     virtual std::int64_t GetRecordIndex() const { return recordIndex_; }
@@ -41,6 +42,10 @@ public:
     /// What the column holds by its source type (`Unknown` when the reader
     /// cannot tell).
     virtual TColumnKind GetColumnKind(int index) const { return TColumnKind::Unknown; }
+    /// Whether the current row's value of column `index` is NULL. A reader
+    /// that cannot tell NULL from the empty text answers by the text, so its
+    /// empty values all count as NULL.
+    virtual bool IsNull(int index) { return GetValue(index).empty(); }
 
 protected:
     void SetRecordIndex(std::int64_t index) { recordIndex_ = index; }

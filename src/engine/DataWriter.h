@@ -13,8 +13,9 @@ namespace stilbrook {
 class TTableStruct;
 
 /// The target end of a conversion: receives each row as text values by
-/// column index and stores it. The writer alone decides the target type of
-/// each value from its text.
+/// column index and stores it, a NULL by `SetNull` and every other value,
+/// the empty text included, by `SetValue`. The writer alone decides the
+/// target type of each value from its text.
 class TDataWriter : public TObject {
 public:
     /// Target field names by column index.
@@ -56,6 +57,9 @@ public:
     /// The source kind of each column of the item, by column index (empty or
     /// short: the rest are `Unknown`); set after the reader opened.
     virtual void SetColumnKinds(const std::vector<TColumnKind>& kinds) {}
+    /// The current row's column `index` is NULL. A writer that stores no
+    /// NULL of its own takes it as the empty text.
+    virtual void SetNull(int index) { SetValue(index, {}); }
 
     /// A row of a batch that the target refused: its number (see
     /// `GetBatchQueuedCount`) and the reason.

@@ -31,6 +31,7 @@ public:
     int GetColumnCount() const override { return inner_->GetColumnCount(); }
     bool IsTotalUnknown() const override { return inner_->IsTotalUnknown(); }
     TColumnKind GetColumnKind(int index) const override { return inner_->GetColumnKind(index); }
+    bool IsNull(int index) override { return inner_->IsNull(index); }
     std::string GetDescription() const override { return inner_->GetDescription(); }
     std::string GetBadFileName() const override { return inner_->GetBadFileName(); }
 

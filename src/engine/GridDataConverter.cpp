@@ -186,15 +186,22 @@ void TGridDataConverter::ConvertOneRecord() {
     writer_->BeginRecord();
     for (int i = 0; i < columnCount_; ++i) {
         std::string_view value;
+        // NULL and '' are both the empty text; only the reader can tell them apart.
+        bool null = false;
         try {
-            value = reader_->FilteredValue(i);
+            null = reader_->IsNull(i);
+            if (!null) value = reader_->FilteredValue(i);
         } catch (const std::exception& error) {
             Trace("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" +
                   std::to_string(i) + ")");
             ReadError(error);
         }
         try {
-            writer_->SetValue(i, value);
+            if (null) {
+                writer_->SetNull(i);
+            } else {
+                writer_->SetValue(i, value);
+            }
         } catch (const std::exception& error) {
             Trace("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) +
                   ")");

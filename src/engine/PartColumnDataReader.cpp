@@ -38,4 +38,9 @@ std::string_view TPartColumnDataReader::FilteredValue(int index) {
     return inner < 0 ? std::string_view() : Inner().FilteredValue(inner);
 }
 
+bool TPartColumnDataReader::IsNull(int index) {
+    int inner = columnMap_[static_cast<std::size_t>(index)];
+    return inner < 0 || Inner().IsNull(inner);
+}
+
 }  // namespace stilbrook

@@ -150,8 +150,11 @@ void TBsonDocument::AppendBinary(std::string_view key, std::uint8_t subtype, std
     if (bytes.size() > INT32_MAX) {
         throw EStilbrook("Binary value of " + Quoted(key) + " is too long");
     }
+    // No bytes may come without an address; not every libbson takes a null one.
+    static const std::uint8_t kNoBytes = 0;
+    const std::uint8_t* data = bytes.empty() ? &kNoBytes : bytes.data();
     CheckAppended(bson_append_binary(Handle(), key.data(), KeyLength(key), static_cast<bson_subtype_t>(subtype),
-                                     bytes.data(), static_cast<uint32_t>(bytes.size())),
+                                     data, static_cast<uint32_t>(bytes.size())),
                   key);
 }
 

@@ -31,16 +31,20 @@ class TTargetLock;
 /// gave one: integers as int64, bit as boolean, float and real as double,
 /// exact decimals as double or Decimal128 ("Convert"/"DecimalAs"), binary as
 /// its hex text or its bytes ("BinaryAs"), GUIDs as UUIDs, times as text.
-/// Dates, text and unknown kinds are typed by their text: null for empty
-/// text, embedded documents and arrays for JSON text, the whole-text
-/// wrappers NumberInt(...)/NumberLong(...)/ISODate(...), braced GUIDs as
-/// UUIDs; any other text by what the first non-empty value of its field
-/// looked like (a date layout, a 64-bit integer, a double, a boolean, or
-/// text), a number only when it gives back the very text it was read from.
+/// Dates, text and unknown kinds are typed by their text: embedded documents
+/// and arrays for JSON text, the whole-text wrappers NumberInt(...),
+/// NumberLong(...) and ISODate(...), braced GUIDs as UUIDs; any other text
+/// by what the first non-empty value of its field looked like (a date
+/// layout, a 64-bit integer, a double, a boolean, or text), a number only
+/// when it gives back the very text it was read from.
 /// That decision is kept per collection and field name (ignoring case) for
 /// the writer's life, which spans every item of a session. A later value
 /// that does not fit its field's kind is stored as the text it is, so
 /// nothing is lost.
+///
+/// NULL (`SetNull`) is stored as null. The empty text is a value of its own
+/// (''): it is stored as the empty string, or as no bytes for a binary
+/// column stored as bytes, and it decides no field's kind.
 ///
 /// A row whose server cannot be reached is tried again after growing pauses
 /// ("Convert"/"WriteRetries" and "WriteRetryPauseMs" of TConfigSettings),
@@ -101,6 +105,7 @@ public:
     /// column is named "_id".
     void BeginRecord() override;
     void SetValue(int index, std::string_view value) override;
+    void SetNull(int index) override;
     /// Inserts the row's document, or adds it to the batch (sent when full).
     /// Raises for a document no server would take (an empty field name) in
     /// either mode, before it is taken.

@@ -104,11 +104,23 @@ TMongoWriter::Column& TMongoWriter::ColumnAt(int index) {
     return columns_[static_cast<std::size_t>(index)];
 }
 
+void TMongoWriter::SetNull(int index) {
+    Column& column = ColumnAt(index);
+    TNestScope nest(*this, column.Nest);
+    document_.AppendNull(column.Key);
+}
+
 void TMongoWriter::SetValue(int index, std::string_view value) {
     Column& column = ColumnAt(index);
     TNestScope nest(*this, column.Nest);
     if (value.empty()) {
-        document_.AppendNull(column.Key);
+        // '' is not NULL. Whatever the field's kind, the empty text is
+        // stored as it is: read as a number or a date it would change.
+        if (column.Source == TColumnKind::Binary) {
+            SetBinary(column.Key, value);
+        } else {
+            document_.AppendUtf8(column.Key, value);
+        }
         return;
     }
     if (SetBySource(column, value)) return;

@@ -158,6 +158,12 @@ TColumnKind TUniDBReader::GetColumnKind(int index) const {
 
 std::string_view TUniDBReader::GetValue(int index) { return query_ ? query_->AsText(index) : std::string_view(); }
 
+bool TUniDBReader::IsNull(int index) {
+    // A column the result does not have reads as the empty text, so it is NULL too.
+    if (!query_ || index < 0 || index >= query_->FieldCount()) return true;
+    return query_->IsNull(index);
+}
+
 void TUniDBReader::Close() {
     MutableColumnNames().clear();
     if (query_) query_->Close();

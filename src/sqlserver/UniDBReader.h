@@ -38,6 +38,9 @@ public:
     std::string GetColumnName(int index) const override;
     std::string_view GetValue(int index) override;
     TColumnKind GetColumnKind(int index) const override;
+    /// From the driver's NULL indicator of the value, so that '' and 0x
+    /// stay values of their own; true without a row.
+    bool IsNull(int index) override;
 
     /// The rows of the statement: the client layer's own count of the open
     /// result, else "select count(1) from (statement) a"; -1 when neither works.

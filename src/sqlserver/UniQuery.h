@@ -24,7 +24,8 @@ class TUniConnection;
 /// "yyyy-mm-ddT00:00:00", datetimeoffset "yyyy-mm-ddThh:mi:ss.fff+hh:mi",
 /// time "hh:mi:ss" and its fraction; uniqueidentifier braced upper case;
 /// binary types upper-case hexadecimal; character types as UTF-8 (fixed
-/// lengths keep their blanks); NULL the empty text.
+/// lengths keep their blanks); NULL the empty text, told apart from an
+/// empty value by `IsNull`.
 ///
 /// The query holds its session until it is closed, so a further statement
 /// on the connection meanwhile runs in another session.
@@ -75,6 +76,7 @@ public:
     std::string FieldTypeName(int index) const;
     /// What the field holds by its SQL type.
     TColumnKind FieldKind(int index) const;
+    /// Whether the current row's value is NULL (true without a row).
     bool IsNull(int index) const;
     std::string_view AsText(int index) const;
     /// The value as a whole number; raises when it is not one.

@@ -16,8 +16,8 @@ namespace stilbrook {
 namespace {
 
 /// One SQL Server type: the column's declaration, the SQL literals of its
-/// rows (NULL, a typical value, the extremes, the awkward cases) and what
-/// each must be in MongoDB, in the shell's JSON form.
+/// rows (NULL, a typical value, the extremes, the awkward cases, the empty
+/// value) and what each must be in MongoDB, in the shell's JSON form.
 struct TypeCase {
     std::string table;
     std::string declaration;
@@ -62,23 +62,29 @@ const std::vector<TypeCase>& TypeCases() {
          {"'007'", "'12345678901234567890'", "'1e3'", "'1.50'", "' 42'", "'NumberLong(5) and more'",
           "'ISODate(\"2021-01-01T00:00:00Z\") was the day'", "''"},
          {R"("007")", R"("12345678901234567890")", R"("1e3")", R"("1.50")", R"(" 42")",
-          R"("NumberLong(5) and more")", R"("ISODate(\"2021-01-01T00:00:00Z\") was the day")", "null"}},
+          R"("NumberLong(5) and more")", R"("ISODate(\"2021-01-01T00:00:00Z\") was the day")", R"("")"}},
+        {"t_varchar_empty", "varchar(10)", {"''", "NULL", "' '"}, {R"("")", "null", R"(" ")"}},
         {"t_varchar_bool", "varchar(10)", {"'true'", "'42'", "'0'", "'false'"},
          {"true", R"("42")", R"("0")", "false"}},
-        {"t_varchar_int", "varchar(10)", {"'7'", "'007'", "'-8'"},
-         {"NumberLong(7)", R"("007")", "NumberLong(-8)"}},
-        {"t_varcharmax", "varchar(max)", {"'" + kLong + "'"}, {"\"" + kLong + "\""}},
-        {"t_text", "text", {"'plain text'"}, {R"("plain text")"}},
+        {"t_varchar_int", "varchar(10)", {"'7'", "'007'", "'-8'", "''", "NULL"},
+         {"NumberLong(7)", R"("007")", "NumberLong(-8)", R"("")", "null"}},
+        {"t_varchar_int_later", "varchar(10)", {"''", "'7'", "NULL", "'8'"},
+         {R"("")", "NumberLong(7)", "null", "NumberLong(8)"}},
+        {"t_varchar_date", "varchar(30)", {"'2021-03-04T05:06:07'", "''", "NULL"},
+         {R"(ISODate("2021-03-04T05:06:07.000Z"))", R"("")", "null"}},
+        {"t_varcharmax", "varchar(max)", {"'" + kLong + "'", "''", "NULL"}, {"\"" + kLong + "\"", R"("")", "null"}},
+        {"t_text", "text", {"'plain text'", "''", "NULL"}, {R"("plain text")", R"("")", "null"}},
         {"t_nchar", "nchar(4)", {"N'\xC3\xBC'"}, {"\"\xC3\xBC   \""}},
-        {"t_nvarchar", "nvarchar(40)", {"N'Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC'", "N'{\"a\": 1}'"},
-         {"\"Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC\"", "{\n    \"a\": 1\n  }"}},
-        {"t_nvarcharmax", "nvarchar(max)", {"N'[1, 2]'"}, {"[\n    1,\n    2\n  ]"}},
-        {"t_ntext", "ntext", {"N'n text'"}, {R"("n text")"}},
+        {"t_nvarchar", "nvarchar(40)",
+         {"N'Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC'", "N'{\"a\": 1}'", "N''", "NULL"},
+         {"\"Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC\"", "{\n    \"a\": 1\n  }", R"("")", "null"}},
+        {"t_nvarcharmax", "nvarchar(max)", {"N'[1, 2]'", "N''", "NULL"}, {"[\n    1,\n    2\n  ]", R"("")", "null"}},
+        {"t_ntext", "ntext", {"N'n text'", "N''", "NULL"}, {R"("n text")", R"("")", "null"}},
         {"t_binary", "binary(8)", {"0x000000000001E100"}, {R"("000000000001E100")"}},
-        {"t_varbinary", "varbinary(16)", {"0x00000007", "0x12345678", "NULL"},
-         {R"("00000007")", R"("12345678")", "null"}},
-        {"t_varbinarymax", "varbinary(max)", {"0x0102"}, {R"("0102")"}},
-        {"t_image", "image", {"0x00FF"}, {R"("00FF")"}},
+        {"t_varbinary", "varbinary(16)", {"0x00000007", "0x12345678", "NULL", "0x"},
+         {R"("00000007")", R"("12345678")", "null", R"("")"}},
+        {"t_varbinarymax", "varbinary(max)", {"0x0102", "0x", "NULL"}, {R"("0102")", R"("")", "null"}},
+        {"t_image", "image", {"0x00FF", "0x", "NULL"}, {R"("00FF")", R"("")", "null"}},
         {"t_guid", "uniqueidentifier", {"'6F9619FF-8B86-D011-B42D-00C04FC964FF'"},
          {R"(UUID("6f9619ff-8b86-d011-b42d-00c04fc964ff"))"}},
         {"t_xml", "xml", {"'<a>1</a>'"}, {R"("<a>1</a>")"}},
@@ -181,7 +187,8 @@ TEST_F(TypeMappingTest, EveryTypeLandsAsItsOwnValue) {
 
 TEST_F(TypeMappingTest, TypingByTheTextAloneStillLosesNothing) {
     Config("TypeBySource=0\n");
-    auto result = Run(Session({"t_dec38", "t_varbinary", "t_bigint", "t_guid", "t_datetime"}), "text_only");
+    auto result = Run(Session({"t_dec38", "t_varbinary", "t_bigint", "t_guid", "t_datetime", "t_varchar_int_later"}),
+                      "text_only");
     EXPECT_EQ(result.ExitCode, 0) << test::FileText(Log());
     auto decimals = Documents("text_only", "t_dec38");
     EXPECT_EQ(Shown(decimals.at(0), "v"), R"("12345678901234567890.1234567890")");
@@ -189,6 +196,13 @@ TEST_F(TypeMappingTest, TypingByTheTextAloneStillLosesNothing) {
     auto bytes = Documents("text_only", "t_varbinary");
     EXPECT_EQ(Shown(bytes.at(0), "v"), R"("00000007")") << "no number made of hex digits";
     EXPECT_EQ(Shown(bytes.at(1), "v"), R"("12345678")");
+    EXPECT_EQ(Shown(bytes.at(2), "v"), "null");
+    EXPECT_EQ(Shown(bytes.at(3), "v"), R"("")") << "0x is no NULL";
+    auto later = Documents("text_only", "t_varchar_int_later");
+    ASSERT_EQ(later.size(), 4u);
+    EXPECT_EQ(Shown(later[0], "v"), R"("")");
+    EXPECT_EQ(Shown(later[1], "v"), "NumberLong(7)") << "'' before it decided nothing";
+    EXPECT_EQ(Shown(later[2], "v"), "null");
     EXPECT_EQ(Shown(Documents("text_only", "t_bigint").at(1), "v"), "NumberLong(9223372036854775807)");
     EXPECT_EQ(Shown(Documents("text_only", "t_guid").at(0), "v"), R"(UUID("6f9619ff-8b86-d011-b42d-00c04fc964ff"))");
     EXPECT_EQ(Shown(Documents("text_only", "t_datetime").at(0), "v"), R"(ISODate("2021-03-04T05:06:07.123Z"))");
@@ -196,12 +210,20 @@ TEST_F(TypeMappingTest, TypingByTheTextAloneStillLosesNothing) {
 
 TEST_F(TypeMappingTest, DecimalAndBinarySettingsChooseTheirForms) {
     Config("DecimalAs=Decimal128\nBinaryAs=BinData\n");
-    auto result = Run(Session({"t_dec38", "t_money", "t_binary"}), "forms");
+    auto result = Run(Session({"t_dec38", "t_money", "t_binary", "t_varbinary", "t_varbinarymax"}), "forms");
     EXPECT_EQ(result.ExitCode, 0) << test::FileText(Log());
     EXPECT_EQ(Shown(Documents("forms", "t_dec38").at(1), "v"), R"(NumberDecimal("1.5000000000"))");
     EXPECT_EQ(Shown(Documents("forms", "t_money").at(2), "v"), R"(NumberDecimal("12.3400"))");
     EXPECT_EQ(Shown(Documents("forms", "t_binary").at(0), "v"), R"(BinData(0, "AAAAAAAB4QA="))")
         << "the eight bytes, leading zeros included";
+    for (const std::string table : {"t_varbinary", "t_varbinarymax"}) {
+        std::vector<std::string> shown;
+        for (const auto& document : Documents("forms", table)) shown.push_back(Shown(document, "v"));
+        const std::vector<std::string> expected = table == "t_varbinary"
+            ? std::vector<std::string>{R"(BinData(0, "AAAABw=="))", R"(BinData(0, "EjRWeA=="))", "null", R"(BinData(0, ""))"}
+            : std::vector<std::string>{R"(BinData(0, "AQI="))", R"(BinData(0, ""))", "null"};
+        EXPECT_EQ(shown, expected) << table << ": 0x is binary of no bytes, NULL is null";
+    }
 
     Config("DecimalAs=Double\n");
     result = Run(Session({"t_money"}), "doubles");

@@ -10,7 +10,8 @@
 namespace stilbrook {
 namespace {
 
-/// Rows "r1".."rN" in one column "c".
+/// Rows "r1".."rN" in column "c"; column "d" is empty, NULL on even rows
+/// and the empty text ('') on odd ones.
 class CountingReader : public TDataReader {
 public:
     explicit CountingReader(std::int64_t rows) : rows_(rows) {}
@@ -21,9 +22,10 @@ public:
     void Next() override { SetRecordIndex(GetRecordIndex() + 1); }
     std::string GetColumnName(int index) const override { return index == 0 ? "c" : "d"; }
     std::string_view GetValue(int index) override {
-        value_ = (index == 0 ? "r" : "s") + std::to_string(GetRecordIndex());
+        value_ = index == 0 ? "r" + std::to_string(GetRecordIndex()) : "";
         return value_;
     }
+    bool IsNull(int index) override { return index == 1 && GetRecordIndex() % 2 == 0; }
     std::int64_t GetTotalRows() const override { return rows_; }
     int GetColumnCount() const override { return 2; }
     std::string GetDescription() const override { return "counting"; }
@@ -74,6 +76,18 @@ TEST(PartColumnDataReaderTest, MapsColumnsAndGivesEmptyTextForMissingOnes) {
               std::string::npos)
         << columns.GetInfoText();
     EXPECT_THROW(TPartColumnDataReader(inner, {"x"}), EStilbrook);
+}
+
+TEST(PartColumnDataReaderTest, EachColumnIsNullAsItsInnerColumnIsAndAColumnWithoutSourceAlways) {
+    CountingReader inner(4);
+    TPartColumnDataReader columns(inner, {"1", "-1", "0"});
+    TPartRowDataReader window(columns, 2, 2);
+    window.Open();
+    window.GotoIndex(1);
+    std::vector<std::vector<bool>> nulls;
+    for (; window.HasNext(); window.Next()) nulls.push_back({window.IsNull(0), window.IsNull(1), window.IsNull(2)});
+    // Source rows 2 and 3: "d" NULL, then '' (empty text that is no NULL).
+    EXPECT_EQ(nulls, (std::vector<std::vector<bool>>{{true, true, false}, {false, true, false}}));
 }
 
 }  // namespace

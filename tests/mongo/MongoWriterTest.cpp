@@ -54,8 +54,9 @@ TEST_F(MongoWriterTest, FieldKindComesFromTheFirstValueAndMisfitsStayText) {
     EXPECT_EQ(bools[2].GetString("bools"), "yes");
     EXPECT_EQ(bools[3].GetString("bools"), "0") << "a number is not a boolean";
 
-    WriteColumn("nulls", {"", "7"});
-    EXPECT_EQ(TypesOf("nulls"), (std::vector<TBsonType>{TBsonType::Null, TBsonType::Int64}));
+    WriteColumn("empties", {"", "7", ""});
+    EXPECT_EQ(TypesOf("empties"), (std::vector<TBsonType>{TBsonType::Utf8, TBsonType::Int64, TBsonType::Utf8}))
+        << "an empty value is no NULL and decides nothing";
 }
 
 TEST_F(MongoWriterTest, CommaAsDecimalSeparatorMakesPointNumbersText) {

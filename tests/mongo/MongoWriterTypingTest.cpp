@@ -1,6 +1,9 @@
+#include <optional>
+
 #include "MongoServerFixture.h"
 #include "base/ConfigSettings.h"
 #include "mongo/MongoWriter.h"
+#include "platform/Exceptions.h"
 
 namespace stilbrook {
 namespace {
@@ -20,13 +23,23 @@ protected:
     /// being of `kind`; the documents' "v" as read back.
     std::vector<TBsonDocument> Write(const std::string& collection, TColumnKind kind,
                                      const std::vector<std::string>& values) {
+        return WriteRows(collection, kind, std::vector<std::optional<std::string>>(values.begin(), values.end()));
+    }
+
+    /// As `Write`, a missing value being NULL.
+    std::vector<TBsonDocument> WriteRows(const std::string& collection, TColumnKind kind,
+                                         const std::vector<std::optional<std::string>>& values) {
         writer_.SetCollection(collection);
         writer_.SetFieldNames({"v"});
         writer_.SetColumnKinds({kind});
         writer_.BeforeWork();
         for (const auto& value : values) {
             writer_.BeginRecord();
-            writer_.SetValue(0, value);
+            if (value) {
+                writer_.SetValue(0, *value);
+            } else {
+                writer_.SetNull(0);
+            }
             writer_.Write();
         }
         writer_.FlushBatch();
@@ -160,6 +173,65 @@ TEST_F(MongoWriterTypingTest, ALaterValueThatTheFieldsKindWouldChangeStaysText) 
     auto floats = Write("later_floats", TColumnKind::Text, {"0.5", "2", "2.0"});
     EXPECT_EQ(Canonical(floats[1]), "2.0");
     EXPECT_EQ(Canonical(floats[2]), R"("2.0")");
+}
+
+TEST_F(MongoWriterTypingTest, AnEmptyValueIsStoredAsItIsAndNullAsNull) {
+    constexpr auto kNull = std::nullopt;
+    using TBinaryAs = TConfigSettings::TBinaryAs;
+    struct Case {
+        TColumnKind kind;
+        TBinaryAs binaries;
+        std::vector<std::optional<std::string>> values;
+        std::vector<std::string> stored;  // canonical extended JSON
+    };
+    const Case cases[] = {
+        {TColumnKind::Text, TBinaryAs::HexText, {"", kNull, "x", ""}, {R"("")", "null", R"("x")", R"("")"}},
+        {TColumnKind::Binary, TBinaryAs::HexText, {"", kNull, "00FF"}, {R"("")", "null", R"("00FF")"}},
+        {TColumnKind::Binary, TBinaryAs::BinData, {"", kNull, "00FF"},
+         {R"(BinData(0, ""))", "null", R"(BinData(0, "AP8="))"}},
+        // The first non-empty value decides the field; '' stays '' in it.
+        {TColumnKind::Unknown, TBinaryAs::HexText, {"", "7", "", kNull, "8"},
+         {R"("")", "NumberLong(7)", R"("")", "null", "NumberLong(8)"}},
+        {TColumnKind::Text, TBinaryAs::HexText, {kNull, "", "0.5", ""}, {"null", R"("")", "0.5", R"("")"}},
+        {TColumnKind::Text, TBinaryAs::HexText, {"", "true", ""}, {R"("")", "true", R"("")"}},
+        {TColumnKind::Unknown, TBinaryAs::HexText, {"2021-03-04T05:06:07", "", kNull},
+         {R"(ISODate("2021-03-04T05:06:07.000Z"))", R"("")", "null"}},
+        {TColumnKind::DateTime, TBinaryAs::HexText, {"", kNull, "2021-03-04T05:06:07.123"},
+         {R"("")", "null", R"(ISODate("2021-03-04T05:06:07.123Z"))"}},
+        {TColumnKind::Integer, TBinaryAs::HexText, {kNull, "7"}, {"null", "NumberLong(7)"}},
+        {TColumnKind::Decimal, TBinaryAs::HexText, {kNull, "1.5"}, {"null", "1.5"}},
+        {TColumnKind::Guid, TBinaryAs::HexText, {kNull}, {"null"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TConfigSettings settings;
+        settings.BinaryAs = c.binaries;
+        TConfigSettings::SetCurrent(settings);
+        std::string collection = "empty" + std::to_string(n++);
+        auto stored = WriteRows(collection, c.kind, c.values);
+        ASSERT_EQ(stored.size(), c.values.size()) << collection;
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            EXPECT_EQ(Canonical(stored[i]), c.stored[i]) << collection << " row " << i;
+        }
+    }
+}
+
+TEST_F(MongoWriterTypingTest, ANullAndAnEmptyTextLandInTheirPlacesEvenInAnEmbeddedDocument) {
+    writer_.SetCollection("nested");
+    writer_.SetFieldNames({"v", "a.b", "a.c"});
+    writer_.SetColumnKinds({});
+    writer_.BeforeWork();
+    writer_.BeginRecord();
+    writer_.SetNull(0);
+    writer_.SetNull(1);
+    writer_.SetValue(2, "");
+    writer_.Write();
+    writer_.FlushBatch();
+    auto stored = Documents("nested");
+    ASSERT_EQ(stored.size(), 1u);
+    std::string json = stored[0].ToJson(false);
+    EXPECT_EQ(json.substr(json.find("\"v\"")), R"("v": null, "a": {"b": null, "c": ""}})");
+    EXPECT_THROW(writer_.SetNull(3), EListError);
 }
 
 TEST_F(MongoWriterTypingTest, FieldsAreTypedPerCollection) {

@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "TdsServerFixture.h"
 #include "base/ConfigSettings.h"
 #include "engine/DBConvertObjectFactory.h"
+#include "engine/PartColumnDataReader.h"
+#include "engine/PartRowDataReader.h"
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "log/MemoryLogAppender.h"
@@ -177,6 +180,119 @@ TEST_F(UniDBReaderTest, TheReadBufferSetsTheRowsPerFetch) {
     EXPECT_EQ(reader->GetFetchRows(), 3);
     reader->Open();
     EXPECT_EQ(FirstColumn(*reader), Numbers(1, 25));
+}
+
+/// One column type whose empty value ('' or 0x) must stay apart from NULL:
+/// its declaration, the literals of its empty and of an ordinary value, and
+/// the text of the ordinary one.
+struct EmptyValueCase {
+    std::string declaration;
+    std::string empty;
+    std::string value;
+    std::string text;
+};
+
+/// Short types are fetched in row arrays; a long type makes its result be
+/// read row by row, piece by piece: both ways have their own NULL indicator.
+const std::vector<EmptyValueCase>& EmptyValueCases() {
+    static const std::vector<EmptyValueCase> cases{
+        {"varchar(10)", "''", "'a'", "a"},
+        {"nvarchar(10)", "N''", "N'\xC3\xA9'", "\xC3\xA9"},
+        {"varchar(max)", "''", "'long'", "long"},
+        {"nvarchar(max)", "N''", "N'\xC3\xBC'", "\xC3\xBC"},
+        {"text", "''", "'t'", "t"},
+        {"ntext", "N''", "N'n'", "n"},
+        {"varbinary(8)", "0x", "0x01FF", "01FF"},
+        {"varbinary(max)", "0x", "0x0A0B", "0A0B"},
+        {"image", "0x", "0x00", "00"},
+    };
+    return cases;
+}
+
+/// Whether a row's value is NULL, and its text.
+struct ReadValue {
+    bool null;
+    std::string text;
+    bool operator==(const ReadValue&) const = default;
+};
+
+void PrintTo(const ReadValue& value, std::ostream* out) {
+    *out << (value.null ? "NULL" : "'" + value.text + "'");
+}
+
+class UniDBReaderNullTest : public test::TdsServerFixture {
+protected:
+    void SetUp() override {
+        std::string script;
+        int n = 0;
+        for (const auto& c : EmptyValueCases()) {
+            std::string table = "dbo.t" + std::to_string(n++);
+            script += "create table " + table + " (id int, v " + c.declaration + ")\nGO\n";
+            // An empty value after the NULL, too: a NULL must not stick to its column.
+            int id = 0;
+            for (const auto& literal : {c.empty, std::string("NULL"), c.value, c.empty}) {
+                script += "insert into " + table + " values (" + std::to_string(++id) + ", " + literal + ")\nGO\n";
+            }
+        }
+        Run(script);
+        factory_.SetConnection(&Db());
+    }
+
+    std::unique_ptr<TDBReader> CaseReader(int n) {
+        auto reader = factory_.CreateDataReader();
+        reader->SetSourceKind("Query");
+        reader->SetTableName("Query1");
+        reader->SetSqlText("select id, v from dbo.t" + std::to_string(n) + " order by id");
+        return reader;
+    }
+
+    /// Column `column` of every row left.
+    static std::vector<ReadValue> Column(TDataReader& reader, int column) {
+        std::vector<ReadValue> values;
+        for (; reader.HasNext(); reader.Next()) {
+            values.push_back({reader.IsNull(column), std::string(reader.GetValue(column))});
+        }
+        return values;
+    }
+
+    TDBConvertObjectFactory factory_;
+};
+
+TEST_F(UniDBReaderNullTest, AnEmptyValueIsNoNull) {
+    int n = 0;
+    for (const auto& c : EmptyValueCases()) {
+        SCOPED_TRACE(c.declaration);
+        auto reader = CaseReader(n++);
+        reader->Open();
+        EXPECT_EQ(Column(*reader, 1),
+                  (std::vector<ReadValue>{{false, ""}, {true, ""}, {false, c.text}, {false, ""}}));
+        EXPECT_TRUE(reader->IsNull(1)) << "past the last row";
+        reader->Close();
+        EXPECT_TRUE(reader->IsNull(1)) << "closed";
+    }
+}
+
+TEST_F(UniDBReaderNullTest, TheColumnChoiceAndTheRowWindowPassTheNullOfTheirOwnColumn) {
+    int n = 0;
+    for (const auto& c : EmptyValueCases()) {
+        SCOPED_TRACE(c.declaration);
+        auto reader = CaseReader(n++);
+        // v first, then a column without source, then id.
+        TPartColumnDataReader columns(*reader, {"1", "-1", "0"});
+        TPartRowDataReader window(columns, 2, 2);
+        window.Open();
+        window.GotoIndex(1);
+        ASSERT_TRUE(window.HasNext());
+        EXPECT_TRUE(window.IsNull(0));
+        EXPECT_TRUE(window.IsNull(1)) << "a column without source is NULL";
+        EXPECT_FALSE(window.IsNull(2));
+        window.Next();
+        EXPECT_EQ(Column(window, 0), (std::vector<ReadValue>{{false, c.text}}));
+
+        reader->Open();
+        EXPECT_EQ(Column(columns, 0),
+                  (std::vector<ReadValue>{{false, ""}, {true, ""}, {false, c.text}, {false, ""}}));
+    }
 }
 
 TEST(UniDBReaderTextTest, DescriptionsOfTablesAndQueries) {

@@ -202,6 +202,8 @@ public:
     void AfterWork() override { target_.Journal.push_back("AfterWork " + Collection); }
     void BeginRecord() override { row_.clear(); }
     void SetValue(int index, std::string_view value) override;
+    /// Rows are kept as text, where NULL is the empty text.
+    void SetNull(int index) override { SetValue(index, {}); }
     void Write() override;
     bool IsBatch() const override { return target_.BatchSize > 0; }
     void FlushBatch() override;
