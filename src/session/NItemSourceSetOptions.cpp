@@ -45,8 +45,11 @@ void TNItemSourceSetOptions::LoadFrom(const TIniFile& ini, const std::string& se
 
 bool TNItemSourceSetOptions::Equals(const TDataConvertModel& other) const {
     const auto* that = dynamic_cast<const TNItemSourceSetOptions*>(&other);
+    // The table the source options point at is the item a run configured
+    // last, not a choice of the user's (loading points it at the first
+    // chosen table): only the column choice is compared.
     return that != nullptr && choice_->Equals(*that->choice_) &&
-           SourceOptions().Equals(that->SourceOptions());
+           SourceOptions().TSourceOptions::Equals(that->SourceOptions());
 }
 
 std::string TNItemSourceSetOptions::GetDescription() const { return choice_->GetDescription(); }

@@ -26,4 +26,6 @@ void T1ItemSourceSetController::SetOptions(TDataConvertModel* model) {
 
 void T1ItemSourceSetController::InitUIForSubControllers() { source_->Init(Package()); }
 
+void T1ItemSourceSetController::ChooseTable(const std::string& table) { source_->ChooseTable(table); }
+
 }  // namespace stilbrook

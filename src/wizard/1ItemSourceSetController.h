@@ -19,6 +19,8 @@ public:
     void SetOptions(TDataConvertModel* model) override;
     void InitUIForSubControllers() override;
 
+    void ChooseTable(const std::string& table) override;
+
     TSourceController& Source() const { return *source_; }
 
 private:

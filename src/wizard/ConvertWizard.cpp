@@ -12,6 +12,7 @@
 #include "wizard/ConvertUIPackage.h"
 #include "wizard/DestSetController.h"
 #include "wizard/FieldMapController.h"
+#include "wizard/SourceSetController.h"
 #include "wizard/ItemMapController.h"
 #include "wizard/controls/FormControls.h"
 #include "wizard/controls/TextControl.h"
@@ -68,6 +69,11 @@ void TConvertWizard::Show() { pages_[0].ShowPage(); }
 void TConvertWizard::Execute() {
     Show();
     pages_[0].WaitUntilClosed();
+}
+
+void TConvertWizard::ChooseSourceTable(const std::string& table) {
+    if (table.empty()) return;
+    static_cast<TSourceSetController&>(configuration_->Source()).ChooseTable(table);
 }
 
 void TConvertWizard::LoadSession(const std::string& fileName) {

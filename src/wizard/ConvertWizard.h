@@ -29,6 +29,8 @@ public:
     void Create();
     /// Shows the first page and returns when the wizard has closed.
     void Execute();
+    /// The source page opens with this table chosen (none when empty).
+    void ChooseSourceTable(const std::string& table);
     /// Shows the first page without waiting.
     void Show();
     /// Loads the session file into every page and opens on the summary.

@@ -5,6 +5,7 @@
 #include "session/NItemSourceSetOptions.h"
 #include "session/SourceSetChoiceOptions.h"
 #include "wizard/NItemSourceSetUIPackage.h"
+#include "wizard/SchemaChoiceController.h"
 
 namespace stilbrook {
 
@@ -19,6 +20,10 @@ TNItemSourceSetController::~TNItemSourceSetController() = default;
 void TNItemSourceSetController::SetOptions(TDataConvertModel* model) {
     TSourceSetController::SetOptions(model);
     choice_->SetOptions(&OptionsAs<TNItemSourceSetOptions>("TNItemSourceSetOptions").Choice());
+}
+
+void TNItemSourceSetController::ChooseTable(const std::string& table) {
+    if (auto* schema = dynamic_cast<TSchemaChoiceController*>(choice_.get())) schema->ChooseTable(table);
 }
 
 void TNItemSourceSetController::InitUIForSubControllers() {

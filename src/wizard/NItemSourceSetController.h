@@ -16,6 +16,7 @@ public:
 
     void SetOptions(TDataConvertModel* model) override;
     void InitUIForSubControllers() override;
+    void ChooseTable(const std::string& table) override;
 
     TDataConvertController& Choice() const { return *choice_; }
 

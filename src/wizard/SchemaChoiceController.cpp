@@ -34,6 +34,11 @@ TSchemaChoiceOptions& TSchemaChoiceController::Choice() const {
     return OptionsAs<TSchemaChoiceOptions>("TSchemaChoiceOptions");
 }
 
+void TSchemaChoiceController::ChooseTable(const std::string& table) {
+    items_.ItemsView().MarkSelected({table});
+    items_.ViewChanged(nullptr);
+}
+
 void TSchemaChoiceController::ListTables() {
     if (Options() == nullptr || items_.View() == nullptr) return;
     items_.ItemsView().FillItems(Choice().SchemaOptions().Tables);

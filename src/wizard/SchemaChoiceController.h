@@ -17,6 +17,8 @@ public:
     void InitUIForSubControllers() override;
     /// Lists the loaded schema's tables before the schema and the ticks load.
     void LoadOptions() override { ListTables(); }
+    /// Includes only that table of the listed ones.
+    void ChooseTable(const std::string& table);
 
 private:
     TSchemaChoiceOptions& Choice() const;

@@ -27,6 +27,7 @@ public:
     void SetSetType(const std::string& setType) override;
     void SetItemName(const std::string& name) override;
     void Commit() override { source_->Commit(); }
+    void ChooseTable(const std::string& table) override { source_->ChooseTable(table); }
 
     /// Columns named after the sample's, one row per sample row, each column
     /// as wide as its longest text (or name) but no wider than 200 pixels.

@@ -16,6 +16,8 @@ public:
     /// on request (a query's text) takes them now, so the next page proposes
     /// its collection and fields from what the user sees.
     virtual void Commit() {}
+    /// Chooses the table as the user would (a query source has none).
+    virtual void ChooseTable(const std::string& table) {}
 
     const std::string& SetType() const { return setType_; }
 

@@ -32,6 +32,11 @@ void TTableSourceController::SetItemName(const std::string& name) {
     table_.TableView().SelectTable(name);
 }
 
+void TTableSourceController::ChooseTable(const std::string& table) {
+    SetItemName(table);
+    table_.ViewChanged(nullptr);
+}
+
 TTableSourceOptions& TTableSourceController::TableSource() const {
     return OptionsAs<TTableSourceOptions>("TTableSourceOptions");
 }

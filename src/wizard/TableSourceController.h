@@ -17,6 +17,7 @@ public:
     void SetOptions(TDataConvertModel* model) override;
     void InitUIForSubControllers() override;
     void SetItemName(const std::string& name) override;
+    void ChooseTable(const std::string& table) override;
 
 private:
     TTableSourceOptions& TableSource() const;

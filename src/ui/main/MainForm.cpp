@@ -338,6 +338,9 @@ void TMainForm::RunWizard(TKind kind) { OpenSession(kind, std::string()); }
 void TMainForm::OpenSession(TKind kind, const std::string& fileName) {
     std::unique_ptr<TConvertWizard> wizard = TWizardKinds::Of(kind).NewWizard(*sessionManager_);
     if (fileName.empty()) {
+        // Started on a table of the source tree (its popup, or the menu
+        // while it is selected): the wizard starts from that table.
+        wizard->ChooseSourceTable(sourceView_->SelectedTable());
         wizard->Execute();
     } else {
         wizard->ExecuteLoaded(fileName);
