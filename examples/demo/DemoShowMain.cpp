@@ -1,5 +1,6 @@
 // Shows what a demo run left in MongoDB: per collection the number of
-// documents and the first document as JSON.
+// documents, the first document as JSON and, when there are more, the last
+// one (in a collection filled from several tables, a later table's).
 //   stilbrook-demo-show --port N --database demo [--host 127.0.0.1]
 
 #include <algorithm>
@@ -32,6 +33,11 @@ void ShowCollection(stilbrook::TMongoClient& client, const std::string& name) {
     stilbrook::TMongoQuery query(client, name, stilbrook::TBsonDocument(), stilbrook::TBsonDocument(), 1);
     stilbrook::TBsonDocument first;
     if (query.Next(first)) std::printf("%s\n", first.ToJson().c_str());
+    if (documents < 2) return;
+    stilbrook::TMongoQuery lastQuery(client, name, stilbrook::TBsonDocument(), stilbrook::TBsonDocument(),
+                                     stilbrook::TBsonDocument(), documents - 1);
+    stilbrook::TBsonDocument last;
+    if (lastQuery.Next(last)) std::printf("-- the last of them:\n%s\n", last.ToJson().c_str());
 }
 
 }  // namespace

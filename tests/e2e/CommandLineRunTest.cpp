@@ -160,7 +160,14 @@ TEST_F(CommandLineRunTest, SimilarTablesIntoOneCollectionDropOnceAndAppend) {
     std::string log = dirs_.File("sales.log");
     auto result = RunSession(Session("quarterly_sales.uls"), log);
     EXPECT_EQ(result.ExitCode, 0) << ReadAll(log);
-    EXPECT_EQ(Documents("sales_2023").size(), 1200u);
+    auto documents = Documents("sales_2023");
+    EXPECT_EQ(documents.size(), 1200u);
+    for (const auto& document : documents) {
+        // Every quarter follows the map: renamed fields, units left out.
+        ASSERT_EQ(document.Keys(), (std::vector<std::string>{"_id", "region", "month", "revenue", "salesRep", "soldOn"}))
+            << document.ToJson(false);
+        ASSERT_EQ(document.TypeOf("soldOn"), TBsonType::DateTime) << document.ToJson(false);
+    }
     ExpectEveryItemVerified(ReadAll(log));
     EXPECT_EQ(Occurrences(ReadAll(log), "] Verified: "), 3u);
     auto again = RunSession(Session("quarterly_sales.uls"), log);

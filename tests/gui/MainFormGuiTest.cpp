@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTableWidget>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -336,6 +338,39 @@ TEST_F(MainFormGuiTest, TheSourcePopupShowsDropsAndRefreshesTables) {
     EXPECT_EQ(Child(Folder("tvSource", 0), "fresh"), nullptr);
     view.RefreshItem->trigger();
     EXPECT_NE(Child(Folder("tvSource", 0), "fresh"), nullptr);
+}
+
+TEST_F(MainFormGuiTest, ConvertFromATableOfTheSourceTreeStartsTheWizardOnThatTable) {
+    LogOn();
+    Select("tvSource", Child(Folder("tvSource", 0), "suppliers"));
+    struct Case {
+        const char* action;
+        const char* page;
+    };
+    for (const Case& c : {Case{"actTableToCollection", "TOpenTableDlg"}, Case{"actTablesToCollections", "TSelectSourceDBSchemaDlg"}}) {
+        SCOPED_TRACE(c.action);
+        std::vector<std::string> chosen;
+        QTimer watcher;
+        watcher.setInterval(20);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->objectName() != QString::fromLatin1(c.page) || !window->isVisible()) continue;
+                if (auto* table = window->findChild<QComboBox*>(QStringLiteral("cbbSourceTable"))) {
+                    chosen.push_back(table->currentText().toStdString());
+                }
+                if (auto* list = window->findChild<QTableWidget*>(QStringLiteral("grdTableList"))) {
+                    for (int row = 0; row < list->rowCount(); ++row) {
+                        if (list->item(row, 0)->checkState() == Qt::Checked) chosen.push_back(list->item(row, 1)->text().toStdString());
+                    }
+                }
+                test::MessageCatcher no(QMessageBox::No);
+                window->close();
+            }
+        });
+        watcher.start();
+        main_->Action(c.action)->trigger();
+        EXPECT_EQ(chosen, std::vector<std::string>{"suppliers"});
+    }
 }
 
 TEST_F(MainFormGuiTest, TheTargetPopupViewsAndDropsCollections) {

@@ -78,9 +78,17 @@ TEST_F(ManyTablesWizardGuiTest, TablesRunIntoTheirOwnCollectionsWithTheirFieldMa
     EXPECT_EQ(items->item(0, 1)->text(), "regions");
     EXPECT_EQ(items->item(0, 2)->text(), "To Be Created");
     {
-        test::MessageCatcher messages;
+        // A new collection's fields are mapped like any other's.
+        std::vector<std::string> sources;
+        test::MessageCatcher dialogs(QMessageBox::Ok, [&](QDialog* dialog) {
+            auto* fields = dialog->findChild<QTableWidget*>(QStringLiteral("grdFields"));
+            ASSERT_NE(fields, nullptr);
+            for (int row = 0; row < fields->rowCount(); ++row) sources.push_back(fields->item(row, 2)->text().toStdString());
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        });
         emit items->cellClicked(0, 3);
-        EXPECT_EQ(messages.Texts, (std::vector<std::string>{"You need choice a destination item before config fields."}));
+        EXPECT_EQ(dialogs.Dialogs, 1);
+        EXPECT_EQ(sources, (std::vector<std::string>{"code", "name", "manager"})) << "each column under its own name";
     }
     Click(Page(2), "btnNext");
     ASSERT_TRUE(Page(3)->isVisible());

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -251,6 +252,43 @@ TEST_F(SessionRoundTripGuiTest, SimilarTablesAllFollowTheMapMadeOnTheFirst) {
     EXPECT_EQ(Texts(kMongoDatabase, "rt_sales"), fromWizard) << Output(3);
     RunFile(file, "rt_cli_uls");
     EXPECT_EQ(Texts("rt_cli_uls", "rt_sales"), fromWizard);
+}
+
+TEST_F(SessionRoundTripGuiTest, TheMapPageRefusesAMapThatWouldLoseAColumnAndSaysWhenANewSourceRebuildsIt) {
+    Open<T1To1Wizard>("TableToMongoCollection");
+    Choose(On<QComboBox>(0, "cbbSourceTable"), "suppliers");
+    Click(Page(0), "btnNext");
+    auto* fields = On<QTableWidget>(1, "grdFields");
+    struct Case {
+        const char* second;
+        const char* third;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"name", "name", "field #3 should not same as field #2 please change it."},
+        {"a/b", "a_b", "field #3 should not same as field #2 please change it."},  // shown as stored
+        {"x", "x..y", "field #3 (\"x..y\") has an empty part between its dots, please change it."},
+        {"a", "a.b",
+         "field #3 (\"a.b\") and field #2 (\"a\") cannot both be stored: one holds a value where the other needs "
+         "an embedded document, please change it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        fields->item(1, 2)->setText(c.second);
+        fields->item(2, 2)->setText(c.third);
+        test::MessageCatcher messages(QMessageBox::Ok);
+        Click(Page(1), "btnNext");
+        EXPECT_EQ(messages.Texts, std::vector<std::string>{c.message});
+        EXPECT_TRUE(Page(1)->isVisible()) << "the page stays";
+    }
+    fields->item(2, 2)->setText("contact");
+    EXPECT_TRUE(On<QLabel>(1, "lblMapNote")->text().isEmpty());
+    Click(Page(1), "btnBack");
+    Choose(On<QComboBox>(0, "cbbSourceTable"), "warehouses");
+    Click(Page(0), "btnNext");
+    EXPECT_EQ(Cell(fields, 1, 2), "name") << "the new source's own columns";
+    EXPECT_EQ(On<QLabel>(1, "lblMapNote")->text(),
+              "The source changed: the columns map was made anew from its columns.");
 }
 
 }  // namespace
