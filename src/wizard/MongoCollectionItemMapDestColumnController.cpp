@@ -60,6 +60,15 @@ void TMongoCollectionItemMapDestColumnController::AutoPickDestinations() {
     }
 }
 
+void TMongoCollectionItemMapDestColumnController::PickMissingDestinations() {
+    TGridControl& grid = Grid();
+    for (int row = 0; row < grid.RowCount(); ++row) {
+        if (!grid.Cell(C::kDestItem, row).empty()) continue;
+        const std::string name = DefaultName(grid.Cell(C::kSourceItem, row));
+        grid.SetCell(C::kDestItem, row, Exists(name) ? name : std::string(TItemMapItem::kToBeCreated));
+    }
+}
+
 void TMongoCollectionItemMapDestColumnController::SaveOptions() {
     if (Items == nullptr) return;
     TGridControl& grid = Grid();

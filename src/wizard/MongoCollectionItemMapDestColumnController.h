@@ -24,6 +24,8 @@ public:
     /// Each row goes to the collection named after its table when there is
     /// one, else to a new one; every row is included.
     void AutoPickDestinations();
+    /// `AutoPickDestinations` for the rows that have no destination yet.
+    void PickMissingDestinations();
     /// The row's collection, or "To Be Created".
     std::string Destination(int row) const;
     void SetDestination(int row, const std::string& name);

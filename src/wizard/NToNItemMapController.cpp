@@ -85,9 +85,12 @@ void TNToNItemMapController::SourceChanged() {
 }
 
 void TNToNItemMapController::DestChanged() {
+    // The collections page changes no more than the load type once it has
+    // listed the collections: the destinations and field maps chosen stay,
+    // and only rows without them get the proposals.
     dest_.FillDestinations(Collections());
-    dest_.AutoPickDestinations();
-    fields_.RefreshMaps();
+    dest_.PickMissingDestinations();
+    fields_.LoadOptions();
 }
 
 bool TNToNItemMapController::Refuse(const std::string& message, int row) {

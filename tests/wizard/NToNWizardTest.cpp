@@ -126,6 +126,20 @@ TEST_F(NToNWizardTest, MapFieldsOffersTheCollectionsFieldsAndTakesTypedNamesAsTy
     EXPECT_TRUE(Page(3).Shown);
 }
 
+TEST_F(NToNWizardTest, AnotherLoadTypeKeepsTheDestinationsAndFieldMapsChosen) {
+    ToItemMap();
+    Items().UserSetCell(2, 1, "archive");
+    FakeMapFieldsDialog::Last()->OnShow = [](FakeGrid& grid) { grid.SetCell(2, 0, "x"); };
+    Items().UserClickedCell(3, 1);
+    FakeMapFieldsDialog::Last()->OnShow = nullptr;
+    const std::string map = *Maps().FindFieldsMap("orders");
+    auto& loadType = Page(1).Form.Get<test::FakeRadioGroup>("rgConvertType");
+    loadType.Index = 1;
+    loadType.UserChanged();
+    EXPECT_EQ(Items().Column(2), (std::vector<std::string>{"customers", "archive", "To Be Created"}));
+    EXPECT_EQ(*Maps().FindFieldsMap("orders"), map);
+}
+
 TEST_F(NToNWizardTest, TheRunFillsEachCollectionAndTheGridShowsTheNewNames) {
     Page(0).Form.Get<FakeGrid>("grdTableList").SetChecked(0, 1, false);
     ToItemMap();
