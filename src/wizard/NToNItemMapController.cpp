@@ -116,8 +116,10 @@ bool TNToNItemMapController::Validate() {
         const std::string source = grid.Cell(C::kSourceItem, row);
         const std::string prefix = "please config collection #" + std::to_string(row + 1) + " " + source;
         const std::string* map = maps.FindFieldsMap(source);
-        // A new collection left unmapped takes every column under its own name.
-        if (map == nullptr && dest_.Destination(row) == TItemMapItem::kToBeCreated) continue;
+        // A new collection (proposed, or a name typed) left unmapped takes
+        // every column under its own name.
+        const std::string dest = dest_.Destination(row);
+        if (map == nullptr && (dest == TItemMapItem::kToBeCreated || !dest_.Exists(dest))) continue;
         if (map == nullptr) return Refuse(prefix + " fields", row);
         const std::vector<std::string> entries = map->empty() ? std::vector<std::string>() : Split(*map, '|');
         for (std::size_t j = 0; j < entries.size(); ++j) {

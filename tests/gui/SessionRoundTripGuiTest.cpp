@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 
 #include <Qsci/qsciscintilla.h>
@@ -216,6 +217,33 @@ TEST_F(SessionRoundTripGuiTest, TablesIntoCollectionsWithATypedNewCollectionAndI
     EXPECT_EQ(Texts("rt_cli_ula", "rt_regions"), regions);
     RunFile(file, "rt_cli_ula");
     EXPECT_EQ(Texts("rt_cli_ula", "sales_2023_q1").size(), 400u) << "a second run replaces too";
+}
+
+TEST_F(SessionRoundTripGuiTest, TwoTablesTypedIntoOneCollectionWithReplaceAreBothKept) {
+    Open<TNToNWizard>("TableSetToMongoCollectionSet");
+    Choose(On<QComboBox>(0, "cbbSourceSchema"), "sales");
+    auto* tables = On<QTableWidget>(0, "grdTableList");
+    for (int row = 0; row < tables->rowCount(); ++row) {
+        const QString name = Cell(tables, row, 1);
+        if (name != "sales_2023_q2" && name != "sales_2023_q3") tables->item(row, 0)->setCheckState(Qt::Unchecked);
+    }
+    Click(Page(0), "btnNext");
+    Page(1)->findChild<QRadioButton*>(QStringLiteral("rbReplace"))->click();
+    Click(Page(1), "btnNext");
+    auto* items = On<QTableWidget>(2, "grdTables");
+    ASSERT_EQ(items->rowCount(), 2);
+    items->item(0, 2)->setText("rt_both");
+    items->item(1, 2)->setText("rt_both");
+    {
+        test::MessageCatcher messages(QMessageBox::Ok);
+        Click(Page(2), "btnNext");
+        ASSERT_TRUE(messages.Texts.empty()) << "a typed new collection needs no map of its own: " << messages.Texts.front();
+    }
+    EXPECT_EQ(On<QSpinBox>(3, "edtErrorsToAllow")->text(), "0 (no limit)") << "the box says what 0 means";
+    Click(Page(3), "btnNext");
+    EXPECT_EQ(servers_->Count(kMongoDatabase, "rt_both"), 800) << "the second table did not drop the first\n"
+                                                               << Output(4);
+    EXPECT_EQ(Output(4).find("NOT VERIFIED"), std::string::npos) << Output(4);
 }
 
 TEST_F(SessionRoundTripGuiTest, SimilarTablesAllFollowTheMapMadeOnTheFirst) {
