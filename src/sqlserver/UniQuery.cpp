@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/LocaleInfo.h"
@@ -42,11 +43,21 @@ public:
     char DecimalSeparator = '.';
     std::optional<std::int64_t> Count;
     std::exception_ptr CountError;
+    /// An error the server sent after the rows of the last fetch (SQL Server
+    /// raises conversion, arithmetic and deadlock errors in mid-result):
+    /// raised once those rows are read, so the end of the result is never
+    /// taken for the end of the table.
+    std::exception_ptr PendingError;
 
     void Run(const TUniQuery& owner, const std::string& sql);
     void Settle(const TRowsAffectedHandler& onRowsAffected);
     void PrepareColumns(SQLSMALLINT count);
     void FetchBlock();
+    /// Keeps the statement's error diagnostics, if any, as `PendingError`;
+    /// warnings (SQLSTATE class 01) are not errors.
+    void NotePendingError();
+    /// Raises the pending error, the result ending there.
+    void RaisePendingError();
     void RenderRow();
     void ReleaseSession(const TUniQuery& owner);
 };
@@ -107,14 +118,52 @@ void TUniQuery::TState::PrepareColumns(SQLSMALLINT count) {
     Offsets.assign(Columns.size() + 1, 0);
 }
 
+void TUniQuery::TState::NotePendingError() {
+    SQLCHAR state[8] = {0};
+    SQLCHAR text[16] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLRETURN rc = SQLGetDiagRec(SQL_HANDLE_STMT, Statement.Get(), record, state, &native, text, sizeof text,
+                                     &length);
+        if (!TOdbcHandle::Succeeded(rc)) return;
+        if (state[0] == '0' && state[1] == '1') continue;
+        try {
+            Statement.Raise("SQLFetch");
+        } catch (const EUniError& error) {
+            // The rows before it were good; the number tells which error
+            // ended the rest (241: a conversion, 8134: a division by zero).
+            std::string number = error.NativeError() != 0
+                                     ? "SQL Server error " + std::to_string(error.NativeError()) + ": "
+                                     : std::string();
+            PendingError = std::make_exception_ptr(
+                EUniError(number + error.what(), error.SqlState(), error.NativeError()));
+        }
+        return;
+    }
+}
+
+void TUniQuery::TState::RaisePendingError() {
+    Eof = true;
+    std::rethrow_exception(std::exchange(PendingError, nullptr));
+}
+
 void TUniQuery::TState::FetchBlock() {
     RowInBlock = 0;
     RowsFetched = 0;
+    if (PendingError) RaisePendingError();
     SQLRETURN rc = SQLFetch(Statement.Get());
     if (rc == SQL_NO_DATA) {
         RowsFetched = 0;
-    } else {
+        NotePendingError();
+        if (PendingError) RaisePendingError();
+    } else if (!TOdbcHandle::Succeeded(rc)) {
+        // A fetch that fails is the same error as one sent beside rows.
+        NotePendingError();
+        if (PendingError) RaisePendingError();
         Statement.Check(rc, "SQLFetch");
+    } else {
+        if (rc == SQL_SUCCESS_WITH_INFO) NotePendingError();
         if (Unbound) {
             RowsFetched = 1;
             for (std::size_t i = 0; i < Columns.size(); ++i) {
@@ -196,6 +245,7 @@ void TUniQuery::Close() {
     state.RowText.clear();
     state.Count.reset();
     state.CountError = nullptr;
+    state.PendingError = nullptr;
 }
 
 bool TUniQuery::Active() const { return state_->Active; }
@@ -212,6 +262,7 @@ void TUniQuery::Next() {
     // A short block is the last one. Fetching past it would make FreeTDS read
     // on into the batch's next results and lose their affected-row counts.
     if (state.RowsFetched < state.ArraySize) {
+        if (state.PendingError) state.RaisePendingError();
         state.Eof = true;
         return;
     }

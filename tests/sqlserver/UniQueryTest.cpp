@@ -168,6 +168,34 @@ TEST_F(UniQueryTest, RowsCrossFetchBlocksInOrder) {
     }
 }
 
+TEST_F(UniQueryTest, AnErrorInTheMiddleOfAResultIsRaisedAfterTheRowsBeforeIt) {
+    // Row 60 holds a date the server cannot convert: it sends rows 1 to 59,
+    // then its error.
+    std::string inserts = "create table Dates (n int, d date)\nGO\n";
+    for (int i = 1; i <= 80; ++i) {
+        inserts += "insert into Dates values (" + std::to_string(i) + ", '" +
+                   (i == 60 ? std::string("garbage") : std::string("2021-01-01")) + "')\n";
+    }
+    Run(inserts);
+    for (int fetchRows : {1, 7, 59, 500}) {
+        SCOPED_TRACE(fetchRows);
+        TUniQuery query(Db());
+        query.SetFetchRows(fetchRows);
+        query.SQL = "select n, d from Dates order by n";
+        std::int64_t read = 0;
+        try {
+            for (query.Open(); !query.Eof(); query.Next()) ASSERT_EQ(query.AsText(0), std::to_string(++read));
+            ADD_FAILURE() << "the result ended without the error after " << read << " rows";
+        } catch (const EUniError& error) {
+            EXPECT_EQ(read, 59);
+            EXPECT_EQ(error.NativeError(), 241);
+            EXPECT_EQ(std::string(error.what()),
+                      "SQL Server error 241: Conversion failed when converting date and/or time from character string.");
+        }
+        EXPECT_TRUE(query.Eof());
+    }
+}
+
 TEST_F(UniQueryTest, LargeValuesArriveWholeInPieces) {
     std::string unicode;
     for (int i = 0; i < 40000; ++i) unicode += i % 7 == 0 ? "\xC3\xA9" : i % 11 == 0 ? "\xE2\x82\xAC" : "k";
