@@ -107,8 +107,8 @@ public:
     void SetValue(int index, std::string_view value) override;
     void SetNull(int index) override;
     /// Inserts the row's document, or adds it to the batch (sent when full).
-    /// Raises for a document no server would take (an empty field name) in
-    /// either mode, before it is taken.
+    /// Raises for a document no server would take (an empty key in a document
+    /// read from a value's text) in either mode, before it is taken.
     void Write() override;
     bool IsBatch() const override { return batchSize_ > 1; }
     /// Sends every document of the batch, up to the first one refused.

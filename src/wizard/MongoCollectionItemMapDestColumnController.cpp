@@ -51,21 +51,22 @@ void TMongoCollectionItemMapDestColumnController::SetDestination(int row, const 
     Grid().SetCell(C::kDestItem, row, name);
 }
 
+void TMongoCollectionItemMapDestColumnController::ProposeDestination(int row) {
+    const std::string name = DefaultName(Grid().Cell(C::kSourceItem, row));
+    Grid().SetCell(C::kDestItem, row, Exists(name) ? name : std::string(TItemMapItem::kToBeCreated));
+}
+
 void TMongoCollectionItemMapDestColumnController::AutoPickDestinations() {
     TGridControl& grid = Grid();
     for (int row = 0; row < grid.RowCount(); ++row) {
-        const std::string name = DefaultName(grid.Cell(C::kSourceItem, row));
-        grid.SetCell(C::kDestItem, row, Exists(name) ? name : std::string(TItemMapItem::kToBeCreated));
+        ProposeDestination(row);
         grid.SetChecked(C::kInclude, row, true);
     }
 }
 
 void TMongoCollectionItemMapDestColumnController::PickMissingDestinations() {
-    TGridControl& grid = Grid();
-    for (int row = 0; row < grid.RowCount(); ++row) {
-        if (!grid.Cell(C::kDestItem, row).empty()) continue;
-        const std::string name = DefaultName(grid.Cell(C::kSourceItem, row));
-        grid.SetCell(C::kDestItem, row, Exists(name) ? name : std::string(TItemMapItem::kToBeCreated));
+    for (int row = 0; row < Grid().RowCount(); ++row) {
+        if (Grid().Cell(C::kDestItem, row).empty()) ProposeDestination(row);
     }
 }
 

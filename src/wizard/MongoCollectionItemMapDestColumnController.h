@@ -37,6 +37,8 @@ public:
 
 private:
     TGridControl& Grid() const;
+    /// The row's destination: the collection of the table's name, else a new one.
+    void ProposeDestination(int row);
     std::vector<std::string> collections_;
 };
 
