@@ -22,10 +22,19 @@ bool TCmdLineProcessor::LogFileFailed() const {
     return fileAppender_ != nullptr && fileAppender_->Failed();
 }
 
+bool TCmdLineProcessor::ReportFailed() const {
+    return LogFileFailed() || (streamAppender_ != nullptr && streamAppender_->Failed());
+}
+
 bool TCmdLineProcessor::OpenLog() {
     logFileName_ = params_.Value("logfile");
     if (logFileName_.empty()) {
-        appender_ = std::make_unique<TStreamLogAppender>(stdout);
+        // A closed pipe (stilbrook ... | head) must not end the run: the
+        // rest of the report goes to standard error.
+        auto stream = std::make_unique<TStreamLogAppender>(stdout);
+        stream->SetFallback(stderr);
+        streamAppender_ = stream.get();
+        appender_ = std::move(stream);
     } else {
         // Standard error, because the log file is what cannot say it.
         std::string trouble = TFileLogAppender::PrepareFile(logFileName_);
@@ -60,7 +69,7 @@ TRunStatus TCmdLineProcessor::Execute(const std::vector<std::string>& parameters
     if (!OpenLog()) return TRunStatus::Failed;
     TRunStatus status = ProcessOrLog();
     // The log is the proof of the run; an incomplete one fails it.
-    return LogFileFailed() ? TRunStatus::Failed : status;
+    return ReportFailed() ? TRunStatus::Failed : status;
 }
 
 }  // namespace stilbrook

@@ -10,6 +10,7 @@ namespace stilbrook {
 
 class TConvertSessionObjectFactory;
 class TFileLogAppender;
+class TStreamLogAppender;
 class TLogAppender;
 class TLogger;
 
@@ -52,6 +53,9 @@ protected:
     TLogAppender* LogAppender() const { return appender_.get(); }
     /// Whether a line could not be written to the log file.
     bool LogFileFailed() const;
+    /// Whether a line did not reach where the report goes (the log file, or
+    /// standard output) and went to standard error instead.
+    bool ReportFailed() const;
 
 private:
     bool OpenLog();
@@ -62,6 +66,7 @@ private:
     TConvertSessionObjectFactory* sessionFactory_;
     std::unique_ptr<TLogAppender> appender_;
     TFileLogAppender* fileAppender_ = nullptr;
+    TStreamLogAppender* streamAppender_ = nullptr;
 };
 
 }  // namespace stilbrook

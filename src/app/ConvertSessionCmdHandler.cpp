@@ -1,5 +1,6 @@
 #include "app/ConvertSessionCmdHandler.h"
 
+#include "app/StopSignals.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/LogConvertOutputer.h"
 #include "session/ConvertGlobalStore.h"
@@ -11,7 +12,8 @@ namespace stilbrook {
 namespace {
 
 TRunStatus StatusOf(bool completed, const TConvertSessionExecutor& executor) {
-    if (!completed || executor.ItemsFailed() > 0) return TRunStatus::Failed;
+    // A run a signal stopped did not do its job, whatever its items did.
+    if (!completed || executor.ItemsFailed() > 0 || !executor.StopReason().empty()) return TRunStatus::Failed;
     return executor.FailedItems().empty() ? TRunStatus::Success : TRunStatus::Partly;
 }
 
@@ -32,6 +34,10 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
     convertExecutor.SetConvertOutputer(outputer.get());
     convertExecutor.Flag = true;
     convertExecutor.SetCountTargets(CountTargets);
+    convertExecutor.SetStopSource([] {
+        int signal = TStopSignals::Received();
+        return signal == 0 ? std::string() : TStopSignals::Name(signal);
+    });
     bool completed = convertExecutor.Execute();
     TRunStatus status = StatusOf(completed, convertExecutor);
     TConvertGlobalStore::CommandLineConvertType().Set(nullptr);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/DisplayCheck.h"
+#include "app/StopSignals.h"
 #include "engine/DBConvertGlobalStore.h"
 #include "engine/DBConvertObjectFactory.h"
 #include "engine/MongoConvertGlobalStore.h"
@@ -47,6 +48,9 @@ int TPellucor::RunCommandLine() {
             return mongo->Logon().LogonFromParams(params);
         };
     }
+    // From the start: a signal during the logons stops the run before its
+    // first item.
+    TStopSignals signals;
     TPellucorCmdLineProcessor processor(&SessionObjectFactory(), SourceLogon(), target);
     return static_cast<int>(processor.Execute(Parameters()));
 }

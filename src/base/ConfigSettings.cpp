@@ -56,6 +56,7 @@ TConfigSettings TConfigSettings::ReadFile(const std::string& path) {
     settings.WriteRetryPauseMs =
         ReadCount(ini, "Convert", "WriteRetryPauseMs", kDefaultWriteRetryPauseMs, kMaxWriteRetryPauseMs);
     settings.VerifyCounts = ini.ReadBool("Convert", "VerifyCounts", false);
+    settings.AtomicReplace = ini.ReadBool("Convert", "AtomicReplace", true);
     settings.MongoBatchSize = std::max(1, ReadCount(ini, "Convert", "MongoBatchSize", kDefaultMongoBatchSize,
                                                     kMaxMongoBatchSize));
     settings.TypeBySource = ini.ReadBool("Convert", "TypeBySource", true);

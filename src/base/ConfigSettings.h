@@ -53,6 +53,10 @@ public:
     /// "Convert"/"VerifyCounts": after each item that emptied its
     /// collection, count the collection and compare with the rows written.
     bool VerifyCounts = false;
+    /// "Convert"/"AtomicReplace": a "Replace" load fills a staging
+    /// collection and puts it in place of the collection once it has
+    /// verified; 0 empties the collection first, as older versions did.
+    bool AtomicReplace = true;
 
     static constexpr const char* kBuiltInPasswordKey = "Veltrane Stilbrook";
     static constexpr const char* kDefaultOdbcDriver = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";

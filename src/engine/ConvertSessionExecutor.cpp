@@ -18,6 +18,8 @@
 #include "platform/UserFolders.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertTypeOptions.h"
+#include "session/DestOptions.h"
+#include "session/DestSetOptions.h"
 
 namespace stilbrook {
 
@@ -31,6 +33,21 @@ std::string TConvertSessionExecutor::ItemNoun(const std::string& convertType) {
 void TConvertSessionExecutor::SetSession(TConvertSession* session) {
     TSessionExecutor::SetSession(session);
     converter_.SetConvertItem(session ? &session->ConvertItem() : nullptr);
+    converter_.SetPump([this] { AfterRow(); });
+}
+
+void TConvertSessionExecutor::AfterRow() {
+    if (pump_) pump_();
+    PollStopSource();
+    if (stopped_) converter_.StopRequested = true;
+}
+
+void TConvertSessionExecutor::PollStopSource() {
+    if (!stopReason_.empty() || !stopSource_) return;
+    std::string reason = stopSource_();
+    if (reason.empty()) return;
+    stopReason_ = reason;
+    Stop();
 }
 
 void TConvertSessionExecutor::SetConvertOutputer(TConvertOutputer* outputer) {
@@ -96,15 +113,23 @@ void TConvertSessionExecutor::Convert() {
     succeeded_.clear();
     itemsFailed_ = 0;
     unverified_.clear();
+    targetFailed_ = false;
+    stopReason_.clear();
+    runCounts_ = TItemCounts();
     converter_.BeginRun();
     Report("Start Convert");
     int reached = 0;
     for (int i = 0; i < itemCount_ && !stopped_; ++i) {
+        PollStopSource();
+        if (stopped_) break;
         ++reached;
+        if (!OneTargetRun()) targetFailed_ = false;
         std::string itemName;
         if (!ConfigItem(i, itemName)) continue;
         ConvertItem(i, itemName);
     }
+    EndWriterRun();
+    if (!stopReason_.empty()) Report("Stopped by " + stopReason_ + " after " + runCounts_.Text());
     stopped_ = false;
     Report("Total Convert Records: " + std::to_string(totalRecords_));
     Report("End Convert");
@@ -124,6 +149,7 @@ bool TConvertSessionExecutor::ConfigItem(int index, std::string& itemName) {
         if (itemName.empty()) itemName = "Item on index: " + std::to_string(index);
         failed_.push_back(itemName);
         ++itemsFailed_;
+        targetFailed_ = true;
         return false;
     }
 }
@@ -140,8 +166,11 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
             TLog::GetLogger().Debug(trace);
             ReportFailure(error, "GridDataConverter.Execute");
             Report(converter_.Counts().FailureLine());
+            AddRunCounts();
             failed_.push_back(itemName);
             ++itemsFailed_;
+            targetFailed_ = true;
+            SettleTarget();
             return;
         }
     }
@@ -153,13 +182,65 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
     }
     const TConvertStatus& status = converter_.Status();
     totalRecords_ += status.Converted;
-    if (!Verify(itemName)) return;
+    bool verified = Verify(itemName);
+    // Rows the target refused are in the rejected-rows file and counted; a
+    // load cut short is not the table.
+    if (!verified || converter_.StoppedEarly()) targetFailed_ = true;
+    bool settled = SettleTarget();
+    if (!verified) return;
+    if (!settled) {
+        failed_.push_back(itemName);
+        ++itemsFailed_;
+        return;
+    }
     bool partly = converter_.StopRequested || status.Errors > 0;
     (partly ? failed_ : succeeded_).push_back(itemName);
     PassItemStatus(partly ? "Partly" : "Success");
 }
 
+TDataWriter* TConvertSessionExecutor::Writer() {
+    return Session() != nullptr ? Session()->ConvertItem().DataWriter : nullptr;
+}
+
+bool TConvertSessionExecutor::OneTargetRun() const {
+    return Session()->DestSet().DestOptions().InNTo1Run;
+}
+
+bool TConvertSessionExecutor::SettleTarget() {
+    TDataWriter* writer = Writer();
+    if (writer == nullptr) return true;
+    // The tables of an N-to-1 run fill one collection: it is settled after
+    // the last of them, and a table that failed anywhere fails it.
+    if (OneTargetRun() && !Session()->DestSet().DestOptions().IsLastItem) return true;
+    if (targetFailed_) writer->FailTarget();
+    targetFailed_ = false;
+    try {
+        writer->SettleTarget();
+        return true;
+    } catch (const std::exception& error) {
+        ReportFailure(error, "DataWriter.SettleTarget");
+        return false;
+    }
+}
+
+void TConvertSessionExecutor::EndWriterRun() {
+    try {
+        if (TDataWriter* writer = Writer()) writer->EndRun();
+    } catch (const std::exception& error) {
+        TLog::GetLogger().Error(std::string("In DataWriter.EndRun, ") + error.what());
+    }
+}
+
+void TConvertSessionExecutor::AddRunCounts() {
+    TItemCounts counts = converter_.Counts();
+    runCounts_.Read += counts.Read;
+    runCounts_.Written += counts.Written;
+    runCounts_.Rejected += counts.Rejected;
+    runCounts_.Skipped += counts.Skipped;
+}
+
 bool TConvertSessionExecutor::Verify(const std::string& itemName) {
+    AddRunCounts();
     TItemCounts counts = converter_.Counts();
     Report(counts.VerificationLine());
     if (!counts.Balanced()) {

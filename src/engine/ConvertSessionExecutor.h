@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/GridDataConverter.h"
+#include "engine/ItemCounts.h"
 #include "engine/SessionExecutor.h"
 
 namespace stilbrook {
 
 class TBatchOutputer;
 class TConvertOutputer;
+class TDataWriter;
 
 /// Runs the items of a conversion session in order through the row loop and
 /// reports each item's result and a summary of the run.
@@ -32,7 +34,13 @@ public:
     /// with the rows written into it.
     void SetCountTargets(bool countTargets) { countTargets_ = countTargets; }
     /// Called after every row (the graphical run lets window events through).
-    void SetPump(std::function<void()> pump) { converter_.SetPump(std::move(pump)); }
+    void SetPump(std::function<void()> pump) { pump_ = std::move(pump); }
+    /// Asked before each item and after every row; a reason it gives (such as
+    /// "SIGTERM") stops the run as `Stop` does, and the run ends with
+    /// "Stopped by <reason> after R rows read, W written, B rejected".
+    void SetStopSource(std::function<std::string()> source) { stopSource_ = std::move(source); }
+    /// Why the last run was stopped by its stop source; empty when it was not.
+    const std::string& StopReason() const { return stopReason_; }
 
     bool Stopped() const { return stopped_; }
     int ItemCount() const { return itemCount_; }
@@ -60,6 +68,19 @@ private:
     bool ConfigItem(int index, std::string& itemName);
     void ConvertItem(int index, const std::string& itemName);
     void ReportSummary(const std::string& noun, int reached);
+    /// The writer of the item configured last; null before the first.
+    TDataWriter* Writer();
+    /// Whether every item of the session fills one collection.
+    bool OneTargetRun() const;
+    /// Settles the item's target after its last item; false (the failure
+    /// reported) when the target refused.
+    bool SettleTarget();
+    void EndWriterRun();
+    /// After every row: lets the pump run, and a stop from anywhere reach
+    /// the row loop, which forgets requests made before its item started.
+    void AfterRow();
+    void PollStopSource();
+    void AddRunCounts();
     /// Logs the item's counts; false (and the item failed) when they do not
     /// add up.
     bool Verify(const std::string& itemName);
@@ -80,6 +101,14 @@ private:
     std::vector<std::string> unverified_;
     int itemsFailed_ = 0;
     bool countTargets_ = false;
+    /// An item into the target not settled yet failed, stopped or did not
+    /// verify.
+    bool targetFailed_ = false;
+    std::function<void()> pump_;
+    std::function<std::string()> stopSource_;
+    std::string stopReason_;
+    /// The rows of every item of the run so far.
+    TItemCounts runCounts_;
 };
 
 }  // namespace stilbrook

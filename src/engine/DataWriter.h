@@ -28,6 +28,17 @@ public:
     virtual void BeforeWork() {}
     /// Once after the last row.
     virtual void AfterWork() {}
+    /// An item into the current target failed, stopped or did not verify: a
+    /// load that replaces the target must not put its rows in place.
+    virtual void FailTarget() {}
+    /// After the last item into the current target (each item, or the last
+    /// of an N-to-1 run): a load that replaces the target puts its rows in
+    /// place now unless an item failed, else leaves the target as it was.
+    /// Raises when the target refuses the swap; the target is as it was.
+    virtual void SettleTarget() {}
+    /// Once when a run ends however it ends: whatever load is not settled
+    /// leaves its target as it was.
+    virtual void EndRun() {}
     virtual void BeginRecord() {}
     /// One column value of the current row; the view is valid only during the call.
     virtual void SetValue(int index, std::string_view value) {}

@@ -7,6 +7,7 @@ namespace stilbrook {
 
 bool TIterativeConverter::Execute() {
     RowsThisRun = 0;
+    stoppedEarly_ = false;
     try {
         Init();
         if (SkipItem()) {
@@ -51,8 +52,12 @@ void TIterativeConverter::RunLoop() {
 }
 
 bool TIterativeConverter::ShouldStop() {
-    if (StopRequested) return true;
+    if (StopRequested) {
+        stoppedEarly_ = true;
+        return true;
+    }
     if (ErrorsToAllow > 0 && status_.Errors > ErrorsToAllow) {
+        stoppedEarly_ = true;
         status_.LimitText = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
         TLog::GetLogger().Info(status_.LimitText);
         status_.FireLimit();

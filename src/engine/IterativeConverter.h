@@ -27,6 +27,9 @@ public:
     std::string Step;
 
     TConvertStatus& Status() { return status_; }
+    /// Whether the last item's loop ended before its source did: a stop
+    /// request or the error allowance.
+    bool StoppedEarly() const { return stoppedEarly_; }
 
     /// Converts one item; `Finalize` runs whatever happens.
     bool Execute();
@@ -59,6 +62,7 @@ private:
 
     TConvertStatus status_;
     std::function<void()> pump_;
+    bool stoppedEarly_ = false;
 };
 
 }  // namespace stilbrook

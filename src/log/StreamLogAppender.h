@@ -13,13 +13,21 @@ class TStreamLogAppender : public TLogAppender {
 public:
     explicit TStreamLogAppender(std::FILE* stream) : stream_(stream) {}
 
-    void Append(const std::string& text) override { WriteLine(stream_, text); }
+    /// A line the stream does not take (a closed pipe) goes to the fallback
+    /// stream, and so does every later line.
+    void Append(const std::string& text) override;
+    void SetFallback(std::FILE* stream) { fallback_ = stream; }
+    /// Whether a line went to the fallback stream instead.
+    bool Failed() const { return failed_; }
 
-    /// "[<local time>] " + text + "\n", flushed at once.
-    static void WriteLine(std::FILE* stream, const std::string& text);
+    /// "[<local time>] " + text + "\n", flushed at once; false when the
+    /// stream did not take it.
+    static bool WriteLine(std::FILE* stream, const std::string& text);
 
 private:
     std::FILE* stream_;
+    std::FILE* fallback_ = nullptr;
+    bool failed_ = false;
 };
 
 }  // namespace stilbrook

@@ -7,12 +7,14 @@
 #include "base/ConfigSettings.h"
 #include "log/Log.h"
 #include "log/Logger.h"
+#include "log/RunLog.h"
 #include "mongo/BsonAccess.h"
 #include "mongo/FieldPaths.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoCommandError.h"
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoValueText.h"
+#include "mongo/StagingCollection.h"
 #include "mongo/TargetLock.h"
 #include "parsing/DateFormatParser.h"
 #include "parsing/ShellDateText.h"
@@ -43,6 +45,8 @@ void TMongoWriter::SetCollection(const std::string& collection) {
     WaitForInFlight();  // the insert in flight names the collection
     if (collection != collection_) lock_.reset();
     collection_ = collection;
+    bool staged = staging_ != nullptr && staging_->Target() == collection_;
+    writeCollection_ = staged ? staging_->Name() : collection_;
     BindColumns();
 }
 
@@ -120,7 +124,7 @@ void TMongoWriter::BeforeWork() {
     // what the run wrote there before.
     auto started = startedThisRun_.find(collection_);
     if (started == startedThisRun_.end()) {
-        DropCollectionIfNeed();
+        StartReplace();
         startedThisRun_[collection_] = emptiedAt_ < 0 ? -1 : 0;
     } else if (started->second >= 0) {
         emptiedAt_ = writtenCount_ - started->second;
@@ -134,9 +138,80 @@ void TMongoWriter::NoteLeftCollection() {
     if (started != startedThisRun_.end()) started->second = writtenCount_ - emptiedAt_;
 }
 
+void TMongoWriter::StartReplace() {
+    if (LowerCase(loadType_) != "replace") return;
+    // A load that an item before left unsettled never goes in place.
+    if (staging_) AbandonStaging("the run moved on before its load was settled");
+    TMongoClient& client = Client();
+    std::string why;
+    if (!TConfigSettings::Current().AtomicReplace) {
+        DropCollectionIfNeed();
+        return;
+    }
+    if (TStagingCollection::CannotSwap(client, collection_, why)) {
+        TRunLog::Warn("Collection " + client.Database() + "." + collection_ +
+                               " cannot be replaced in one step (" + why +
+                               "): it is emptied first and filled as the rows come");
+        DropCollectionIfNeed();
+        return;
+    }
+    auto staging = std::make_unique<TStagingCollection>(client.Database(), collection_);
+    staging->Create(client);
+    TRunLog::Info("Loading into " + client.Database() + "." + staging->Name() + "; it replaces " +
+                           client.Database() + "." + collection_ + " when the load has verified");
+    staging_ = std::move(staging);
+    writeCollection_ = staging_->Name();
+    emptiedAt_ = writtenCount_;
+}
+
 void TMongoWriter::AfterWork() {
     WaitForInFlight();
+    if (!staging_) lock_.reset();
+}
+
+void TMongoWriter::FailTarget() {
+    if (staging_) staging_->Broken = true;
+}
+
+void TMongoWriter::SettleTarget() {
+    WaitForInFlight();
+    if (staging_ && staging_->Broken) {
+        AbandonStaging("an item into it failed or was stopped");
+    } else if (staging_) {
+        std::unique_ptr<TStagingCollection> staging = std::move(staging_);
+        writeCollection_ = collection_;
+        TMongoClient& client = Client();
+        try {
+            staging->SwapIn(client);
+        } catch (const std::exception& error) {
+            staging->Drop(client);
+            lock_.reset();
+            throw EStilbrook("MongoDB did not put the loaded documents in place of " + client.Database() + "." +
+                             staging->Target() + ": " + error.what() +
+                             ". The collection is left as it was; \"AtomicReplace=0\" in section [Convert] of "
+                             "config.ini replaces it by emptying it first.");
+        }
+    }
     lock_.reset();
+}
+
+void TMongoWriter::EndRun() {
+    WaitForInFlight();
+    if (staging_) AbandonStaging("the run ended before its load was complete");
+    lock_.reset();
+}
+
+void TMongoWriter::AbandonStaging(const std::string& why) {
+    std::unique_ptr<TStagingCollection> staging = std::move(staging_);
+    writeCollection_ = collection_;
+    std::string target = staging->Database() + "." + staging->Target();
+    TRunLog::Warn("Collection " + target + " is left as it was: " + why);
+    try {
+        staging->Drop(Client());
+    } catch (const std::exception& error) {
+        TRunLog::Warn("The staging collection " + staging->Name() + " stays until the next run of " +
+                               target + " (" + error.what() + ")");
+    }
 }
 
 bool TMongoWriter::HoldsLock() const { return lock_ != nullptr; }
@@ -214,13 +289,13 @@ void TMongoWriter::CheckDocument() const {
 void TMongoWriter::WriteOne() {
     TMongoClient& client = Client();
     std::string lostReason;
-    if (!client.TryInsert(collection_, document_, lostReason, false)) {
+    if (!client.TryInsert(writeCollection_, document_, lostReason, false)) {
         RetryLostInsert(client, std::move(lostReason));
     }
     ++writtenCount_;
 }
 
-std::int64_t TMongoWriter::CountDocuments() { return Client().Count(collection_); }
+std::int64_t TMongoWriter::CountDocuments() { return Client().Count(writeCollection_); }
 
 /// For a document filled without BeginRecord: the driver would give it a new
 /// id on every attempt, so a retry could store it twice.
@@ -244,7 +319,7 @@ void TMongoWriter::RetryWhileLost(TMongoClient& client, std::string reason,
     const int attempts = settings.WriteRetries + 1;
     int pauseMs = settings.WriteRetryPauseMs;
     for (int number = 2; number <= attempts; ++number) {
-        TLog::GetLogger().Warn("MongoDB at " + client.Server() + " is out of reach (" + reason +
+        TRunLog::Warn("MongoDB at " + client.Server() + " is out of reach (" + reason +
                                "); attempt " + std::to_string(number) + " of " +
                                std::to_string(attempts) + " in " + std::to_string(pauseMs) + " ms");
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
@@ -260,12 +335,12 @@ void TMongoWriter::RetryWhileLost(TMongoClient& client, std::string reason,
 /// answer was lost; false with `reason` while the server is out of reach.
 bool TMongoWriter::RetryInsert(TMongoClient& client, std::string& reason) {
     try {
-        return client.TryInsert(collection_, document_, reason, false);
+        return client.TryInsert(writeCollection_, document_, reason, false);
     } catch (const EMongoCommandError& error) {
         if (error.Code() != kDuplicateKey) throw;
         try {
-            if (client.HoldsExactly(collection_, document_)) {
-                TLog::GetLogger().Info("MongoDB at " + client.Server() +
+            if (client.HoldsExactly(writeCollection_, document_)) {
+                TRunLog::Info("MongoDB at " + client.Server() +
                                        " had stored the row on an earlier attempt");
                 return true;
             }

@@ -22,6 +22,7 @@ namespace stilbrook {
 
 class TDateFormatParser;
 class TMongoConnection;
+class TStagingCollection;
 class TTargetLock;
 
 /// The writer of a collection destination: turns each row's text values into
@@ -66,10 +67,17 @@ class TTargetLock;
 /// while the insert is in flight: everything else that reaches the server
 /// waits for it first.
 ///
-/// From `BeforeWork` to `AfterWork` the writer holds the user's lock of its
-/// collection (TTargetLock), so that a second run into the same collection
-/// fails before it drops or writes anything. The lock goes when the writer
-/// moves to another collection or is destroyed, too.
+/// A "Replace" load writes into a staging collection (TStagingCollection)
+/// and puts it in place of the collection when the last item into it has
+/// verified (`SettleTarget`); a failed or stopped load drops it, and the
+/// collection stays as it was. With "Convert"/"AtomicReplace" off, or for a
+/// collection renaming cannot replace, the collection is emptied first.
+///
+/// From `BeforeWork` to `AfterWork` (or `SettleTarget` for a staged load)
+/// the writer holds the user's lock of its collection (TTargetLock), so that
+/// a second run into the same collection fails before it drops or writes
+/// anything. The lock goes when the writer moves to another collection or is
+/// destroyed, too.
 class TMongoWriter : public TDataWriter {
 public:
     TMongoWriter();
@@ -93,12 +101,15 @@ public:
     /// A run begins: every collection may be replaced once again.
     void BeginRun() override;
     /// Takes the collection's lock, unless held already, raising ETargetBusy
-    /// when another run holds it; then drops the collection for a "Replace"
-    /// load, unless an earlier item of the run started it, and starts a new
-    /// document.
+    /// when another run holds it; then, for a "Replace" load that no earlier
+    /// item of the run started, makes its staging collection (or drops the
+    /// collection), and starts a new document.
     void BeforeWork() override;
-    /// Lets the collection's lock go.
+    /// Lets the collection's lock go, unless a staged load waits to settle.
     void AfterWork() override;
+    void FailTarget() override;
+    void SettleTarget() override;
+    void EndRun() override;
     /// Whether the writer holds the lock of its collection.
     bool HoldsLock() const;
     /// Starts the row's document, with a new ObjectId "_id" in front unless a
@@ -119,7 +130,8 @@ public:
     std::vector<TRefusedRow> TakeRefusedRows() override;
     std::int64_t DiscardBatch() override;
     std::int64_t GetWrittenCount() const override { return writtenCount_; }
-    /// The documents of the collection now, by the server's "count" command;
+    /// The documents written into the collection so far (its staging
+    /// collection during a staged load), by the server's "count" command;
     /// raises when the server cannot answer.
     std::int64_t CountDocuments();
     std::int64_t GetWrittenSinceEmptied() const override;
@@ -133,6 +145,9 @@ public:
     void NewDocument() { document_ = TBsonDocument(); }
     const TBsonDocument& Document() const { return document_; }
     const std::string& Collection() const { return collection_; }
+    /// Where rows go: the staging collection of a staged load, else the
+    /// collection.
+    const std::string& WriteCollection() const { return writeCollection_; }
 
 private:
     enum class NumberKind { Unknown, Int64, Float, Bool, NotNumber };
@@ -167,6 +182,11 @@ private:
     Column& ColumnAt(int index);
     TMongoClient& Client() const;
     void LockTarget();
+    /// The first start of a "Replace" load in the run: a staging collection,
+    /// or the collection emptied.
+    void StartReplace();
+    /// Drops the staging collection of a load that will not be put in place.
+    void AbandonStaging(const std::string& why);
     /// Before the writer starts on the next item: keeps what it wrote into
     /// the collection it emptied, for a later item into the same one.
     void NoteLeftCollection();
@@ -223,6 +243,9 @@ private:
 
     TMongoConnection* connection_ = nullptr;
     std::string collection_;
+    /// `collection_`, or the staging collection's name while one is loaded.
+    std::string writeCollection_;
+    std::unique_ptr<TStagingCollection> staging_;
     std::string loadType_;
     std::vector<std::string> fieldNames_;
     std::vector<Column> columns_;

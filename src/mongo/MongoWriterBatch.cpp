@@ -50,7 +50,7 @@ void TMongoWriter::SendInBackground() {
     TMongoClient& client = Client();
     const std::vector<const _bson_t*>& views = sending_->Documents.Views();
     sending_->Reply = std::async(std::launch::async, [&client, &views, this] {
-        return client.InsertOrdered(collection_, views);
+        return client.InsertOrdered(writeCollection_, views);
     });
 }
 
@@ -89,7 +89,7 @@ void TMongoWriter::WaitForInFlight() const {
 bool TMongoWriter::SendNow() {
     TMongoClient& client = Client();
     while (!sending_->Documents.Empty()) {
-        TMongoClient::TInsertOutcome outcome = client.InsertOrdered(collection_, sending_->Documents.Views());
+        TMongoClient::TInsertOutcome outcome = client.InsertOrdered(writeCollection_, sending_->Documents.Views());
         if (!outcome.LostReason.empty()) {
             RecoverBatch(std::move(outcome.LostReason));
             continue;
@@ -143,7 +143,7 @@ bool TMongoWriter::SettleStoredPrefix(TMongoClient& client, std::string& reason)
         bson_t document;
         while (stored < sending.Documents.Size()) {
             sending.Documents.View(stored, &document);
-            if (!client.HoldsExactly(collection_, &document)) break;
+            if (!client.HoldsExactly(writeCollection_, &document)) break;
             ++stored;
         }
         if (stored > 0) {

@@ -2,35 +2,18 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <nettle/sha2.h>
 #include <system_error>
 
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "platform/ExclusiveFileLock.h"
+#include "platform/Sha256.h"
 #include "platform/TextUtil.h"
 #include "platform/UserFolders.h"
 
 namespace stilbrook {
 
 namespace {
-
-/// Hashed, because the names of a target may be longer together than a file
-/// name may be, and may hold any character.
-std::string Sha256Hex(const std::string& text) {
-    sha256_ctx context;
-    sha256_init(&context);
-    sha256_update(&context, text.size(), reinterpret_cast<const std::uint8_t*>(text.data()));
-    std::uint8_t digest[SHA256_DIGEST_SIZE];
-    sha256_digest(&context, sizeof digest, digest);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (std::uint8_t byte : digest) {
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 0x0F];
-    }
-    return hex;
-}
 
 std::string Describe(const TLoadTarget& target) {
     return "Collection \"" + target.Database + "." + target.Collection + "\" on " + target.Server;
@@ -48,6 +31,8 @@ std::string TTargetLock::PathOf(const TLoadTarget& target) {
     std::string folder = ProductDataFolder("Stilbrook") + "locks/";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
+    // Hashed, because the names of a target may be longer together than a
+    // file name may be, and may hold any character.
     return folder + Sha256Hex(target.Key()) + ".lock";
 }
 

@@ -33,7 +33,7 @@ public:
     explicit E2eServers(std::string sqlPassword) : E2eServers(std::move(sqlPassword), {}) {}
     /// `mongoArguments` go to the MongoDB stand-in, e.g. {"--auth", "USER:PASSWORD"}.
     E2eServers(std::string sqlPassword, std::vector<std::string> mongoArguments)
-        : sqlPassword_(std::move(sqlPassword)) {
+        : sqlPassword_(std::move(sqlPassword)), mongoArguments_(mongoArguments) {
         using testing::TestServerProcess;
         tds_ = std::make_unique<TestServerProcess>(
             TestServerProcess::BuiltServer("tds/tds-test-server"),
@@ -53,6 +53,17 @@ public:
 
     testing::TestServerProcess& Sql() const { return *tds_; }
     testing::TestServerProcess& Mongo() const { return *mongo_; }
+
+    /// Stops the MongoDB stand-in (SIGTERM: one started with "--data" keeps
+    /// its collections in that file) and starts it again on the same port.
+    void RestartMongo() {
+        int port = mongo_->Port();
+        mongo_->Stop();
+        std::vector<std::string> arguments = mongoArguments_;
+        arguments.insert(arguments.end(), {"--port", std::to_string(port)});
+        mongo_ = std::make_unique<testing::TestServerProcess>(
+            testing::TestServerProcess::BuiltServer("mongo/mongo-test-server"), arguments);
+    }
 
     /// Runs a script (batches split at "GO" lines) as "sa" on a database of
     /// the SQL Server stand-in, which creates the database when it is new.
@@ -116,10 +127,14 @@ public:
 
 private:
     std::string sqlPassword_;
+    std::vector<std::string> mongoArguments_;
     TempDir sqlData_;
     std::unique_ptr<testing::TestServerProcess> tds_;
     std::unique_ptr<testing::TestServerProcess> mongo_;
 };
+
+/// Where a "Replace" run loads a collection until it has verified.
+inline std::string StagingOf(const std::string& collection) { return "stilbrook.staging." + collection; }
 
 /// Ten digits in dbo.D, from which the tests make tables of any size.
 inline constexpr const char* kDigitsSql = "create table dbo.D (i int)\n"

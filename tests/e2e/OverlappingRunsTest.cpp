@@ -107,7 +107,7 @@ protected:
     test::ProcessResult Overlap(const std::string& first, const std::string& collection, const std::string& second,
                                 test::ProcessResult& secondResult, pid_t& firstPid) {
         return Run(first, "first.log", [&] {
-            servers_->AwaitDocuments("rows", collection, 3000);
+            servers_->AwaitDocuments("rows", test::StagingOf(collection), 3000);
             firstPid = RunningProduct();
             if (firstPid == 0) return;
             Paused paused(firstPid);

@@ -178,12 +178,16 @@ TEST_F(RowConservationTest, PartLoadsCopyTheirWindowOrFailBeforeTouchingTheColle
     }
 }
 
-TEST_F(RowConservationTest, AFailingFirstTableOfManyIntoOneLeavesTheCollectionToTheOthers) {
+TEST_F(RowConservationTest, AFailingTableOfManyIntoOneLeavesTheCollectionAsItWas) {
+    InsertOld("hs");
     auto result = Run(TablesIntoOneSession("Missing,T,T2", "hs"));
     EXPECT_EQ(result.ExitCode, 1) << LogText();
     EXPECT_NE(LogText().find("Invalid object name"), std::string::npos) << LogText();
-    EXPECT_EQ(Count("hs"), 200);
+    EXPECT_EQ(Count("hs"), 1) << "the collection is the tables, all of them, or what it was";
+    EXPECT_EQ(Count(test::StagingOf("hs")), 0);
     std::string text = LogText();
+    EXPECT_NE(text.find("Collection rows.hs is left as it was: an item into it failed or was stopped"),
+              std::string::npos) << text;
     EXPECT_NE(text.find("Verified: 100 rows read, 100 written, 0 rejected"), std::string::npos);
     EXPECT_EQ(text.find("NOT VERIFIED"), std::string::npos);
     EXPECT_EQ(text.find("To Collection: \r\n"), std::string::npos) << "every item names its collection";
@@ -191,8 +195,9 @@ TEST_F(RowConservationTest, AFailingFirstTableOfManyIntoOneLeavesTheCollectionTo
 
 TEST_F(RowConservationTest, SqlServerLostWhileReadingFailsTheItemWithWhatItRead) {
     BigTable("Big", 200000);
+    InsertOld("big");
     auto result = Run(TableSession("Big", "big"), [&] {
-        AwaitDocuments("big", 3000);
+        AwaitDocuments(test::StagingOf("big"), 3000);
         kill(servers_->Sql().Pid(), SIGKILL);
     });
     EXPECT_EQ(result.ExitCode, 1) << LogText();
@@ -200,7 +205,8 @@ TEST_F(RowConservationTest, SqlServerLostWhileReadingFailsTheItemWithWhatItRead)
     auto counts = CountsAfter("Item failed after ");
     ASSERT_EQ(counts.size(), 3u) << LogText();
     EXPECT_EQ(counts[0], counts[1]) << "every row read was written";
-    EXPECT_EQ(counts[1], Count("big"));
+    EXPECT_EQ(Count("big"), 1) << "a Replace that failed leaves the collection as it was";
+    EXPECT_EQ(Count(test::StagingOf("big")), 0) << "and drops what it loaded";
     EXPECT_LT(counts[0], 200000);
     EXPECT_EQ(counts[2], 0);
     EXPECT_FALSE(std::filesystem::exists(BadFile("big"))) << "a read failure is not a rejected row";
@@ -209,7 +215,7 @@ TEST_F(RowConservationTest, SqlServerLostWhileReadingFailsTheItemWithWhatItRead)
 TEST_F(RowConservationTest, MongoDbLostWhileWritingFailsTheItemWithoutRejectingRows) {
     BigTable("Big", 200000);
     auto result = Run(TableSession("Big", "big"), [&] {
-        AwaitDocuments("big", 3000);
+        AwaitDocuments(test::StagingOf("big"), 3000);
         kill(servers_->Mongo().Pid(), SIGKILL);
     });
     EXPECT_EQ(result.ExitCode, 1) << LogText();
@@ -226,7 +232,7 @@ TEST_F(RowConservationTest, MongoDbLostWhileWritingFailsTheItemWithoutRejectingR
 TEST_F(RowConservationTest, MongoDbThatPausesAndComesBackLosesNothing) {
     BigTable("Big", 30000);
     auto result = Run(TableSession("Big", "big"), [&] {
-        AwaitDocuments("big", 3000);
+        AwaitDocuments(test::StagingOf("big"), 3000);
         kill(servers_->Mongo().Pid(), SIGSTOP);
         std::this_thread::sleep_for(std::chrono::seconds(3));
         kill(servers_->Mongo().Pid(), SIGCONT);
@@ -248,9 +254,10 @@ TEST_F(RowConservationTest, VerifyCountComparesEachEmptiedCollectionWithWhatWasW
     BigTable("Big", 30000);
     std::ofstream(dirs_.DataHome() + "/Stilbrook/config.ini", std::ios::app) << "VerifyCounts=1\n";
     result = Run(TableSession("Big", "big"), [&] {
-        AwaitDocuments("big", 3000);
-        InsertOld("big");
+        AwaitDocuments(test::StagingOf("big"), 3000);
+        InsertOld(test::StagingOf("big"));
     });
+    EXPECT_EQ(Count("big"), 0) << "a load that did not verify is not put in place";
     EXPECT_EQ(result.ExitCode, 1) << LogText();
     EXPECT_NE(LogText().find("Verified: 30000 rows read, 30000 written, 0 rejected"), std::string::npos);
     EXPECT_NE(LogText().find("NOT VERIFIED: the collection holds 30001 documents, 30000 were written into it"),

@@ -133,11 +133,11 @@ TEST_F(SavedSessionMapTest, ASimilarTableWhoseColumnsDifferFailsBeforeAnyRow) {
     EXPECT_TRUE(Reports("t3: its columns differ from those of t1, the first table, whose field map every table "
                         "takes by column name. Missing: qty."))
         << report_;
-    EXPECT_EQ(Count("similar"), 2) << "the first table only";
+    EXPECT_EQ(Count("similar"), 0) << "a table that fails leaves the collection as it was: not there";
 
     EXPECT_EQ(Run(Session("uls", SimilarTables("t1,t4"))), 1) << report_;
     EXPECT_TRUE(Reports("Not in t1: extra (IgnoreExtraColumns=1 in the session leaves such columns out).")) << report_;
-    EXPECT_EQ(Count("similar"), 2);
+    EXPECT_EQ(Count("similar"), 0);
 
     ASSERT_EQ(Run(Session("uls", SimilarTables("t1,t4", "IgnoreExtraColumns=1\n"))), 0) << report_;
     EXPECT_EQ(Json("similar").back(), R"({"_id": NumberLong(5), "label": "five", "count": NumberLong(50)})");

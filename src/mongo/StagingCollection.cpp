@@ -1,0 +1,162 @@
+#include "mongo/StagingCollection.h"
+
+#include "log/RunLog.h"
+#include "mongo/BsonDocument.h"
+#include "mongo/MongoClient.h"
+#include "mongo/MongoCommandError.h"
+#include "platform/Sha256.h"
+
+namespace stilbrook {
+
+namespace {
+
+constexpr const char* kPrefix = "stilbrook.staging.";
+/// MongoDB 4.2 and older allow 120 bytes for "database.collection".
+constexpr std::size_t kMaxNamespace = 120;
+constexpr std::int32_t kNamespaceNotFound = 26;
+
+/// The target's entry of listCollections; empty when there is none.
+TBsonDocument CollectionInfo(TMongoClient& client, const std::string& target) {
+    TBsonDocument filter;
+    filter.AppendUtf8("name", target);
+    TBsonDocument command;
+    command.AppendInt32("listCollections", 1);
+    command.AppendDocument("filter", filter);
+    TBsonDocument batch = client.RunCommand(command).GetDocument("cursor").GetArray("firstBatch");
+    for (const auto& key : batch.Keys()) return batch.GetDocument(key);
+    return TBsonDocument();
+}
+
+bool IsValidationOption(const std::string& key) {
+    return key == "validator" || key == "validationLevel" || key == "validationAction";
+}
+
+/// Whether mongos reports the collection sharded; a server without shards,
+/// or one that will not say, has none.
+bool IsSharded(TMongoClient& client, const std::string& target) {
+    try {
+        TBsonDocument command;
+        command.AppendUtf8("collStats", target);
+        TBsonDocument stats = client.RunCommand(command);
+        return stats.Has("sharded") && stats.GetBool("sharded");
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+TStagingCollection::TStagingCollection(std::string database, std::string target)
+    : database_(std::move(database)), target_(std::move(target)), name_(NameFor(database_, target_)) {}
+
+std::string TStagingCollection::NameFor(const std::string& database, const std::string& target) {
+    std::string name = kPrefix + target;
+    if (database.size() + 1 + name.size() <= kMaxNamespace) return name;
+    return kPrefix + Sha256Hex(target).substr(0, 32);
+}
+
+bool TStagingCollection::CannotSwap(TMongoClient& client, const std::string& target, std::string& reason) {
+    TBsonDocument info = CollectionInfo(client, target);
+    std::string type = info.Has("type") ? info.GetString("type") : "collection";
+    if (type == "view") reason = "it is a view";
+    if (type == "timeseries") reason = "it is a time-series collection";
+    if (reason.empty() && !info.IsEmpty() && IsSharded(client, target)) reason = "it is sharded";
+    return !reason.empty();
+}
+
+void TStagingCollection::Create(TMongoClient& client) {
+    TBsonDocument drop;
+    drop.AppendUtf8("drop", name_);
+    try {
+        // Servers before 7.0 refuse to drop what is not there; later ones
+        // answer without the count of its indexes.
+        if (client.RunCommand(drop).Has("nIndexesWas")) {
+            TRunLog::Warn("Dropped the staging collection " + database_ + "." + name_ +
+                                   " that an earlier run of " + database_ + "." + target_ + " left unfinished");
+        }
+    } catch (const EMongoCommandError& error) {
+        if (error.Code() != kNamespaceNotFound) throw;
+    }
+    TBsonDocument create;
+    create.AppendUtf8("create", name_);
+    // The validation rules wait until the load is in: they judge what the
+    // old collection will hold from now on, not the rows it held already.
+    create.Merge(TargetOptions(client, [](const std::string& key) { return !IsValidationOption(key); }));
+    client.RunCommand(create);
+}
+
+void TStagingCollection::SwapIn(TMongoClient& client) {
+    int indexes = CopyIndexes(client);
+    CopyValidation(client);
+    TBsonDocument rename;
+    rename.AppendUtf8("renameCollection", database_ + "." + name_);
+    rename.AppendUtf8("to", database_ + "." + target_);
+    rename.AppendBool("dropTarget", true);
+    client.RunAdminCommand(rename);
+    TRunLog::Info("Swapped the loaded documents into " + database_ + "." + target_ + " (" +
+                           std::to_string(indexes) + (indexes == 1 ? " index" : " indexes") +
+                           " copied from the collection it replaced)");
+}
+
+int TStagingCollection::CopyIndexes(TMongoClient& client) {
+    TBsonDocument list;
+    list.AppendUtf8("listIndexes", target_);
+    TBsonDocument batch;
+    try {
+        batch = client.RunCommand(list).GetDocument("cursor").GetArray("firstBatch");
+    } catch (const EMongoCommandError& error) {
+        if (error.Code() == kNamespaceNotFound) return 0;  // a new collection
+        throw;
+    }
+    TBsonDocument specs;
+    int count = 0;
+    for (const auto& key : batch.Keys()) {
+        TBsonDocument spec = batch.GetDocument(key);
+        if (spec.Has("name") && spec.GetString("name") == "_id_") continue;
+        // The version and namespace belong to the old collection's entry.
+        spec.Remove("v");
+        spec.Remove("ns");
+        specs.AppendDocument(std::to_string(count++), spec);
+    }
+    if (count == 0) return 0;
+    TBsonDocument create;
+    create.AppendUtf8("createIndexes", name_);
+    create.AppendArray("indexes", specs);
+    client.RunCommand(create);
+    return count;
+}
+
+void TStagingCollection::CopyValidation(TMongoClient& client) {
+    TBsonDocument modify;
+    modify.AppendUtf8("collMod", name_);
+    TBsonDocument rules = TargetOptions(client, IsValidationOption);
+    if (rules.IsEmpty()) return;
+    modify.Merge(rules);
+    client.RunCommand(modify);
+}
+
+TBsonDocument TStagingCollection::TargetOptions(TMongoClient& client,
+                                                const std::function<bool(const std::string&)>& wanted) const {
+    TBsonDocument info = CollectionInfo(client, target_);
+    if (!info.Has("options")) return TBsonDocument();
+    TBsonDocument options = info.GetDocument("options");
+    for (const auto& key : options.Keys()) {
+        if (!wanted(key)) options.Remove(key);
+    }
+    return options;
+}
+
+void TStagingCollection::Drop(TMongoClient& client) noexcept {
+    try {
+        TBsonDocument drop;
+        drop.AppendUtf8("drop", name_);
+        client.RunCommand(drop);
+    } catch (const std::exception& error) {
+        auto* refused = dynamic_cast<const EMongoCommandError*>(&error);
+        if (refused != nullptr && refused->Code() == kNamespaceNotFound) return;
+        TRunLog::Warn("Could not drop the staging collection " + database_ + "." + name_ + " (" +
+                               error.what() + "); the next run of " + database_ + "." + target_ + " drops it");
+    }
+}
+
+}  // namespace stilbrook
