@@ -57,4 +57,12 @@ std::vector<std::string> TMongoDictionary::GetFieldNames(const std::string& coll
     return {};
 }
 
+std::int64_t TMongoDictionary::CountDocuments(const std::string& collection) {
+    try {
+        return Connection().Client().Count(collection);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
 }  // namespace stilbrook

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     /// The top-level fields of the collection's first document, in document
     /// order; empty for an empty collection. Errors are logged, not raised.
     virtual std::vector<std::string> GetFieldNames(const std::string& collection);
+    /// The documents of a collection (0 when it does not exist); -1 when the
+    /// server cannot say.
+    virtual std::int64_t CountDocuments(const std::string& collection);
 
 private:
     TMongoConnection& Connection() const;

@@ -84,6 +84,11 @@ std::string TConvertSession::GetDescription() const {
     return "From : " + sourceSet_->GetDescription() + "\r\n" + "To : " + destSet_->GetDescription();
 }
 
+std::string TConvertSession::GetSummary() const {
+    std::string load = destSet_->LoadSummary();
+    return GetDescription() + (load.empty() ? "" : "\r\n" + load);
+}
+
 int TConvertSession::GetItemCount() const { return itemMap_->GetItemCount(); }
 
 void TConvertSession::ConfigOne(int index) {

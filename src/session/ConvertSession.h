@@ -38,6 +38,8 @@ public:
     std::unique_ptr<TTaskSession> NewOfSameKind() const override;
     /// "From : <source>\r\nTo : <destination>".
     std::string GetDescription() const override;
+    /// The description and what the run does to the destination's documents.
+    std::string GetSummary() const;
 
     int GetItemCount() const;
     /// Configures item `index` and fills the convert item for the engine.

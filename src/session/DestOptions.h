@@ -49,6 +49,8 @@ public:
     virtual void RefreshAfterNTo1First(const std::vector<std::string>& fieldNames) = 0;
     virtual bool CanConvertItem() const { return true; }
     virtual std::string GetItemName() const = 0;
+    /// As TDestSetOptions::LoadSummary, for this one destination.
+    virtual std::string LoadSummary() const { return {}; }
 
     /// Appends the field; its layout is kept only when the matcher accepts it.
     void AddItem(const TDestItemInfo& item);

@@ -17,6 +17,8 @@ public:
     virtual bool IsNewItem(const std::string& name) const { return false; }
     /// Every "\" and "/" of a name becomes "_".
     virtual std::string NormalizeItemName(const std::string& name) const;
+    /// As TDestSetOptions::LoadSummary, for every item of the container.
+    virtual std::string LoadSummary() const { return {}; }
 };
 
 }  // namespace stilbrook

@@ -11,4 +11,6 @@ TDestSetOptions::TDestSetOptions(TConvertSessionObjectFactory& factory, std::str
 
 TDestSetOptions::~TDestSetOptions() = default;
 
+std::string TDestSetOptions::LoadSummary() const { return destOptions_->LoadSummary(); }
+
 }  // namespace stilbrook

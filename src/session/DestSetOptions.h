@@ -23,6 +23,9 @@ public:
 
     /// Makes the named item the one the destination options describe.
     virtual void SetActiveItem(const std::string& item) = 0;
+    /// What a run does to what the destination holds now, in a sentence for
+    /// the summary page; empty when there is nothing to say.
+    virtual std::string LoadSummary() const;
 
 private:
     std::string setKind_;

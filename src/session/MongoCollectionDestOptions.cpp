@@ -1,5 +1,6 @@
 #include "session/MongoCollectionDestOptions.h"
 
+#include "base/ConfigSettings.h"
 #include "engine/MongoConvertGlobalStore.h"
 #include "engine/MongoConvertObjectFactory.h"
 #include "mongo/FieldPaths.h"
@@ -48,6 +49,19 @@ void TMongoCollectionDestOptions::Refresh() {
         return;
     }
     CollectionFields = dictionary.GetFieldNames(Collection);
+}
+
+std::string TMongoCollectionDestOptions::LoadSummary() const {
+    if (!SameText(LoadType, "Replace")) return {};
+    TMongoDictionary& dictionary = TMongoGlobalStore::MongoObjectFactory().Get().Dictionary();
+    std::int64_t documents = dictionary.CountDocuments(Collection);
+    std::string count = documents < 0 ? "the" : "the " + std::to_string(documents);
+    if (!TConfigSettings::Current().AtomicReplace) {
+        return "Replace: empties " + Collection + " first (" + count + " documents), then loads it.";
+    }
+    if (documents == 0) return "Replace: fills " + Collection + " when the load has verified.";
+    return "Replace: replaces " + count + " documents of " + Collection +
+           " when the load has verified; until then it keeps them.";
 }
 
 std::string TMongoCollectionDestOptions::GetDescription() const {

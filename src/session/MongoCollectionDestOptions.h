@@ -37,6 +37,9 @@ public:
     bool CanMapFields() const override { return true; }
     void RefreshAfterNTo1First(const std::vector<std::string>& fieldNames) override;
     std::string GetItemName() const override { return Collection; }
+    /// For "Replace": that the collection's documents stay until the load
+    /// has verified, with their number now.
+    std::string LoadSummary() const override;
 
     TMongoWriter& MongoWriter() const;
 

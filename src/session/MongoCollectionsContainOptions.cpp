@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ConfigSettings.h"
 #include "mongo/MongoDictionary.h"
 #include "mongo/MongoGlobalStore.h"
 #include "mongo/MongoObjectFactory.h"
@@ -54,6 +55,12 @@ void TMongoCollectionsContainOptions::ConfigDestOptions(TDestOptions& destOption
 bool TMongoCollectionsContainOptions::IsNewItem(const std::string& name) const {
     return std::none_of(Collections.begin(), Collections.end(),
                         [&](const std::string& existing) { return SameText(existing, name); });
+}
+
+std::string TMongoCollectionsContainOptions::LoadSummary() const {
+    if (!SameText(LoadType, "Replace")) return {};
+    if (!TConfigSettings::Current().AtomicReplace) return "Replace: empties each collection first, then loads it.";
+    return "Replace: replaces each collection when its load has verified; until then it keeps its documents.";
 }
 
 }  // namespace stilbrook

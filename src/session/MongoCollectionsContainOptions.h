@@ -15,6 +15,7 @@ public:
     TMongoCollectionsContainOptions();
 
     std::string LoadType;
+    std::string LoadSummary() const override;
     std::vector<std::string> Collections;
 
     void SaveTo(TIniFile& ini, const std::string& section) override;

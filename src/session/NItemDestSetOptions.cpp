@@ -30,6 +30,8 @@ void TNItemDestSetOptions::Refresh() { container_->Refresh(); }
 
 std::string TNItemDestSetOptions::GetDescription() const { return container_->GetDescription(); }
 
+std::string TNItemDestSetOptions::LoadSummary() const { return container_->LoadSummary(); }
+
 void TNItemDestSetOptions::SetActiveItem(const std::string& item) {
     container_->ConfigDestOptions(DestOptions(), item);
     DestOptions().Refresh();

@@ -17,6 +17,7 @@ public:
     ~TNItemDestSetOptions() override;
 
     TDestSetContainOptions& Container() const { return *container_; }
+    std::string LoadSummary() const override;
 
     void SaveTo(TIniFile& ini, const std::string& section) override;
     void LoadFrom(const TIniFile& ini, const std::string& section) override;

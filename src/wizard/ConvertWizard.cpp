@@ -94,7 +94,7 @@ void TConvertWizard::ShowLoaded() {
 }
 
 void TConvertWizard::ShowSummary() {
-    summaryPage_->Controls().Required<TTextControl>("memSummary").SetText(session_->GetDescription());
+    summaryPage_->Controls().Required<TTextControl>("memSummary").SetText(session_->GetSummary());
 }
 
 void TConvertWizard::TargetNext() {

@@ -5,6 +5,7 @@
 #include <QSpinBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -60,7 +61,12 @@ TEST_F(OneToOneWizardGuiTest, ATableGoesThroughEveryPageIntoItsCollection) {
 
     Click(Page(1), "btnNext");
     ASSERT_TRUE(Page(2)->isVisible());
-    EXPECT_NE(On<QPlainTextEdit>(2, "memSummary")->toPlainText().indexOf("customers"), -1);
+    QString summary = On<QPlainTextEdit>(2, "memSummary")->toPlainText();
+    EXPECT_NE(summary.indexOf("customers"), -1);
+    EXPECT_NE(summary.indexOf(QRegularExpression("Replace: (fills customers|replaces the \\d+ documents of "
+                                                 "customers) when the load has verified")),
+              -1)
+        << summary.toStdString();
     EXPECT_FALSE(On<QSpinBox>(2, "edtConvertRows")->isVisible()) << "All rows: no count";
 
     Click(Page(2), "btnNext");
