@@ -57,6 +57,7 @@ TConfigSettings TConfigSettings::ReadFile(const std::string& path) {
         ReadCount(ini, "Convert", "WriteRetryPauseMs", kDefaultWriteRetryPauseMs, kMaxWriteRetryPauseMs);
     settings.VerifyCounts = ini.ReadBool("Convert", "VerifyCounts", false);
     settings.AtomicReplace = ini.ReadBool("Convert", "AtomicReplace", true);
+    settings.LeaseSeconds = std::max(1, ReadCount(ini, "Convert", "LeaseSeconds", kDefaultLeaseSeconds, 86400));
     settings.MongoBatchSize = std::max(1, ReadCount(ini, "Convert", "MongoBatchSize", kDefaultMongoBatchSize,
                                                     kMaxMongoBatchSize));
     settings.TypeBySource = ini.ReadBool("Convert", "TypeBySource", true);

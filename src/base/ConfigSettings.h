@@ -57,6 +57,10 @@ public:
     /// collection and puts it in place of the collection once it has
     /// verified; 0 empties the collection first, as older versions did.
     bool AtomicReplace = true;
+    /// "Convert"/"LeaseSeconds": how long a run's claim on its collection
+    /// ("stilbrook.locks" in the target database) lasts unless renewed; a
+    /// run that was killed keeps others out for at most this long.
+    int LeaseSeconds = kDefaultLeaseSeconds;
 
     static constexpr const char* kBuiltInPasswordKey = "Veltrane Stilbrook";
     static constexpr const char* kDefaultOdbcDriver = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
@@ -67,6 +71,7 @@ public:
     static constexpr int kDefaultWriteRetries = 5;
     static constexpr int kDefaultWriteRetryPauseMs = 500;
     static constexpr int kMaxWriteRetryPauseMs = 60000;
+    static constexpr int kDefaultLeaseSeconds = 180;
     static constexpr int kDefaultMongoBatchSize = 1000;
     static constexpr int kMaxMongoBatchSize = 100000;
 

@@ -13,6 +13,7 @@
 #include "mongo/MongoCommandError.h"
 #include "mongo/MongoNames.h"
 #include "mongo/MongoQuery.h"
+#include "platform/HostAddress.h"
 #include "platform/TextUtil.h"
 
 namespace stilbrook {
@@ -174,7 +175,10 @@ ClientPtr ConnectAndPing(const mongoc_uri_t* uri, bson_error_t& error) {
 }  // namespace
 
 TMongoClient::TMongoClient(const TMongoEndpoint& endpoint)
-    : handle_(std::make_shared<Handle>()), server_(endpoint.Describe()) {
+    : handle_(std::make_shared<Handle>()),
+      server_(endpoint.Describe()),
+      host_(endpoint.IsConnectionString() ? "" : endpoint.Host),
+      port_(endpoint.Port) {
     EnsureDriverInitialised();
     bool withCredentials = !endpoint.Username.empty();
     const char* mechanisms[] = {"SCRAM-SHA-256", "SCRAM-SHA-1"};
@@ -230,6 +234,21 @@ TBsonDocument TMongoClient::RunCommand(const TBsonDocument& command) {
 
 TBsonDocument TMongoClient::RunAdminCommand(const TBsonDocument& command) {
     return Run("admin", command);
+}
+
+std::string TMongoClient::ServerIdentity() {
+    if (!identity_.empty()) return identity_;
+    TBsonDocument hello;
+    hello.AppendInt32("hello", 1);
+    TBsonDocument answer = RunAdminCommand(hello);
+    if (answer.Has("setName")) {
+        identity_ = "replica set " + answer.GetString("setName");
+    } else if (host_.empty()) {
+        identity_ = LowerCase(server_);
+    } else {
+        identity_ = CanonicalHostAddress(host_, port_);
+    }
+    return identity_;
 }
 
 bool TMongoClient::Ping() {

@@ -42,6 +42,10 @@ public:
     const std::string& Database() const { return database_; }
     /// The server as `TMongoEndpoint::Describe` names it (never a password).
     const std::string& Server() const { return server_; }
+    /// The server itself however its host was spelled: "replica set <name>"
+    /// for a member of one, else its canonical address (see
+    /// CanonicalHostAddress); asked of the server once, then kept.
+    std::string ServerIdentity();
 
     /// Runs a command on the client's database. When the answer's "ok" is
     /// not 1 it raises "Command "<first key>" failed: <errmsg>" (or
@@ -101,6 +105,10 @@ private:
     std::shared_ptr<Handle> handle_;
     std::string database_;
     std::string server_;
+    /// The endpoint's host and port; an empty host for a connection string.
+    std::string host_;
+    int port_ = 0;
+    std::string identity_;
 };
 
 }  // namespace stilbrook

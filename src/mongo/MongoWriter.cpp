@@ -15,6 +15,7 @@
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoValueText.h"
 #include "mongo/StagingCollection.h"
+#include "mongo/TargetLease.h"
 #include "mongo/TargetLock.h"
 #include "parsing/DateFormatParser.h"
 #include "parsing/ShellDateText.h"
@@ -31,6 +32,8 @@ constexpr std::int32_t kDuplicateKey = 11000;
 constexpr std::int32_t kNamespaceNotFound = 26;
 /// What the driver answers for a document it will not send.
 constexpr std::int32_t kInvalidArgument = 22;
+/// What a user without the right to a command is answered.
+constexpr std::int32_t kUnauthorized = 13;
 
 }  // namespace
 
@@ -43,7 +46,7 @@ TMongoWriter::~TMongoWriter() = default;
 
 void TMongoWriter::SetCollection(const std::string& collection) {
     WaitForInFlight();  // the insert in flight names the collection
-    if (collection != collection_) lock_.reset();
+    if (collection != collection_) ReleaseTarget();
     collection_ = collection;
     bool staged = staging_ != nullptr && staging_->Target() == collection_;
     writeCollection_ = staged ? staging_->Name() : collection_;
@@ -166,7 +169,7 @@ void TMongoWriter::StartReplace() {
 
 void TMongoWriter::AfterWork() {
     WaitForInFlight();
-    if (!staging_) lock_.reset();
+    if (!staging_) ReleaseTarget();
 }
 
 void TMongoWriter::FailTarget() {
@@ -185,20 +188,20 @@ void TMongoWriter::SettleTarget() {
             staging->SwapIn(client);
         } catch (const std::exception& error) {
             staging->Drop(client);
-            lock_.reset();
+            ReleaseTarget();
             throw EStilbrook("MongoDB did not put the loaded documents in place of " + client.Database() + "." +
                              staging->Target() + ": " + error.what() +
                              ". The collection is left as it was; \"AtomicReplace=0\" in section [Convert] of "
                              "config.ini replaces it by emptying it first.");
         }
     }
-    lock_.reset();
+    ReleaseTarget();
 }
 
 void TMongoWriter::EndRun() {
     WaitForInFlight();
     if (staging_) AbandonStaging("the run ended before its load was complete");
-    lock_.reset();
+    ReleaseTarget();
 }
 
 void TMongoWriter::AbandonStaging(const std::string& why) {
@@ -217,13 +220,47 @@ void TMongoWriter::AbandonStaging(const std::string& why) {
 bool TMongoWriter::HoldsLock() const { return lock_ != nullptr; }
 
 void TMongoWriter::LockTarget() {
-    const TMongoClient& client = Client();
-    TLoadTarget target{client.Server(), client.Database(), collection_};
+    TMongoClient& client = Client();
+    TLoadTarget target{client.Server(), client.Database(), collection_, client.ServerIdentity()};
     // An item that failed on the way kept the lock; the next item into the
     // same collection goes on with it.
     if (lock_ && lock_->Target().SameAs(target)) return;
+    ReleaseTarget();
+    lock_ = std::make_unique<TTargetLock>(target);
+    try {
+        TakeLease(client, target);
+    } catch (...) {
+        lock_.reset();
+        throw;
+    }
+}
+
+void TMongoWriter::TakeLease(TMongoClient& client, const TLoadTarget& target) {
+    std::chrono::seconds length(TConfigSettings::Current().LeaseSeconds);
+    try {
+        lease_ = std::make_unique<TTargetLease>(client, target, length);
+    } catch (const EMongoCommandError& error) {
+        if (error.Code() != kUnauthorized) throw;
+        TRunLog::Warn("No lease on " + target.Describe() + " in " + TTargetLease::kCollection + " (" +
+                      error.what() + "): runs of other users and machines are not kept out of it");
+    }
+}
+
+void TMongoWriter::ReleaseTarget() {
+    if (lease_) {
+        try {
+            lease_->Release(Client());
+        } catch (const std::exception& error) {
+            // Not connected: the lease expires on its own.
+            TLog::GetLogger().Debug(std::string("TMongoWriter.ReleaseTarget: ") + error.what());
+        }
+        lease_.reset();
+    }
     lock_.reset();
-    lock_ = std::make_unique<TTargetLock>(std::move(target));
+}
+
+void TMongoWriter::RenewLease() {
+    if (lease_ && lease_->RenewalDue()) lease_->Renew(Client());
 }
 
 std::int64_t TMongoWriter::GetWrittenSinceEmptied() const {
@@ -248,6 +285,9 @@ void TMongoWriter::DropCollectionIfNeed() {
 }
 
 void TMongoWriter::BeginRecord() {
+    // Here, outside the row's own error handling: a lease another run took
+    // fails the item, not the row.
+    RenewLease();
     document_.Clear();
     for (auto& nest : nests_) nest.Document.Clear();
     parsedParts_ = false;

@@ -23,7 +23,9 @@ namespace stilbrook {
 class TDateFormatParser;
 class TMongoConnection;
 class TStagingCollection;
+class TTargetLease;
 class TTargetLock;
+struct TLoadTarget;
 
 /// The writer of a collection destination: turns each row's text values into
 /// typed BSON values and inserts one document per row.
@@ -113,7 +115,7 @@ public:
     /// Whether the writer holds the lock of its collection.
     bool HoldsLock() const;
     /// Starts the row's document, with a new ObjectId "_id" in front unless a
-    /// column is named "_id".
+    /// column is named "_id"; renews the collection's lease when due.
     void BeginRecord() override;
     void SetValue(int index, std::string_view value) override;
     void SetNull(int index) override;
@@ -182,6 +184,12 @@ private:
     Column& ColumnAt(int index);
     TMongoClient& Client() const;
     void LockTarget();
+    /// Lets the collection go: its lease, then its lock.
+    void ReleaseTarget();
+    /// Takes the lease, unless the user may not write "stilbrook.locks".
+    void TakeLease(TMongoClient& client, const TLoadTarget& target);
+    /// Renews the lease when a third of its length has passed.
+    void RenewLease();
     /// The first start of a "Replace" load in the run: a staging collection,
     /// or the collection emptied.
     void StartReplace();
@@ -270,6 +278,8 @@ private:
     /// The bytes of a binary value, reused from row to row.
     std::vector<std::uint8_t> bytes_;
     std::unique_ptr<TTargetLock> lock_;
+    /// The claim on the collection in the target database, held with `lock_`.
+    std::unique_ptr<TTargetLease> lease_;
     /// Documents per insert; 1 sends each row on its own.
     int batchSize_ = 1;
     /// The documents written since the last send.

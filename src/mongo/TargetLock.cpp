@@ -13,18 +13,14 @@
 
 namespace stilbrook {
 
-namespace {
-
-std::string Describe(const TLoadTarget& target) {
-    return "Collection \"" + target.Database + "." + target.Collection + "\" on " + target.Server;
+std::string TLoadTarget::Describe() const {
+    return "Collection \"" + Database + "." + Collection + "\" on " + Server;
 }
-
-}  // namespace
 
 bool TLoadTarget::SameAs(const TLoadTarget& other) const { return Key() == other.Key(); }
 
 std::string TLoadTarget::Key() const {
-    return LowerCase(Server) + '\0' + Database + '\0' + Collection;
+    return (Identity.empty() ? LowerCase(Server) : Identity) + '\0' + Database + '\0' + Collection;
 }
 
 std::string TTargetLock::PathOf(const TLoadTarget& target) {
@@ -38,13 +34,13 @@ std::string TTargetLock::PathOf(const TLoadTarget& target) {
 
 TTargetLock::TTargetLock(TLoadTarget target) : target_(std::move(target)) {
     std::string path = PathOf(target_);
-    lock_ = TExclusiveFileLock::TryTake(path, Describe(target_));
+    lock_ = TExclusiveFileLock::TryTake(path, target_.Describe());
     if (!lock_) {
         long holder = TExclusiveFileLock::Holder(path);
-        throw ETargetBusy(Describe(target_) + " is being loaded by another run (process " +
+        throw ETargetBusy(target_.Describe() + " is being loaded by another run (process " +
                           (holder > 0 ? std::to_string(holder) : std::string("unknown")) + ")");
     }
-    TLog::GetLogger().Debug("Locked " + Describe(target_) + " (" + path + ")");
+    TLog::GetLogger().Debug("Locked " + target_.Describe() + " (" + path + ")");
 }
 
 TTargetLock::~TTargetLock() = default;

@@ -21,13 +21,18 @@ struct TLoadTarget {
     std::string Server;
     std::string Database;
     std::string Collection;
+    /// The server however it is spelled (TMongoClient::ServerIdentity);
+    /// empty: the lower-cased `Server` stands for it.
+    std::string Identity;
 
-    /// The same server (its name ignoring case) and the same database and
-    /// collection (their names case-sensitive, as MongoDB treats them).
+    /// The same server and the same database and collection (their names
+    /// case-sensitive, as MongoDB treats them).
     bool SameAs(const TLoadTarget& other) const;
-    /// What tells targets apart: the lower-cased server, the database and the
+    /// What tells targets apart: the server's identity, the database and the
     /// collection, joined by NUL, which none of them can hold.
     std::string Key() const;
+    /// "Collection "<db>.<collection>" on <server>".
+    std::string Describe() const;
 };
 
 /// The per-user lock of one collection for the run that loads it, so that

@@ -6,6 +6,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <thread>
 
 #include "E2eServers.h"
 #include "mongo/BsonDocument.h"
@@ -156,6 +157,7 @@ TEST_F(AtomicReplaceTest, ALoadCutShortLeavesTheOldCollectionWhole) {
 }
 
 TEST_F(AtomicReplaceTest, ATargetLostInTheMiddleKeepsTheOldCollectionAndTheNextRunCleansUp) {
+    Config("LeaseSeconds=2\n");
     auto result = Run(Session("Big", "big"), [&](pid_t) {
         AwaitLoading("big");
         servers_->Mongo().Stop();
@@ -168,7 +170,16 @@ TEST_F(AtomicReplaceTest, ATargetLostInTheMiddleKeepsTheOldCollectionAndTheNextR
     servers_->RestartMongo();
     EXPECT_EQ(Count("big"), 3);
     EXPECT_EQ(Indexes("big"), (std::set<std::string>{"_id_", "by_id", "by_v"}));
-    EXPECT_GT(Count(test::StagingOf("big")), 0) << "the server kept what the run had loaded";
+    std::int64_t left = Count(test::StagingOf("big"));
+    EXPECT_GT(left, 0) << "the server kept what the run had loaded";
+
+    // The lost run could not give its lease back: it keeps others out until
+    // it expires.
+    result = Run(Session("Big", "big"));
+    EXPECT_EQ(result.ExitCode, 1) << LogText();
+    EXPECT_TRUE(Logged("is being loaded by another run (user ")) << LogText();
+    EXPECT_EQ(Count(test::StagingOf("big")), left) << "a run kept out touches nothing";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 
     result = Run(Session("Big", "big"));
     EXPECT_EQ(result.ExitCode, 0) << LogText();

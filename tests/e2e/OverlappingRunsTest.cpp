@@ -15,6 +15,7 @@
 #include "sqlserver/SqlServerRegistration.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
+#include "platform/HostAddress.h"
 #include "support/TestText.h"
 
 namespace stilbrook {
@@ -96,9 +97,20 @@ protected:
 
     test::ProcessResult Run(const std::string& session, const std::string& log,
                             const std::function<void()>& whileRunning = {}) {
+        return RunAs(dirs_, "127.0.0.1", session, log, whileRunning);
+    }
+
+    /// A run with the folders of `user` (the data folder holds the local
+    /// locks), naming the MongoDB host `host`.
+    test::ProcessResult RunAs(const test::IsolatedUserDirs& user, const std::string& host,
+                              const std::string& session, const std::string& log,
+                              const std::function<void()>& whileRunning = {}) {
         std::vector<std::string> arguments{"session=" + session, "logfile=" + dirs_.File(log)};
-        for (const auto& param : servers_->LogonParams("Rows", "rows")) arguments.push_back(param);
-        return test::RunProcessWhile(STILBROOK_BINARY, arguments, dirs_.Environment(), whileRunning);
+        for (auto param : servers_->LogonParams("Rows", "rows")) {
+            if (param.rfind("mongo_host=", 0) == 0) param = "mongo_host=" + host;
+            arguments.push_back(param);
+        }
+        return test::RunProcessWhile(STILBROOK_BINARY, arguments, user.Environment(), whileRunning);
     }
 
     /// Runs `first`; once it has written some documents into `collection`,
@@ -106,12 +118,18 @@ protected:
     /// the first run (0 when it could not be caught running).
     test::ProcessResult Overlap(const std::string& first, const std::string& collection, const std::string& second,
                                 test::ProcessResult& secondResult, pid_t& firstPid) {
+        return OverlapWith(first, collection, [&] { secondResult = Run(second, "second.log"); }, firstPid);
+    }
+
+    /// As `Overlap`, with `second` making the second run.
+    test::ProcessResult OverlapWith(const std::string& first, const std::string& collection,
+                                    const std::function<void()>& second, pid_t& firstPid) {
         return Run(first, "first.log", [&] {
             servers_->AwaitDocuments("rows", test::StagingOf(collection), 3000);
             firstPid = RunningProduct();
             if (firstPid == 0) return;
             Paused paused(firstPid);
-            secondResult = Run(second, "second.log");
+            second();
         });
     }
 
@@ -193,6 +211,48 @@ TEST_F(OverlappingRunsTest, RunsIntoDifferentCollectionsGoOnTogether) {
     EXPECT_EQ(Count("t"), 100);
     EXPECT_EQ(first.ExitCode, 0) << LogText("first.log");
     EXPECT_EQ(Count("big"), 30000);
+}
+
+TEST_F(OverlappingRunsTest, TheLockIsTheServersWhateverItsHostIsCalled) {
+    BigTable("Big", 30000, false);
+    std::string session = TableSession("big.uld", "Big", "big");
+    test::ProcessResult second;
+    pid_t firstPid = 0;
+    auto first = OverlapWith(
+        session, "big", [&] { second = RunAs(dirs_, "localhost", session, "second.log"); }, firstPid);
+    ASSERT_NE(firstPid, 0) << LogText("first.log");
+
+    std::string secondLog = LogText("second.log");
+    EXPECT_EQ(second.ExitCode, 1) << secondLog;
+    EXPECT_NE(secondLog.find("Collection \"rows.big\" on localhost:" + std::to_string(servers_->Mongo().Port()) +
+                             " is being loaded by another run (process " + std::to_string(firstPid) + ")"),
+              std::string::npos)
+        << secondLog;
+    EXPECT_EQ(first.ExitCode, 0) << LogText("first.log");
+    EXPECT_EQ(Count("big"), 30000) << "every row once";
+}
+
+TEST_F(OverlappingRunsTest, ARunOfAnotherUserIsKeptOutByTheLeaseInTheTarget) {
+    BigTable("Big", 30000, false);
+    std::string session = TableSession("big.uld", "Big", "big");
+    // Another user has folders, and local locks, of their own.
+    test::IsolatedUserDirs otherUser;
+    test::ProcessResult second;
+    pid_t firstPid = 0;
+    auto first = OverlapWith(
+        session, "big", [&] { second = RunAs(otherUser, "127.0.0.1", session, "second.log"); }, firstPid);
+    ASSERT_NE(firstPid, 0) << LogText("first.log");
+
+    std::string secondLog = LogText("second.log");
+    EXPECT_EQ(second.ExitCode, 1) << secondLog;
+    EXPECT_NE(secondLog.find(Busy("big", firstPid).substr(0, Busy("big", firstPid).find(" (process")) +
+                             " (user " + LocalUserName() + " on " + LocalHostName() + ", process " +
+                             std::to_string(firstPid) + ", since "),
+              std::string::npos)
+        << secondLog;
+    EXPECT_EQ(first.ExitCode, 0) << LogText("first.log");
+    EXPECT_EQ(Count("big"), 30000);
+    EXPECT_EQ(Count("stilbrook.locks"), 0) << "the lease is given back at the end";
 }
 
 }  // namespace
