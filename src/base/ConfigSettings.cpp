@@ -51,10 +51,13 @@ TConfigSettings TConfigSettings::ReadFile(const std::string& path) {
     settings.OdbcDriver = ini.ReadString("MsSql", "OdbcDriver", kDefaultOdbcDriver);
     settings.OdbcAttributes = ini.ReadString("MsSql", "OdbcAttributes", kDefaultOdbcAttributes);
     settings.LoginTimeout = std::max(1, ReadCount(ini, "MsSql", "LoginTimeout", kDefaultLoginTimeout, 3600));
+    settings.QueryTimeout = ReadCount(ini, "MsSql", "QueryTimeout", kDefaultQueryTimeout, 86400);
     // A bound on both keeps a typing slip from stalling a run for days.
     settings.WriteRetries = ReadCount(ini, "Convert", "WriteRetries", kDefaultWriteRetries, 100);
     settings.WriteRetryPauseMs =
         ReadCount(ini, "Convert", "WriteRetryPauseMs", kDefaultWriteRetryPauseMs, kMaxWriteRetryPauseMs);
+    settings.MongoSocketTimeout =
+        ReadCount(ini, "Convert", "MongoSocketTimeout", kDefaultMongoSocketTimeout, 3600);
     settings.VerifyCounts = ini.ReadBool("Convert", "VerifyCounts", false);
     settings.AtomicReplace = ini.ReadBool("Convert", "AtomicReplace", true);
     settings.LeaseSeconds = std::max(1, ReadCount(ini, "Convert", "LeaseSeconds", kDefaultLeaseSeconds, 86400));

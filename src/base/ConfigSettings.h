@@ -29,12 +29,20 @@ public:
     /// answer before it fails (a server that takes the connection and says
     /// nothing would otherwise hold the logon for ever).
     int LoginTimeout = kDefaultLoginTimeout;
+    /// "MsSql"/"QueryTimeout": seconds a statement waits for SQL Server to
+    /// answer (the first rows, or the next ones in the middle of a result)
+    /// before it fails; 0 waits for ever.
+    int QueryTimeout = kDefaultQueryTimeout;
     /// "Convert"/"WriteRetries": how often a row is tried again when the
     /// target server cannot be reached, before the item gives up.
     int WriteRetries = kDefaultWriteRetries;
     /// "Convert"/"WriteRetryPauseMs": the pause before the first retry; each
     /// later pause doubles, up to `kMaxWriteRetryPauseMs`.
     int WriteRetryPauseMs = kDefaultWriteRetryPauseMs;
+    /// "Convert"/"MongoSocketTimeout": seconds a request waits for MongoDB
+    /// to answer before the connection counts as lost; 0 leaves the
+    /// driver's five minutes.
+    int MongoSocketTimeout = kDefaultMongoSocketTimeout;
     /// "Convert"/"TypeBySource": the writer types values by their column's
     /// SQL type; 0 leaves it to the text alone.
     bool TypeBySource = true;
@@ -66,10 +74,12 @@ public:
     static constexpr const char* kDefaultOdbcDriver = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
     static constexpr const char* kDefaultOdbcAttributes = "TDS_Version=7.4;ClientCharset=UTF-8";
     static constexpr int kDefaultLoginTimeout = 15;
+    static constexpr int kDefaultQueryTimeout = 600;
     // 0.5 + 1 + 2 + 4 + 8 s: longer than the 5 s libmongoc waits before it
     // tries a server that did not answer again.
     static constexpr int kDefaultWriteRetries = 5;
     static constexpr int kDefaultWriteRetryPauseMs = 500;
+    static constexpr int kDefaultMongoSocketTimeout = 60;
     static constexpr int kMaxWriteRetryPauseMs = 60000;
     static constexpr int kDefaultLeaseSeconds = 180;
     static constexpr int kDefaultMongoBatchSize = 1000;

@@ -58,6 +58,9 @@ public:
     /// Rows the target has acknowledged since the writer was created (not
     /// merely sent): the row loop checks every item against it.
     virtual std::int64_t GetWrittenCount() const { return 0; }
+    /// Rows of the current item sent when the target went out of reach for
+    /// good, whose fate is not known: the target may hold some of them.
+    virtual std::int64_t GetUnacknowledgedCount() const { return 0; }
     /// Rows acknowledged since the writer emptied its target in this run (a
     /// "Replace" load); -1 when it did not empty it, so that what the target
     /// holds is not known from the writer alone.

@@ -47,6 +47,7 @@ TItemCounts TGridDataConverter::Counts() const {
     counts.Read = RowsThisRun + skipped_;
     counts.Written = writer_ != nullptr ? writer_->GetWrittenCount() - writtenBefore_ : 0;
     counts.Rejected = badFile_ != nullptr ? badFile_->RowCount() : 0;
+    counts.Unacknowledged = writer_ != nullptr ? writer_->GetUnacknowledgedCount() : 0;
     return counts;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ItemCounts.h"
 
+#include <algorithm>
+
 namespace stilbrook {
 
 namespace {
@@ -28,7 +30,12 @@ std::string TItemCounts::VerificationLine() const {
 
 std::string TItemCounts::FailureLine() const {
     std::string text = "Item failed after " + Text();
-    if (Unaccounted() > 0) text += ", " + std::to_string(Unaccounted()) + " not stored";
+    std::int64_t unknown = std::min(Unacknowledged, Unaccounted());
+    if (unknown > 0) {
+        text += ", " + std::to_string(unknown) + " sent, not acknowledged: MongoDB may hold some of them";
+    }
+    std::int64_t notStored = Unaccounted() - std::max<std::int64_t>(unknown, 0);
+    if (notStored > 0) text += (unknown > 0 ? "; " : ", ") + std::to_string(notStored) + " not stored";
     return text;
 }
 

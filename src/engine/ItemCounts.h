@@ -15,6 +15,9 @@ struct TItemCounts {
     std::int64_t Written = 0;
     std::int64_t Rejected = 0;
     std::int64_t Skipped = 0;
+    /// Of the rows not accounted for, those sent to a target that went away
+    /// before it said whether it stored them.
+    std::int64_t Unacknowledged = 0;
 
     /// Rows read that are neither written, rejected nor skipped (negative
     /// when more was stored than read).

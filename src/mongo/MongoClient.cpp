@@ -6,6 +6,7 @@
 
 #include <mongoc/mongoc.h>
 
+#include "base/ConfigSettings.h"
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "mongo/BsonAccess.h"
@@ -60,10 +61,20 @@ struct UriDeleter {
 };
 using UriPtr = std::unique_ptr<mongoc_uri_t, UriDeleter>;
 
-void SetDefaultTimeout(mongoc_uri_t* uri, const char* option) {
-    if (!mongoc_uri_has_option(uri, option)) {
-        mongoc_uri_set_option_as_int32(uri, option, kDefaultTimeoutMs);
-    }
+/// A time-out the connection string does not set itself.
+void SetDefaultTimeout(mongoc_uri_t* uri, const char* option, std::int32_t milliseconds) {
+    if (!mongoc_uri_has_option(uri, option)) mongoc_uri_set_option_as_int32(uri, option, milliseconds);
+}
+
+/// A server that stops answering holds a request for at most the socket
+/// time-out ("Convert"/"MongoSocketTimeout"); the driver's own five minutes
+/// would stretch a writer's retries far past their window.
+void SetTimeouts(mongoc_uri_t* uri) {
+    std::int32_t socket = TConfigSettings::Current().MongoSocketTimeout * 1000;
+    std::int32_t connect = socket > 0 ? std::min(kDefaultTimeoutMs, socket) : kDefaultTimeoutMs;
+    SetDefaultTimeout(uri, MONGOC_URI_SERVERSELECTIONTIMEOUTMS, connect);
+    SetDefaultTimeout(uri, MONGOC_URI_CONNECTTIMEOUTMS, connect);
+    if (socket > 0) SetDefaultTimeout(uri, MONGOC_URI_SOCKETTIMEOUTMS, socket);
 }
 
 /// Credentials and names go into the URI through its setters, never by
@@ -89,8 +100,7 @@ UriPtr MakeUri(const TMongoEndpoint& endpoint, const char* mechanism, bson_error
             mongoc_uri_set_auth_source(uri.get(), endpoint.Database.c_str());
         }
     }
-    SetDefaultTimeout(uri.get(), MONGOC_URI_SERVERSELECTIONTIMEOUTMS);
-    SetDefaultTimeout(uri.get(), MONGOC_URI_CONNECTTIMEOUTMS);
+    SetTimeouts(uri.get());
     return uri;
 }
 

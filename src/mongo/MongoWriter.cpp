@@ -121,6 +121,7 @@ void TMongoWriter::BeforeWork() {
     LockTarget();
     DiscardBatch();
     refused_.clear();
+    unacknowledged_ = 0;
     NoteLeftCollection();
     emptiedAt_ = -1;
     // A run replaces a collection once: a later item into it appends to
@@ -350,25 +351,58 @@ void TMongoWriter::EnsureId() {
 /// Returns once the row is stored; raises EConnectionLost when the server
 /// stays out of reach through every retry.
 void TMongoWriter::RetryLostInsert(TMongoClient& client, std::string reason) {
-    RetryWhileLost(client, std::move(reason), [&](std::string& why) { return RetryInsert(client, why); });
+    try {
+        RetryWhileLost(client, std::move(reason), [&](std::string& why) { return RetryInsert(client, why); });
+    } catch (const EConnectionLost&) {
+        unacknowledged_ = 1;
+        throw;
+    }
 }
+
+namespace {
+
+/// "1.0 s", "0.5 s".
+std::string SecondsText(int milliseconds) {
+    return std::to_string(milliseconds / 1000) + "." + std::to_string(milliseconds % 1000 / 100) + " s";
+}
+
+/// The pauses of every retry together.
+std::chrono::milliseconds RetryWindow(const TConfigSettings& settings) {
+    std::int64_t window = 0;
+    int pauseMs = settings.WriteRetryPauseMs;
+    for (int retry = 1; retry <= settings.WriteRetries; ++retry) {
+        window += pauseMs;
+        pauseMs = std::min(pauseMs * 2, TConfigSettings::kMaxWriteRetryPauseMs);
+    }
+    return std::chrono::milliseconds(window);
+}
+
+}  // namespace
 
 void TMongoWriter::RetryWhileLost(TMongoClient& client, std::string reason,
                                   const std::function<bool(std::string& reason)>& attempt) {
     const TConfigSettings& settings = TConfigSettings::Current();
-    const int attempts = settings.WriteRetries + 1;
+    // A server that takes connections and never answers makes each attempt
+    // wait a time-out: no retry starts once the window is over, so the run
+    // gives up at most one time-out after it.
+    const auto giveUpAt = std::chrono::steady_clock::now() + RetryWindow(settings);
     int pauseMs = settings.WriteRetryPauseMs;
-    for (int number = 2; number <= attempts; ++number) {
-        TRunLog::Warn("MongoDB at " + client.Server() + " is out of reach (" + reason +
-                               "); attempt " + std::to_string(number) + " of " +
-                               std::to_string(attempts) + " in " + std::to_string(pauseMs) + " ms");
+    int attempts = 1;
+    for (int retry = 1; retry <= settings.WriteRetries; ++retry) {
+        if (retry > 1 && std::chrono::steady_clock::now() >= giveUpAt) break;
+        ++attempts;
+        TRunLog::Warn("MongoDB at " + client.Server() + " did not answer (" + reason + "); retry " +
+                      std::to_string(retry) + " of " + std::to_string(settings.WriteRetries) + " in " +
+                      SecondsText(pauseMs));
         std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         pauseMs = std::min(pauseMs * 2, TConfigSettings::kMaxWriteRetryPauseMs);
-        if (attempt(reason)) return;
+        if (attempt(reason)) {
+            TRunLog::Info("MongoDB at " + client.Server() + " answered again on retry " + std::to_string(retry));
+            return;
+        }
     }
     throw EConnectionLost("Lost the connection to MongoDB at " + client.Server() + " after " +
-                          std::to_string(attempts) + (attempts == 1 ? " attempt: " : " attempts: ") +
-                          reason);
+                          std::to_string(attempts) + (attempts == 1 ? " attempt: " : " attempts: ") + reason);
 }
 
 /// Whether the row is stored now, by this attempt or by an earlier one whose

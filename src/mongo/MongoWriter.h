@@ -132,6 +132,7 @@ public:
     std::vector<TRefusedRow> TakeRefusedRows() override;
     std::int64_t DiscardBatch() override;
     std::int64_t GetWrittenCount() const override { return writtenCount_; }
+    std::int64_t GetUnacknowledgedCount() const override { return unacknowledged_; }
     /// The documents written into the collection so far (its staging
     /// collection during a staged load), by the server's "count" command;
     /// raises when the server cannot answer.
@@ -261,6 +262,8 @@ private:
     std::vector<Nest> nests_;
     bool hasIdColumn_ = false;
     std::int64_t writtenCount_ = 0;
+    /// The documents in flight when the server was given up on (this item).
+    std::int64_t unacknowledged_ = 0;
     /// `writtenCount_` when the collection was last emptied in this run; -1
     /// after a start that did not empty it.
     std::int64_t emptiedAt_ = -1;

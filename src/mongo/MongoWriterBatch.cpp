@@ -3,6 +3,7 @@
 // settled on the row loop's thread, row by row and in order.
 #include "log/Log.h"
 #include "log/Logger.h"
+#include "log/RunLog.h"
 #include "mongo/BsonAccess.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoCommandError.h"
@@ -130,7 +131,14 @@ std::int64_t TMongoWriter::DiscardBatch() {
 
 void TMongoWriter::RecoverBatch(std::string reason) {
     TMongoClient& client = Client();
-    RetryWhileLost(client, std::move(reason), [&](std::string& why) { return SettleStoredPrefix(client, why); });
+    try {
+        RetryWhileLost(client, std::move(reason),
+                       [&](std::string& why) { return SettleStoredPrefix(client, why); });
+    } catch (const EConnectionLost&) {
+        // Sent, and the server gone before it said how many it stored.
+        unacknowledged_ = static_cast<std::int64_t>(sending_->Documents.Size());
+        throw;
+    }
 }
 
 /// An ordered insert stores a front part of its documents: those found in
@@ -147,8 +155,8 @@ bool TMongoWriter::SettleStoredPrefix(TMongoClient& client, std::string& reason)
             ++stored;
         }
         if (stored > 0) {
-            TLog::GetLogger().Info("MongoDB at " + client.Server() + " had stored " + std::to_string(stored) +
-                                   " rows of the batch before it went out of reach");
+            TRunLog::Info("MongoDB at " + client.Server() + " had stored " + std::to_string(stored) +
+                          " rows of the batch before it went out of reach");
         }
         writtenCount_ += static_cast<std::int64_t>(stored);
         sending.Documents.DropFront(stored);

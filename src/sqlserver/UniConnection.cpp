@@ -37,6 +37,7 @@ TUniConnection::TUniConnection()
     : Driver(TConfigSettings::Current().OdbcDriver),
       DriverAttributes(TConfigSettings::Current().OdbcAttributes),
       LoginTimeout(TConfigSettings::Current().LoginTimeout),
+      QueryTimeout(TConfigSettings::Current().QueryTimeout),
       impl_(std::make_unique<TImpl>()) {}
 
 TUniConnection::~TUniConnection() {
@@ -79,6 +80,7 @@ void TUniConnection::Connect() {
                            "SQLSetEnvAttr");
     impl.ConnectionString = ConnectionString();
     impl.LoginTimeout = LoginTimeout;
+    impl.QueryTimeout = QueryTimeout;
     impl.Sessions.push_back(std::make_unique<TImpl::TSession>(impl.OpenSession()));
 }
 

@@ -39,6 +39,9 @@ public:
     std::string DriverAttributes;
     /// Seconds a logon waits for the server's answer; from the settings.
     int LoginTimeout;
+    /// Seconds a statement waits for the server to answer before it fails
+    /// (0: for ever); from the settings.
+    int QueryTimeout;
 
     TUniConnection();
     ~TUniConnection() override;

@@ -23,6 +23,7 @@ public:
     std::vector<TUniQuery*> Queries;
     std::string ConnectionString;
     int LoginTimeout = 15;
+    int QueryTimeout = 0;
 
     /// A session no other query holds, opened when all are busy.
     TSession& Lease(const TUniQuery& query);

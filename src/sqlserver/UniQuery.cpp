@@ -67,6 +67,13 @@ void TUniQuery::TState::Run(const TUniQuery& owner, const std::string& sql) {
     auto& session = Connection->Impl().Lease(owner);
     try {
         Statement = TOdbcHandle(SQL_HANDLE_STMT, session.Handle.Get());
+        // A server that stops answering in the middle of a result would
+        // hold the run, and its lock, for ever.
+        Statement.Check(SQLSetStmtAttr(Statement.Get(), SQL_ATTR_QUERY_TIMEOUT,
+                                       reinterpret_cast<SQLPOINTER>(
+                                           static_cast<SQLULEN>(Connection->Impl().QueryTimeout)),
+                                       0),
+                        "SQLSetStmtAttr");
         SQLRETURN rc = SQLExecDirect(Statement.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                                      static_cast<SQLINTEGER>(sql.size()));
         if (rc != SQL_NO_DATA) Statement.Check(rc, "SQLExecDirect");

@@ -220,7 +220,9 @@ TEST_F(RowConservationTest, MongoDbLostWhileWritingFailsTheItemWithoutRejectingR
     });
     EXPECT_EQ(result.ExitCode, 1) << LogText();
     EXPECT_NE(LogText().find("Lost the connection to MongoDB"), std::string::npos) << LogText();
-    EXPECT_NE(LogText().find(" not stored"), std::string::npos) << LogText();
+    EXPECT_TRUE(LogText().find(" not stored") != std::string::npos ||
+                LogText().find(" sent, not acknowledged: MongoDB may hold some of them") != std::string::npos)
+        << LogText();
     auto counts = CountsAfter("Item failed after ");
     ASSERT_EQ(counts.size(), 3u) << LogText();
     EXPECT_GE(counts[1], 3000);
