@@ -1,9 +1,9 @@
 #include "sqlserver/DBReader.h"
 
-#include <filesystem>
 #include <system_error>
 
 #include "platform/Exceptions.h"
+#include "platform/FileIo.h"
 #include "platform/TextUtil.h"
 #include "platform/UserFolders.h"
 #include "sqlserver/BadFileName.h"
@@ -41,7 +41,7 @@ std::string TDBReader::GetDescription() const {
 std::string TDBReader::GetBadFileName() const {
     std::string folder = DocumentsFolder();
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    CreateOwnerOnlyFolders(folder, error);
     if (error) throw EStilbrook("Cannot create \"" + folder + "\"");
     std::string database = connection_ != nullptr ? connection_->DatabaseName() : "";
     if (sourceKind_ == "Query") return folder + TBadFileName::ForQuery(database, tableName_);

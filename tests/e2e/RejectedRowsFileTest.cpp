@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,7 +27,7 @@ std::string TableR(const std::string& database) {
 }
 
 /// The rejected-rows files of whole runs: one per source, which no other
-/// source's run touches.
+/// source's run touches, readable by their owner only like the run's log.
 class RejectedRowsFileTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -71,6 +73,8 @@ protected:
     std::string Folder() const { return dirs_.Home() + "/Documents/Stilbrook/"; }
     std::string Log() const { return dirs_.File("run.log"); }
 
+    static fs::perms Mode(const std::string& path) { return fs::status(path).permissions(); }
+
     test::IsolatedUserDirs dirs_;
     std::string report_;
     static inline std::unique_ptr<test::E2eServers> servers_;
@@ -106,6 +110,35 @@ TEST_F(RejectedRowsFileTest, SourcesOfTheSameNameKeepTheirOwnRejectedRows) {
     EXPECT_FALSE(fs::exists(Folder() + "cc.dbo.R_bad.csv.bak"));
     EXPECT_EQ(test::FileText(Folder() + "other.dbo.R_bad.csv.bak"), "\xEF\xBB\xBF\"2\",\"{other}\"\r\n")
         << "the same source's earlier file is kept as .bak";
+}
+
+TEST_F(RejectedRowsFileTest, RejectedRowsAndTheLogAreReadableByTheirOwnerOnly) {
+    // The umask of an ordinary login, which would leave files 0644.
+    mode_t saved = ::umask(022);
+    std::string log = dirs_.File("logs/nightly/run.log");
+    auto first = Run(TableSession("R"), "cc", log);
+    auto second = Run(TableSession("R"), "cc", log);
+    ::umask(saved);
+    for (const auto& result : {first, second}) {
+        EXPECT_EQ(result.ExitCode, 2) << report_ << result.Stderr;
+    }
+    EXPECT_NE(report_.find("Verified: 2 rows read, 1 written, 1 rejected"), std::string::npos) << report_;
+    const fs::perms file = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::perms folder = fs::perms::owner_all;
+    const std::pair<std::string, fs::perms> expected[] = {
+        {Folder() + "cc.dbo.R_bad.csv", file},
+        {Folder() + "cc.dbo.R_bad.csv.bak", file},
+        {log, file},
+        {Folder(), folder},
+        {dirs_.Home() + "/Documents", folder},
+        {dirs_.File("logs/nightly"), folder},
+        {dirs_.File("logs"), folder},
+        {dirs_.DataHome() + "/Stilbrook", folder},
+    };
+    for (const auto& [path, mode] : expected) {
+        ASSERT_TRUE(fs::exists(path)) << path;
+        EXPECT_EQ(Mode(path), mode) << path;
+    }
 }
 
 }  // namespace

@@ -336,6 +336,8 @@ TEST(UniDBReaderTextTest, BadFilesOfTablesAndQueriesStayApartInTheDocumentsFolde
         EXPECT_EQ(std::filesystem::path(path).parent_path().string() + "/", DocumentsFolder());
     }
     EXPECT_TRUE(std::filesystem::is_directory(DocumentsFolder()));
+    EXPECT_EQ(std::filesystem::status(DocumentsFolder()).permissions(), std::filesystem::perms::owner_all)
+        << "the folder of rejected rows is its owner's alone";
 }
 
 }  // namespace
