@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/App.h"
 #include "app/AppSettings.h"
@@ -16,6 +18,9 @@
 #include "platform/Exceptions.h"
 #include "platform/SettingsStore.h"
 #include "session/ConvertGlobalStore.h"
+#include "sqlserver/DBLogon.h"
+#include "sqlserver/UniConnection.h"
+#include "sqlserver/UniDBObjectFactory.h"
 #include "support/IsolatedUserDirs.h"
 
 namespace stilbrook {
@@ -171,6 +176,20 @@ TEST_F(AppTest, ConfigFileIsReadFromTheProductDataFolderAtStartUp) {
     SetArguments({"stilbrook", "x"});
     TStilbrook::Instance();
     EXPECT_EQ(TConfigSettings::Current().ReadBuffer, 500);
+    TConfigSettings::SetCurrent(TConfigSettings());
+}
+
+TEST_F(AppTest, TheSourceConnectionTakesItsDriverSettingsFromConfigIni) {
+    std::filesystem::create_directories(dirs_.DataHome() + "/Stilbrook");
+    std::ofstream(dirs_.DataHome() + "/Stilbrook/config.ini")
+        << "[MsSql]\nOdbcDriver=FreeTDS\nOdbcAttributes=TDS_Version=7.3\nLoginTimeout=7\n";
+    SetArguments({"stilbrook", "x"});
+    TStilbrook::Instance();
+    // Made while the application is built, before any logon.
+    TUniConnection& connection = TPellucor::Pellucor().SourceFactory().Logon().Connection();
+    EXPECT_EQ(connection.Driver, "FreeTDS");
+    EXPECT_EQ(connection.DriverAttributes, "TDS_Version=7.3");
+    EXPECT_EQ(connection.LoginTimeout, 7);
     TConfigSettings::SetCurrent(TConfigSettings());
 }
 
