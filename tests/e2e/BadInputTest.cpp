@@ -141,11 +141,33 @@ TEST_F(BadInputTest, UnknownParametersAreNamedOnStandardError) {
     for (const std::string word : {"-v", "--HELP", "help"}) {
         result = Run({word, "logfile=" + Log()});
         EXPECT_EQ(result.ExitCode, 1) << word;
-        EXPECT_NE(result.Stderr.find("unknown parameter \"" + word + "\""), std::string::npos) << result.Stderr;
+        EXPECT_EQ(result.Stderr, "stilbrook: parameter 1 has no '='\n") << result.Stderr;
     }
     EXPECT_EQ(Run({"-h"}).ExitCode, 0);
     EXPECT_NE(Run({"-h"}).Stdout.find("Usage: "), std::string::npos);
     EXPECT_NE(Run({"-V"}).Stdout.find("stilbrook "), std::string::npos);
+}
+
+TEST_F(BadInputTest, AParameterWithoutEqualsIsNamedByItsPositionNeverByItsText) {
+    // "mssql_password= bad-input-secret": a stray blank cuts the value off.
+    std::string session = WriteFile("good.uld", GoodSession());
+    std::vector<std::string> arguments{"session=" + session, "logfile=" + Log()};
+    for (const auto& param : LogonParams()) {
+        bool password = param.rfind("mssql_password=", 0) == 0;
+        arguments.push_back(password ? "mssql_password=" : param);
+        if (password) arguments.push_back(kSqlPassword);
+    }
+    std::size_t position = 0;
+    while (arguments[position] != kSqlPassword) ++position;
+    auto result = Run(arguments);
+    std::string log = test::FileText(Log());
+    EXPECT_EQ(result.ExitCode, 1) << log;
+    std::string warning = "parameter " + std::to_string(position + 1) + " has no '='";
+    EXPECT_NE(result.Stderr.find("stilbrook: " + warning + "\n"), std::string::npos) << result.Stderr;
+    EXPECT_NE(log.find("[warn]\t" + warning), std::string::npos) << log;
+    EXPECT_EQ(result.Stderr.find(kSqlPassword), std::string::npos) << "it may be a password";
+    EXPECT_EQ(log.find(kSqlPassword), std::string::npos) << log;
+    EXPECT_EQ(log.find("Verified"), std::string::npos) << "the logon failed without its password";
 }
 
 }  // namespace
