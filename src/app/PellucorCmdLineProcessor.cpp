@@ -23,6 +23,7 @@ TPellucorCmdLineProcessor::TPellucorCmdLineProcessor(TConvertSessionObjectFactor
 
 TRunStatus TPellucorCmdLineProcessor::Process() {
     WarnUnknownParams();
+    WarnConfigSettings();
     sessionFile_ = Params().Value("session");
     if (!Logon()) return TRunStatus::Failed;
     // Logon parameters without a session only test the two logons.
@@ -52,6 +53,10 @@ void TPellucorCmdLineProcessor::WarnUnknownParams() {
         if (kKnown.count(LowerCase(name)) > 0) continue;
         Warn("unknown parameter \"" + params[i].substr(0, equals) + "=...\" is ignored (see --help)");
     }
+}
+
+void TPellucorCmdLineProcessor::WarnConfigSettings() {
+    for (const auto& warning : TConfigSettings::Current().Warnings) Warn(warning);
 }
 
 void TPellucorCmdLineProcessor::Warn(const std::string& warning) {

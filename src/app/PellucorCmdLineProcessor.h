@@ -37,6 +37,9 @@ private:
     /// Names every parameter this program does not know on stderr and in the
     /// log; one without "=" only by its position.
     void WarnUnknownParams();
+    /// Each value of config.ini that was not taken as written, and what was
+    /// used instead, on stderr and in the log.
+    void WarnConfigSettings();
     /// One line on stderr ("stilbrook: " + text) and in the log.
     void Warn(const std::string& warning);
     /// Whether any parameter names a database or a server.
