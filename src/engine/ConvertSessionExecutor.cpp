@@ -139,6 +139,8 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
                           reason.c_str(), static_cast<long long>(converter_.RowsThisRun));
             TLog::GetLogger().Debug(trace);
             ReportFailure(error, "GridDataConverter.Execute");
+            // What the item stored before it failed is in the collection.
+            totalRecords_ += converter_.Counts().Written;
             Report(converter_.Counts().FailureLine());
             failed_.push_back(itemName);
             ++itemsFailed_;
@@ -152,7 +154,7 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
                                 "): " + error.what());
     }
     const TConvertStatus& status = converter_.Status();
-    totalRecords_ += status.Converted;
+    totalRecords_ += converter_.Counts().Written;
     if (!Verify(itemName)) return;
     bool partly = converter_.StopRequested || status.Errors > 0;
     (partly ? failed_ : succeeded_).push_back(itemName);
