@@ -170,5 +170,19 @@ TEST_F(BadInputTest, AParameterWithoutEqualsIsNamedByItsPositionNeverByItsText) 
     EXPECT_EQ(log.find("Verified"), std::string::npos) << "the logon failed without its password";
 }
 
+TEST_F(BadInputTest, SessionFilesAreReadWhateverTheirLineEnds) {
+    for (const std::string eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(eol == "\r" ? "CR" : eol == "\n" ? "LF" : "CR LF");
+        std::string text = GoodSession();
+        for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + eol.size())) {
+            text.replace(at, 1, eol);
+        }
+        auto result = RunSession(WriteFile("ends.uld", text));
+        std::string log = test::FileText(Log());
+        EXPECT_EQ(result.ExitCode, 0) << log;
+        EXPECT_NE(log.find("Verified: 2 rows read, 2 written, 0 rejected"), std::string::npos) << log;
+    }
+}
+
 }  // namespace
 }  // namespace stilbrook
