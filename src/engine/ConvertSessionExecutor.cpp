@@ -43,6 +43,9 @@ bool TConvertSessionExecutor::Execute() {
     bool result = false;
     try {
         itemCount_ = Session()->GetItemCount();
+        // A set of tables that chose none would end as a run that copied
+        // everything it was asked to: nothing.
+        if (itemCount_ == 0) throw EStilbrook("the session names no source table");
         if (batchOutputer_) {
             batchOutputer_->BeginBatch();
             batchOutputer_->SetItemCount(itemCount_);

@@ -71,6 +71,12 @@ protected:
 
     std::string Log() const { return dirs_.File("bad.log"); }
 
+    static std::size_t Occurrences(const std::string& text, const std::string& part) {
+        std::size_t count = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+        return count;
+    }
+
     test::IsolatedUserDirs dirs_;
     static inline std::unique_ptr<test::E2eServers> servers_;
 };
@@ -182,6 +188,35 @@ TEST_F(BadInputTest, SessionFilesAreReadWhateverTheirLineEnds) {
         EXPECT_EQ(result.ExitCode, 0) << log;
         EXPECT_NE(log.find("Verified: 2 rows read, 2 written, 0 rejected"), std::string::npos) << log;
     }
+}
+
+TEST_F(BadInputTest, ASessionThatNamesNoSourceTableSaysSo) {
+    const std::string set = "[Convert]\nSourceType=TableSet\nDestType=MongoCollection\nSourceSchema=dbo\n"
+                            "Collection=c\nLoadType=Replace\nDestFields=id|v\nLoadRowsType=All\n";
+    const std::string sets = "[Convert]\nSourceType=TableSet\nDestType=MongoCollectionSet\nSourceSchema=dbo\n"
+                             "LoadType=Replace\nCollectionMaps=\nFieldsMaps=\nLoadRowsType=All\n";
+    const std::string sessions[] = {
+        WriteFile("notable.uld", With("SourceTable", "")),
+        WriteFile("blank.uld", With("SourceTable", "   ")),
+        WriteFile("none.uls", set + "ConvertType=TableSetToMongoCollection\nSelectedItems=\n"),
+        WriteFile("none.ula", sets + "ConvertType=TableSetToMongoCollectionSet\nSelectedItems=\n"),
+    };
+    for (const auto& session : sessions) {
+        SCOPED_TRACE(session);
+        auto result = RunSession(session);
+        std::string log = test::FileText(Log());
+        EXPECT_EQ(result.ExitCode, 1) << log;
+        EXPECT_NE(log.find("the session names no source table"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Invalid object name"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Verified"), std::string::npos) << "no item ran";
+    }
+    // One empty name among tables fails its own item; the others run.
+    auto result = RunSession(WriteFile("gap.uls", set + "ConvertType=TableSetToMongoCollection\nSelectedItems=T,,T\n"));
+    std::string log = test::FileText(Log());
+    EXPECT_EQ(result.ExitCode, 1) << log;
+    EXPECT_NE(log.find("the session names no source table"), std::string::npos) << log;
+    EXPECT_NE(log.find("Failed (partly) 1 tables"), std::string::npos) << log;
+    EXPECT_EQ(Occurrences(log, "Verified: 2 rows read, 2 written, 0 rejected"), 2u) << log;
 }
 
 }  // namespace
