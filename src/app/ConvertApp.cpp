@@ -26,13 +26,15 @@ TConvertApp& TConvertApp::ConvertApp() {
 }
 
 void TConvertApp::Construct() {
+    // First: the factories make the SQL Server connection, which takes its
+    // ODBC driver and attributes from config.ini when it is made.
+    TConfigSettings::Load();
     sessionObjectFactory_ = CreateSessionObjectFactory();
     CreateObjectFactories();
     TConvertGlobalStore::SessionObjectFactory().Set(sessionObjectFactory_.get());
     TDBReadSettings::SetUseIsoDateTimeText(UseIsoDateTimeText());
     batchFileCreator_ =
         std::make_unique<TLogonBatchFileCreator>(GetSourceLogonOption(), GetTargetLogonOption());
-    TConfigSettings::Load();
     TAppSettings::Load();
 }
 

@@ -4,10 +4,13 @@
 
 #include "app/DisplayCheck.h"
 #include "app/StopSignals.h"
+#include "base/ConfigSettings.h"
 #include "engine/DBConvertGlobalStore.h"
 #include "engine/DBConvertObjectFactory.h"
 #include "engine/MongoConvertGlobalStore.h"
 #include "engine/MongoConvertObjectFactory.h"
+#include "log/Log.h"
+#include "log/Logger.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoGlobalStore.h"
 #include "mongo/MongoObjectFactory.h"
@@ -72,6 +75,12 @@ int TPellucor::RunGui() {
     if (!TDisplayCheck::HasDisplay()) {
         std::fputs(TDisplayCheck::NoDisplayMessage().c_str(), stderr);
         return 1;
+    }
+    // The window has no place for them before it opens; whoever started
+    // the program from a terminal sees them.
+    for (const auto& warning : TConfigSettings::Current().Warnings) {
+        TLog::GetLogger().Warn(warning);
+        std::fprintf(stderr, "%s: %s\n", AppNameFromPath(ProgramPath()).c_str(), warning.c_str());
     }
     if (!guiRunner_) {
         std::fputs("stilbrook: this build has no graphical interface.\n", stderr);

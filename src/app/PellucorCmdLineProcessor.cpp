@@ -23,6 +23,7 @@ TPellucorCmdLineProcessor::TPellucorCmdLineProcessor(TConvertSessionObjectFactor
 
 TRunStatus TPellucorCmdLineProcessor::Process() {
     WarnUnknownParams();
+    WarnConfigSettings();
     sessionFile_ = Params().Value("session");
     if (!Logon()) return TRunStatus::Failed;
     // Logon parameters without a session only test the two logons.
@@ -39,15 +40,28 @@ void TPellucorCmdLineProcessor::WarnUnknownParams() {
         "username",       "mssql_password", "password",      "mssql_password_file", "mssql_auth",
         "auth",           "mongo_host",     "host",          "mongo_port",          "mongo_database",
         "mongo_username", "mongo_password", "mongo_password_file"};
-    for (const auto& param : Params().Params()) {
-        auto equals = param.find('=');
-        std::string name = LowerCase(Trim(param.substr(0, equals)));
-        if (equals != std::string::npos && kKnown.count(name) > 0) continue;
-        std::string shown = equals == std::string::npos ? param : param.substr(0, equals) + "=...";
-        std::string warning = "unknown parameter \"" + shown + "\" is ignored (see --help)";
-        Log().Warn(warning);
-        std::fprintf(stderr, "%s: %s\n", TApp::AppNameFromPath(TApp::ProgramPath()).c_str(), warning.c_str());
+    const auto& params = Params().Params();
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        auto equals = params[i].find('=');
+        // Without "=" the text may be a value a stray blank cut off its
+        // name ("mssql_password= secret"): it is never shown.
+        if (equals == std::string::npos) {
+            Warn("parameter " + std::to_string(i + 1) + " has no '='");
+            continue;
+        }
+        std::string name = Trim(params[i].substr(0, equals));
+        if (kKnown.count(LowerCase(name)) > 0) continue;
+        Warn("unknown parameter \"" + params[i].substr(0, equals) + "=...\" is ignored (see --help)");
     }
+}
+
+void TPellucorCmdLineProcessor::WarnConfigSettings() {
+    for (const auto& warning : TConfigSettings::Current().Warnings) Warn(warning);
+}
+
+void TPellucorCmdLineProcessor::Warn(const std::string& warning) {
+    Log().Warn(warning);
+    std::fprintf(stderr, "%s: %s\n", TApp::AppNameFromPath(TApp::ProgramPath()).c_str(), warning.c_str());
 }
 
 bool TPellucorCmdLineProcessor::UsesParams() const {

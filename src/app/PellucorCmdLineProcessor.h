@@ -34,8 +34,14 @@ private:
     /// Logs on from `params`, or from the session file when it is null.
     bool LogonOne(const TServerLogon& logon, const TParamList* params, const std::string& section,
                   const std::string& missingMessage);
-    /// Names every parameter this program does not know on stderr and in the log.
+    /// Names every parameter this program does not know on stderr and in the
+    /// log; one without "=" only by its position.
     void WarnUnknownParams();
+    /// Each value of config.ini that was not taken as written, and what was
+    /// used instead, on stderr and in the log.
+    void WarnConfigSettings();
+    /// One line on stderr ("stilbrook: " + text) and in the log.
+    void Warn(const std::string& warning);
     /// Whether any parameter names a database or a server.
     bool UsesParams() const;
     bool SessionHasSection(const std::string& section) const;

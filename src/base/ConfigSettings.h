@@ -1,11 +1,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace stilbrook {
 
 /// The optional per-user file "config.ini" in the product data folder
-/// "Stilbrook", read once at start-up; a missing file or key keeps the default.
+/// "Stilbrook", read once at start-up; a missing file or key keeps the
+/// default. A ";" at the start of a value or after a blank begins a comment.
 class TConfigSettings {
 public:
     static constexpr int kDefaultReadBuffer = 50;
@@ -69,15 +71,26 @@ public:
     /// ("stilbrook.locks" in the target database) lasts unless renewed; a
     /// run that was killed keeps others out for at most this long.
     int LeaseSeconds = kDefaultLeaseSeconds;
+    /// One line for each value that could not be taken as written (not a
+    /// number, out of range, not one of the known words), naming the file,
+    /// the key, the value and what is used instead: a number out of range
+    /// is taken to the nearest bound, anything else gives the default.
+    std::vector<std::string> Warnings;
 
     static constexpr const char* kBuiltInPasswordKey = "Veltrane Stilbrook";
     static constexpr const char* kDefaultOdbcDriver = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
     static constexpr const char* kDefaultOdbcAttributes = "TDS_Version=7.4;ClientCharset=UTF-8";
+    static constexpr int kMaxReadBuffer = 65535;
     static constexpr int kDefaultLoginTimeout = 15;
+    static constexpr int kMaxLoginTimeout = 3600;
     static constexpr int kDefaultQueryTimeout = 600;
+    static constexpr int kMaxQueryTimeout = 86400;
+    static constexpr int kMaxMongoSocketTimeout = 3600;
+    static constexpr int kMaxLeaseSeconds = 86400;
     // 0.5 + 1 + 2 + 4 + 8 s: longer than the 5 s libmongoc waits before it
     // tries a server that did not answer again.
     static constexpr int kDefaultWriteRetries = 5;
+    static constexpr int kMaxWriteRetries = 100;
     static constexpr int kDefaultWriteRetryPauseMs = 500;
     static constexpr int kDefaultMongoSocketTimeout = 60;
     static constexpr int kMaxWriteRetryPauseMs = 60000;

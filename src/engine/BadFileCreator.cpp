@@ -9,6 +9,7 @@
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "platform/Exceptions.h"
+#include "platform/FileIo.h"
 #include "platform/UserFolders.h"
 
 namespace stilbrook {
@@ -54,13 +55,13 @@ std::string TBadFileCreator::WritablePath(const std::string& path) const {
     // nor leaves anything behind when the file did not exist.
     std::error_code error;
     bool existed = std::filesystem::exists(path, error);
-    if (std::FILE* probe = std::fopen(path.c_str(), "ab")) {
+    if (std::FILE* probe = OpenOwnerOnlyFile(path, true)) {
         std::fclose(probe);
         if (!existed) std::filesystem::remove(path, error);
         return path;
     }
     std::string folder = DocumentsFolder();
-    std::filesystem::create_directories(folder, error);
+    CreateOwnerOnlyFolders(folder, error);
     return folder + std::filesystem::path(path).filename().string();
 }
 

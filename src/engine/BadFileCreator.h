@@ -15,7 +15,9 @@ class TTxtWriter;
 /// could not be stored, one quoted line per row. The file is created with the
 /// first bad row; an earlier file of that name is kept as ".bak", whether a
 /// new file replaces it or the item had no bad rows. A row that cannot be saved here
-/// would be lost, so every failure to create or write the file raises.
+/// would be lost, so every failure to create or write the file raises. The
+/// rows are table data: the file, and any folder made for it, are readable
+/// by their owner only.
 class TBadFileCreator {
 public:
     TBadFileCreator();

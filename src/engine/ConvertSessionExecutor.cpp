@@ -60,6 +60,9 @@ bool TConvertSessionExecutor::Execute() {
     bool result = false;
     try {
         itemCount_ = Session()->GetItemCount();
+        // A set of tables that chose none would end as a run that copied
+        // everything it was asked to: nothing.
+        if (itemCount_ == 0) throw EStilbrook("the session names no source table");
         if (batchOutputer_) {
             batchOutputer_->BeginBatch();
             batchOutputer_->SetItemCount(itemCount_);
@@ -165,6 +168,9 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
                           reason.c_str(), static_cast<long long>(converter_.RowsThisRun));
             TLog::GetLogger().Debug(trace);
             ReportFailure(error, "GridDataConverter.Execute");
+            // The total counts what every item wrote, failed ones too, as
+            // their own lines do.
+            totalRecords_ += converter_.Counts().Written;
             Report(converter_.Counts().FailureLine());
             AddRunCounts();
             failed_.push_back(itemName);
@@ -181,7 +187,7 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
                                 "): " + error.what());
     }
     const TConvertStatus& status = converter_.Status();
-    totalRecords_ += status.Converted;
+    totalRecords_ += converter_.Counts().Written;
     bool verified = Verify(itemName);
     // Rows the target refused are in the rejected-rows file and counted; a
     // load cut short is not the table.

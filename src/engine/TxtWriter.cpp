@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/Exceptions.h"
+#include "platform/FileIo.h"
 #include "platform/TextUtil.h"
 
 namespace stilbrook {
@@ -58,12 +59,12 @@ void TTxtWriter::Open(const std::string& fileName) {
     fileName_ = fileName;
     std::error_code error;
     fs::path path(fileName);
-    if (path.has_parent_path()) fs::create_directories(path.parent_path(), error);
+    if (path.has_parent_path()) CreateOwnerOnlyFolders(path.parent_path().string(), error);
     if (fs::exists(path, error)) {
         fs::remove(fileName + ".bak", error);
         fs::rename(path, fileName + ".bak", error);
     }
-    file_.reset(std::fopen(fileName.c_str(), "wb"));
+    file_.reset(OpenOwnerOnlyFile(fileName, false));
     if (!file_) throw EInOutError("Cannot create \"" + fileName + "\": " + std::strerror(errno));
     WriteRaw(kUtf8Bom);
     if (WriteHeader) {

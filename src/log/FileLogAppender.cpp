@@ -33,7 +33,7 @@ int WriteLogLine(const std::string& fileName, std::string_view text) {
     std::string line = "[" + FormatLogTimeNow() + "] ";
     line.append(text);
     line.append("\r\n");
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "ab"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenOwnerOnlyFile(fileName, true));
     if (!file) return errno;
     // stdio buffers the line: a full disk shows only when it is flushed.
     if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size() ||
@@ -76,9 +76,9 @@ void TFileLogAppender::AppendLine(const std::string& fileName, std::string_view 
 std::string TFileLogAppender::PrepareFile(const std::string& fileName) {
     std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
     std::error_code error;
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (!folder.empty()) CreateOwnerOnlyFolders(folder, error);
     if (error) return FileErrorMessage(kCannotWrite, fileName, error.value());
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "ab"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenOwnerOnlyFile(fileName, true));
     if (!file) return FileErrorMessage(kCannotWrite, fileName, errno);
     return "";
 }

@@ -42,7 +42,11 @@ TMongoWriter::TMongoWriter()
       decimalSeparator_(TLocaleInfo::FromUserLocale().DecimalSeparator),
       sending_(std::make_unique<TSending>()) {}
 
-TMongoWriter::~TMongoWriter() = default;
+TMongoWriter::~TMongoWriter() {
+    // A writer dropped in the middle of a load (a closed window) gives its
+    // lease back rather than keep other runs out until it expires.
+    if (lease_ && connection_ != nullptr) ReleaseTarget();
+}
 
 void TMongoWriter::SetCollection(const std::string& collection) {
     WaitForInFlight();  // the insert in flight names the collection
@@ -383,9 +387,10 @@ void TMongoWriter::RetryWhileLost(TMongoClient& client, std::string reason,
                                   const std::function<bool(std::string& reason)>& attempt) {
     const TConfigSettings& settings = TConfigSettings::Current();
     // A server that takes connections and never answers makes each attempt
-    // wait a time-out: no retry starts once the window is over, so the run
-    // gives up at most one time-out after it.
-    const auto giveUpAt = std::chrono::steady_clock::now() + RetryWindow(settings);
+    // wait a time-out: no retry starts once the pauses and one time-out are
+    // over, so a silent server is given up on about as soon as a gone one.
+    const auto giveUpAt = std::chrono::steady_clock::now() + RetryWindow(settings) +
+                          std::chrono::seconds(settings.MongoSocketTimeout);
     int pauseMs = settings.WriteRetryPauseMs;
     int attempts = 1;
     for (int retry = 1; retry <= settings.WriteRetries; ++retry) {

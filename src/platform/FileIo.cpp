@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -74,6 +75,30 @@ void WriteWholeFile(const std::string& path, std::string_view content, unsigned 
     WriteAll(fd.Get(), content, path);
     if (!fd.Close()) {
         throw EInOutError(FileErrorMessage("Cannot write", path, errno));
+    }
+}
+
+std::FILE* OpenOwnerOnlyFile(const std::string& path, bool append) {
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    UniqueFd fd(::open(path.c_str(), flags, 0600));
+    if (!fd.Valid()) return nullptr;
+    std::FILE* file = ::fdopen(fd.Get(), append ? "ab" : "wb");
+    if (file != nullptr) fd.Release();
+    return file;
+}
+
+void CreateOwnerOnlyFolders(const std::string& path, std::error_code& error) {
+    error.clear();
+    std::filesystem::path folder;
+    for (const auto& part : std::filesystem::path(path)) {
+        folder /= part;
+        if (part.empty() || part == "/") continue;
+        if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        error.assign(errno, std::generic_category());
+        return;
+    }
+    if (!std::filesystem::is_directory(path, error) && !error) {
+        error = std::make_error_code(std::errc::not_a_directory);
     }
 }
 

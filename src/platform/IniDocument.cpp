@@ -28,21 +28,20 @@ TIniDocument::TIniDocument(std::string_view text) {
     bool eolSeen = false;
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
+        // Files from old Mac editors end their lines with CR alone.
+        std::size_t end = text.find_first_of("\r\n", start);
         std::string_view content = text.substr(start, end == std::string_view::npos ? end : end - start);
         Line line;
         if (end != std::string_view::npos) {
-            bool crlf = !content.empty() && content.back() == '\r';
-            line.eol = crlf ? "\r\n" : "\n";
-            content.remove_suffix(crlf ? 1 : 0);
+            line.eol = text.substr(end, 2) == "\r\n" ? "\r\n" : std::string(1, text[end]);
             if (!eolSeen) {
                 newLineEol_ = line.eol;
                 eolSeen = true;
             }
         }
+        start = end == std::string_view::npos ? text.size() : end + line.eol.size();
         line.text = std::string(content);
         AddLine(std::move(line));
-        start = end == std::string_view::npos ? text.size() : end + 1;
     }
 }
 
@@ -71,12 +70,14 @@ std::string TIniDocument::Text() const {
     out.reserve(size);
     // A line that lacked its line end was the last one of the file; once
     // lines follow it, it needs one.
+    bool lineOpen = false;
     auto append = [&](const Line& line) {
-        if (!out.empty() && out.back() != '\n') {
+        if (lineOpen) {
             out += newLineEol_;
         }
         out += line.text;
         out += line.eol;
+        lineOpen = line.eol.empty();
     };
     std::for_each(preamble_.begin(), preamble_.end(), append);
     for (const Section& section : sections_) {

@@ -13,7 +13,7 @@ namespace stilbrook {
 class TIniDocument {
 public:
     TIniDocument() = default;
-    /// `text` is UTF-8 without byte-order mark, "\n" or "\r\n" line ends.
+    /// `text` is UTF-8 without byte-order mark; lines end in "\n", "\r\n" or "\r".
     explicit TIniDocument(std::string_view text);
 
     /// The full text; lines keep their own line ends, new lines get the

@@ -82,9 +82,10 @@ std::string ConfigFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 std::string ProductDataFolder(const std::string& name) {
     std::string folder = XdgFolder("XDG_DATA_HOME", ".local/share") + "/" + name;
     folder = WithoutTrailingSlashes(folder) + "/";
+    // It holds the run logs, which hold rows of tables.
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error)) {
+    CreateOwnerOnlyFolders(folder, error);
+    if (error) {
         throw EStilbrook("Cannot create \"" + folder + "\"");
     }
     return folder;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FileIo.h"
 #include "platform/TextUtil.h"
 #include "platform/UserFolders.h"
 
@@ -23,7 +24,7 @@ std::string InDocumentsFolder(std::string name) {
     }
     const std::string folder = DocumentsFolder();
     std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    CreateOwnerOnlyFolders(folder, ignored);
     return folder + name;
 }
 

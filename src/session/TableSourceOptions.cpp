@@ -2,6 +2,7 @@
 
 #include "engine/DBConvertGlobalStore.h"
 #include "engine/DBConvertObjectFactory.h"
+#include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/TextUtil.h"
 #include "session/DBTableStruct.h"
@@ -91,6 +92,9 @@ std::string TTableSourceOptions::QualifiedTableName() const {
 }
 
 void TTableSourceOptions::PrepareTableReader(const std::string& sql) {
+    // An empty name would reach SQL Server as "[dbo].[]", whose answer
+    // names no table at all.
+    if (Trim(Table()).empty()) throw EStilbrook("the session names no source table");
     EnsureReader();
     dbReader_->SetSourceKind("Table");
     dbReader_->SetSchemaName(Schema());

@@ -1,11 +1,13 @@
 #include "sqlserver/DBReader.h"
 
-#include <filesystem>
 #include <system_error>
 
 #include "platform/Exceptions.h"
+#include "platform/FileIo.h"
 #include "platform/TextUtil.h"
 #include "platform/UserFolders.h"
+#include "sqlserver/BadFileName.h"
+#include "sqlserver/DBConnection.h"
 
 namespace stilbrook {
 
@@ -25,17 +27,6 @@ std::string Utf8Right(const std::string& text, std::size_t count) {
     return text.substr(at);
 }
 
-/// A table name as a file name that stays inside its folder: path
-/// separators and characters unsafe in file names become "_".
-std::string SafeFileName(const std::string& name) {
-    std::string result = name;
-    for (char& c : result) {
-        bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-        if (control || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
-    }
-    return result;
-}
-
 }  // namespace
 
 std::string TDBReader::GetDescription() const {
@@ -50,9 +41,11 @@ std::string TDBReader::GetDescription() const {
 std::string TDBReader::GetBadFileName() const {
     std::string folder = DocumentsFolder();
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    CreateOwnerOnlyFolders(folder, error);
     if (error) throw EStilbrook("Cannot create \"" + folder + "\"");
-    return folder + SafeFileName(LowerCase(tableName_)) + "_bad.csv";
+    std::string database = connection_ != nullptr ? connection_->DatabaseName() : "";
+    if (sourceKind_ == "Query") return folder + TBadFileName::ForQuery(database, tableName_);
+    return folder + TBadFileName::ForTable(database, schemaName_, tableName_);
 }
 
 }  // namespace stilbrook

@@ -21,9 +21,9 @@ public:
     /// "From Query: " + the statement (a long one shortened around
     /// "   ......   "), or "From Table: " + [schema + "."] + table.
     std::string GetDescription() const override;
-    /// The rejected-rows file of this source in the user's documents folder:
-    /// the lower-cased table name, made safe as a file name, + "_bad.csv".
-    /// The folder is created when missing.
+    /// The rejected-rows file of this source in the user's documents folder,
+    /// named after the database and the table, or the target of a query
+    /// (see `TBadFileName`). The folder is created when missing.
     std::string GetBadFileName() const override;
 
     const std::string& SourceKind() const { return sourceKind_; }

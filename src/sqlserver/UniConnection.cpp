@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
 #include "sqlserver/UniConnectionImpl.h"
+#include "sqlserver/UniError.h"
 #include "sqlserver/UniQuery.h"
 
 namespace stilbrook {
@@ -29,6 +30,14 @@ std::string OdbcValue(const std::string& key, const std::string& value, bool fre
         throw EStilbrook("The value of " + key + " holds \"};\", which the FreeTDS driver cannot take.");
     }
     return "{" + value + "}";
+}
+
+/// The driver manager's own failures (state "IM...": no such registered
+/// driver, a library that cannot be loaded), and unixODBC's "Can't open
+/// lib", which it reports as a mere warning state.
+bool IsDriverLoadFailure(const EUniError& error) {
+    return error.SqlState().starts_with("IM") ||
+           std::string_view(error.what()).find("Can't open lib") != std::string_view::npos;
 }
 
 }  // namespace
@@ -81,7 +90,14 @@ void TUniConnection::Connect() {
     impl.ConnectionString = ConnectionString();
     impl.LoginTimeout = LoginTimeout;
     impl.QueryTimeout = QueryTimeout;
-    impl.Sessions.push_back(std::make_unique<TImpl::TSession>(impl.OpenSession()));
+    try {
+        impl.Sessions.push_back(std::make_unique<TImpl::TSession>(impl.OpenSession()));
+    } catch (const EUniError& error) {
+        if (!IsDriverLoadFailure(error)) throw;
+        std::string message = "The ODBC driver \"" + Driver +
+                              "\" ([MsSql] OdbcDriver in config.ini) cannot be loaded: " + error.what();
+        throw EUniError(message, error.SqlState(), error.NativeError());
+    }
 }
 
 void TUniConnection::Disconnect() {

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/App.h"
 #include "app/AppSettings.h"
@@ -16,6 +18,9 @@
 #include "platform/Exceptions.h"
 #include "platform/SettingsStore.h"
 #include "session/ConvertGlobalStore.h"
+#include "sqlserver/DBLogon.h"
+#include "sqlserver/UniConnection.h"
+#include "sqlserver/UniDBObjectFactory.h"
 #include "support/IsolatedUserDirs.h"
 
 namespace stilbrook {
@@ -172,6 +177,59 @@ TEST_F(AppTest, ConfigFileIsReadFromTheProductDataFolderAtStartUp) {
     TStilbrook::Instance();
     EXPECT_EQ(TConfigSettings::Current().ReadBuffer, 500);
     TConfigSettings::SetCurrent(TConfigSettings());
+}
+
+TEST_F(AppTest, TheSourceConnectionTakesItsDriverSettingsFromConfigIni) {
+    std::filesystem::create_directories(dirs_.DataHome() + "/Stilbrook");
+    std::ofstream(dirs_.DataHome() + "/Stilbrook/config.ini")
+        << "[MsSql]\nOdbcDriver=FreeTDS\nOdbcAttributes=TDS_Version=7.3\nLoginTimeout=7\n";
+    SetArguments({"stilbrook", "x"});
+    TStilbrook::Instance();
+    // Made while the application is built, before any logon.
+    TUniConnection& connection = TPellucor::Pellucor().SourceFactory().Logon().Connection();
+    EXPECT_EQ(connection.Driver, "FreeTDS");
+    EXPECT_EQ(connection.DriverAttributes, "TDS_Version=7.3");
+    EXPECT_EQ(connection.LoginTimeout, 7);
+    TConfigSettings::SetCurrent(TConfigSettings());
+}
+
+TEST_F(AppTest, ConfigValuesThatCannotBeTakenAreNamedWithTheValueUsed) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> warnings;
+    };
+    const std::string file = dirs_.File("config.ini") + ": ";
+    const Case cases[] = {
+        {"[Convert]\nMongoBatchSize=500   ; documents per insert\nDecimalAs=Double ; or Auto\n"
+         "[DBImport]\nDefaultFieldType=                  ; none\n[MsSql]\nOdbcAttributes=A=1;B=2\n",
+         {}},
+        {"[Convert]\nMongoBatchSize=0\nWriteRetries=-5\nWriteRetryPauseMs=9999999\n",
+         {file + "[Convert] WriteRetries=-5 is out of range (0 to 100); 0 is used",
+          file + "[Convert] WriteRetryPauseMs=9999999 is out of range (0 to 60000); 60000 is used",
+          file + "[Convert] MongoBatchSize=0 is out of range (1 to 100000); 1 is used"}},
+        {"[Convert]\nMongoBatchSize=abc\nDecimalAs=foo\nBinaryAs=Base64\nTypeBySource=yes\n",
+         {file + "[Convert] MongoBatchSize=abc is not a whole number; 1000 is used",
+          file + "[Convert] TypeBySource=yes is not 0 or 1; 1 is used",
+          file + "[Convert] DecimalAs=foo is not Auto, Double or Decimal128; Auto is used",
+          file + "[Convert] BinaryAs=Base64 is not HexText or BinData; HexText is used"}},
+        {"[DBRead]\nReadBuffer=0\n[MsSql]\nLoginTimeout=99999\n",
+         {file + "[DBRead] ReadBuffer=0 is out of range (1 to 65535); 1 is used",
+          file + "[MsSql] LoginTimeout=99999 is out of range (1 to 3600); 3600 is used"}},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dirs_.File("config.ini"), std::ios::trunc) << c.text;
+        EXPECT_EQ(TConfigSettings::ReadFrom(dirs_.File("config.ini")).Warnings, c.warnings) << c.text;
+    }
+    TConfigSettings read = TConfigSettings::ReadFrom(dirs_.File("config.ini"));
+    EXPECT_EQ(read.ReadBuffer, 1);
+    EXPECT_EQ(read.LoginTimeout, 3600);
+    // A comment after a blank is no part of the value.
+    std::ofstream(dirs_.File("config.ini"), std::ios::trunc) << cases[0].text;
+    read = TConfigSettings::ReadFrom(dirs_.File("config.ini"));
+    EXPECT_EQ(read.MongoBatchSize, 500);
+    EXPECT_EQ(read.DecimalAs, TConfigSettings::TDecimalAs::Double);
+    EXPECT_EQ(read.DefaultFieldType, "");
+    EXPECT_EQ(read.OdbcAttributes, "A=1;B=2");
 }
 
 TEST(UsageTest, OnlyALoneHelpOrVersionIsAnInformationRequest) {

@@ -71,6 +71,12 @@ protected:
 
     std::string Log() const { return dirs_.File("bad.log"); }
 
+    static std::size_t Occurrences(const std::string& text, const std::string& part) {
+        std::size_t count = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+        return count;
+    }
+
     test::IsolatedUserDirs dirs_;
     static inline std::unique_ptr<test::E2eServers> servers_;
 };
@@ -141,11 +147,76 @@ TEST_F(BadInputTest, UnknownParametersAreNamedOnStandardError) {
     for (const std::string word : {"-v", "--HELP", "help"}) {
         result = Run({word, "logfile=" + Log()});
         EXPECT_EQ(result.ExitCode, 1) << word;
-        EXPECT_NE(result.Stderr.find("unknown parameter \"" + word + "\""), std::string::npos) << result.Stderr;
+        EXPECT_EQ(result.Stderr, "stilbrook: parameter 1 has no '='\n") << result.Stderr;
     }
     EXPECT_EQ(Run({"-h"}).ExitCode, 0);
     EXPECT_NE(Run({"-h"}).Stdout.find("Usage: "), std::string::npos);
     EXPECT_NE(Run({"-V"}).Stdout.find("stilbrook "), std::string::npos);
+}
+
+TEST_F(BadInputTest, AParameterWithoutEqualsIsNamedByItsPositionNeverByItsText) {
+    // "mssql_password= bad-input-secret": a stray blank cuts the value off.
+    std::string session = WriteFile("good.uld", GoodSession());
+    std::vector<std::string> arguments{"session=" + session, "logfile=" + Log()};
+    for (const auto& param : LogonParams()) {
+        bool password = param.rfind("mssql_password=", 0) == 0;
+        arguments.push_back(password ? "mssql_password=" : param);
+        if (password) arguments.push_back(kSqlPassword);
+    }
+    std::size_t position = 0;
+    while (arguments[position] != kSqlPassword) ++position;
+    auto result = Run(arguments);
+    std::string log = test::FileText(Log());
+    EXPECT_EQ(result.ExitCode, 1) << log;
+    std::string warning = "parameter " + std::to_string(position + 1) + " has no '='";
+    EXPECT_NE(result.Stderr.find("stilbrook: " + warning + "\n"), std::string::npos) << result.Stderr;
+    EXPECT_NE(log.find("[warn]\t" + warning), std::string::npos) << log;
+    EXPECT_EQ(result.Stderr.find(kSqlPassword), std::string::npos) << "it may be a password";
+    EXPECT_EQ(log.find(kSqlPassword), std::string::npos) << log;
+    EXPECT_EQ(log.find("Verified"), std::string::npos) << "the logon failed without its password";
+}
+
+TEST_F(BadInputTest, SessionFilesAreReadWhateverTheirLineEnds) {
+    for (const std::string eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(eol == "\r" ? "CR" : eol == "\n" ? "LF" : "CR LF");
+        std::string text = GoodSession();
+        for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + eol.size())) {
+            text.replace(at, 1, eol);
+        }
+        auto result = RunSession(WriteFile("ends.uld", text));
+        std::string log = test::FileText(Log());
+        EXPECT_EQ(result.ExitCode, 0) << log;
+        EXPECT_NE(log.find("Verified: 2 rows read, 2 written, 0 rejected"), std::string::npos) << log;
+    }
+}
+
+TEST_F(BadInputTest, ASessionThatNamesNoSourceTableSaysSo) {
+    const std::string set = "[Convert]\nSourceType=TableSet\nDestType=MongoCollection\nSourceSchema=dbo\n"
+                            "Collection=c\nLoadType=Replace\nDestFields=id|v\nLoadRowsType=All\n";
+    const std::string sets = "[Convert]\nSourceType=TableSet\nDestType=MongoCollectionSet\nSourceSchema=dbo\n"
+                             "LoadType=Replace\nCollectionMaps=\nFieldsMaps=\nLoadRowsType=All\n";
+    const std::string sessions[] = {
+        WriteFile("notable.uld", With("SourceTable", "")),
+        WriteFile("blank.uld", With("SourceTable", "   ")),
+        WriteFile("none.uls", set + "ConvertType=TableSetToMongoCollection\nSelectedItems=\n"),
+        WriteFile("none.ula", sets + "ConvertType=TableSetToMongoCollectionSet\nSelectedItems=\n"),
+    };
+    for (const auto& session : sessions) {
+        SCOPED_TRACE(session);
+        auto result = RunSession(session);
+        std::string log = test::FileText(Log());
+        EXPECT_EQ(result.ExitCode, 1) << log;
+        EXPECT_NE(log.find("the session names no source table"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Invalid object name"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Verified"), std::string::npos) << "no item ran";
+    }
+    // One empty name among tables fails its own item; the others run.
+    auto result = RunSession(WriteFile("gap.uls", set + "ConvertType=TableSetToMongoCollection\nSelectedItems=T,,T\n"));
+    std::string log = test::FileText(Log());
+    EXPECT_EQ(result.ExitCode, 1) << log;
+    EXPECT_NE(log.find("the session names no source table"), std::string::npos) << log;
+    EXPECT_NE(log.find("Failed (partly) 1 tables"), std::string::npos) << log;
+    EXPECT_EQ(Occurrences(log, "Verified: 2 rows read, 2 written, 0 rejected"), 2u) << log;
 }
 
 }  // namespace

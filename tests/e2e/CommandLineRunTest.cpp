@@ -108,7 +108,7 @@ TEST_F(CommandLineRunTest, TableSessionWithAColumnSubsetAndRenamedFields) {
     EXPECT_EQ(first.TypeOf("externalId"), TBsonType::Binary);
     EXPECT_TRUE(first.Has("address_city"));
     EXPECT_FALSE(first.Has("created_at")) << "the column was not chosen";
-    std::string rejected = ReadAll(dirs_.Home() + "/Documents/Stilbrook/customers_bad.csv");
+    std::string rejected = ReadAll(dirs_.Home() + "/Documents/Stilbrook/DemoShop.dbo.customers_bad.csv");
     EXPECT_EQ(rejected.rfind("\xEF\xBB\xBF\"250\"", 0), 0u) << rejected;
     EXPECT_NE(ReadAll(log).find("4 rows can not convert."), std::string::npos);
     EXPECT_NE(ReadAll(log).find("] Verified: 1200 rows read, 1196 written, 4 rejected"), std::string::npos)

@@ -63,15 +63,18 @@ TEST_F(MidResultErrorTest, EverySessionKindFailsTheItemWithTheServersErrorAndIts
     struct Case {
         const char* extension;
         std::string keys;
+        /// What the run stored: the failed item's rows before the error count.
+        int total;
     };
     const Case cases[] = {
-        {"uld", "ConvertType=TableToMongoCollection\n" + table + "Collection=mid\nLoadType=Replace\nDestFields=id|d\n"},
+        {"uld", "ConvertType=TableToMongoCollection\n" + table + "Collection=mid\nLoadType=Replace\nDestFields=id|d\n",
+         119},
         {"ulq", "ConvertType=QueryToMongoCollection\nSql=select id, d from dbo.mid\nCollection=mid\n"
-                "LoadType=Replace\nDestFields=id|d\n"},
+                "LoadType=Replace\nDestFields=id|d\n", 119},
         {"ula", "ConvertType=TableSetToMongoCollectionSet\nSourceSchema=dbo\nSelectedItems=mid,fine\nSourceTable=mid\n"
-                "LoadType=Replace\nCollectionMaps=-1;mid;mid|-1;fine;fine\nFieldsMaps=\n"},
+                "LoadType=Replace\nCollectionMaps=-1;mid;mid|-1;fine;fine\nFieldsMaps=\n", 120},
         {"uls", "ConvertType=TableSetToMongoCollection\nSourceSchema=dbo\nSelectedItems=fine,mid\nSourceTable=fine\n"
-                "Collection=mid\nLoadType=Replace\nDestFields=id|d\n"},
+                "Collection=mid\nLoadType=Replace\nDestFields=id|d\n", 120},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extension);
@@ -83,6 +86,8 @@ TEST_F(MidResultErrorTest, EverySessionKindFailsTheItemWithTheServersErrorAndIts
             << report;
         EXPECT_NE(report.find("Item failed after 119 rows read, 119 written, 0 rejected"), std::string::npos) << report;
         EXPECT_EQ(report.find("Verified: 119 rows read"), std::string::npos) << "the cut result is no whole table";
+        EXPECT_NE(report.find("Total Convert Records: " + std::to_string(c.total) + "\r\n"), std::string::npos)
+            << report;
     }
 }
 

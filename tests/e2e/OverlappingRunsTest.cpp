@@ -149,7 +149,7 @@ protected:
     }
 
     std::string BadFile(const std::string& table) const {
-        return dirs_.Home() + "/Documents/Stilbrook/" + table + "_bad.csv";
+        return dirs_.Home() + "/Documents/Stilbrook/Rows.dbo." + table + "_bad.csv";
     }
 
     test::IsolatedUserDirs dirs_;
@@ -175,9 +175,9 @@ TEST_F(OverlappingRunsTest, ASecondRunOfTheSameSessionFailsAtOnceAndLeavesTheFir
     EXPECT_NE(firstLog.find("Verified: 100000 rows read, 99990 written, 10 rejected"), std::string::npos)
         << firstLog;
     EXPECT_EQ(Count("big"), 99990) << "every row exactly once";
-    std::string bad = test::FileText(BadFile("big"));
+    std::string bad = test::FileText(BadFile("Big"));
     EXPECT_EQ(Occurrences(bad, "\"{not json}\""), 10u) << "the first run's rejected rows are all there";
-    EXPECT_FALSE(std::filesystem::exists(BadFile("big") + ".bak"));
+    EXPECT_FALSE(std::filesystem::exists(BadFile("Big") + ".bak"));
 }
 
 TEST_F(OverlappingRunsTest, ManyTablesIntoOneCollectionHoldItFromTheFirstTableToTheLast) {

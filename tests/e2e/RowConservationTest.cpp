@@ -120,7 +120,7 @@ protected:
     }
 
     std::string BadFile(const std::string& table) const {
-        return dirs_.Home() + "/Documents/Stilbrook/" + table + "_bad.csv";
+        return dirs_.Home() + "/Documents/Stilbrook/Rows.dbo." + table + "_bad.csv";
     }
 
     test::IsolatedUserDirs dirs_;
@@ -209,7 +209,7 @@ TEST_F(RowConservationTest, SqlServerLostWhileReadingFailsTheItemWithWhatItRead)
     EXPECT_EQ(Count(test::StagingOf("big")), 0) << "and drops what it loaded";
     EXPECT_LT(counts[0], 200000);
     EXPECT_EQ(counts[2], 0);
-    EXPECT_FALSE(std::filesystem::exists(BadFile("big"))) << "a read failure is not a rejected row";
+    EXPECT_FALSE(std::filesystem::exists(BadFile("Big"))) << "a read failure is not a rejected row";
 }
 
 TEST_F(RowConservationTest, MongoDbLostWhileWritingFailsTheItemWithoutRejectingRows) {
@@ -227,7 +227,7 @@ TEST_F(RowConservationTest, MongoDbLostWhileWritingFailsTheItemWithoutRejectingR
     ASSERT_EQ(counts.size(), 3u) << LogText();
     EXPECT_GE(counts[1], 3000);
     EXPECT_EQ(counts[2], 0);
-    EXPECT_FALSE(std::filesystem::exists(BadFile("big")));
+    EXPECT_FALSE(std::filesystem::exists(BadFile("Big")));
     EXPECT_LT(std::filesystem::file_size(Log()), 100000u) << "one failure, not a line per row";
 }
 
@@ -302,8 +302,8 @@ TEST_F(RejectedRowsFolderTest, RowsThatCannotBeSavedFailTheItemAndSayWhy) {
         std::string options, message;
     };
     const Case cases[] = {
-        {"size=4k", "Cannot write the rejected-rows file \"" + BadFile("bad") + "\": No space left on device"},
-        {"ro", "Cannot create the rejected-rows file \"" + BadFile("bad") + "\": Read-only file system"},
+        {"size=4k", "Cannot write the rejected-rows file \"" + BadFile("Bad") + "\": No space left on device"},
+        {"ro", "Cannot create the rejected-rows file \"" + BadFile("Bad") + "\": Read-only file system"},
     };
     if (std::string trouble = test::PrivateMountTrouble(); !trouble.empty()) {
         GTEST_SKIP() << "a small or read-only disk of its own needs a private mount namespace: " << trouble;
@@ -329,7 +329,7 @@ TEST_F(RowConservationTest, ARowTooLargeForMongoDbIsCutInTheLogAndWholeInTheReje
     EXPECT_NE(LogText().find("... (17000000 characters)  Length: 17000000"), std::string::npos)
         << LogText().substr(0, 4000);
     EXPECT_NE(LogText().find("Verified: 2 rows read, 1 written, 1 rejected"), std::string::npos);
-    EXPECT_GT(std::filesystem::file_size(BadFile("huge")), kLarge);
+    EXPECT_GT(std::filesystem::file_size(BadFile("Huge")), kLarge);
 }
 
 }  // namespace

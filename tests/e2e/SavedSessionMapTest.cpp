@@ -195,8 +195,8 @@ TEST_F(SavedSessionMapTest, TheRejectedRowsOfAQueryAreNamedAfterItsCollection) {
         "Collection=query_notes\nLoadType=Replace\nDestFields=_id|note\nLoadRowsType=All\n");
     EXPECT_EQ(Run(session), 2) << report_;
     std::string folder = dirs_.Home() + "/Documents/Stilbrook/";
-    EXPECT_TRUE(std::filesystem::exists(folder + "query_notes_bad.csv")) << report_;
-    EXPECT_FALSE(std::filesystem::exists(folder + "data_bad.csv"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "DemoShop.query_notes_bad.csv")) << report_;
+    EXPECT_FALSE(std::filesystem::exists(folder + "DemoShop.Data_bad.csv"));
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ protected:
         return path;
     }
 
-    std::string RejectedRowsFile() const { return dirs_.Home() + "/Documents/Stilbrook/customers_bad.csv"; }
+    std::string RejectedRowsFile() const { return dirs_.Home() + "/Documents/Stilbrook/DemoShop.dbo.customers_bad.csv"; }
 
     std::int64_t Customers() const {
         TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), database_, kMongoUser, kMongoPassword});

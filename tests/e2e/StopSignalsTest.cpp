@@ -62,7 +62,7 @@ protected:
     std::string Log() const { return dirs_.File("run.log"); }
     std::string LogText() const { return test::FileText(Log()); }
 
-    std::string BadFile() const { return dirs_.Home() + "/Documents/Stilbrook/big_bad.csv"; }
+    std::string BadFile() const { return dirs_.Home() + "/Documents/Stilbrook/Rows.dbo.Big_bad.csv"; }
 
     test::IsolatedUserDirs dirs_;
     std::unique_ptr<test::E2eServers> servers_;

@@ -203,6 +203,14 @@ TEST(ItemCountsTest, LinesSayWhatAddsUpAndWhatDoesNot) {
          "Item failed after 5 rows read, 3 written, 0 rejected, 2 not stored"},
         {{5, 6, 0, 0}, "NOT VERIFIED: 5 rows read, 6 written, 0 rejected; 1 row more written and rejected than read",
          "Item failed after 5 rows read, 6 written, 0 rejected"},
+        {{1500, 500, 0, 0, 1000},
+         "NOT VERIFIED: 1500 rows read, 500 written, 0 rejected; 1000 rows neither written nor rejected",
+         "Item failed after 1500 rows read, 500 written, 0 rejected, 1000 sent, not acknowledged: MongoDB may "
+         "hold some of them"},
+        {{1600, 500, 0, 0, 1000},
+         "NOT VERIFIED: 1600 rows read, 500 written, 0 rejected; 1100 rows neither written nor rejected",
+         "Item failed after 1600 rows read, 500 written, 0 rejected, 1000 sent, not acknowledged: MongoDB may "
+         "hold some of them; 100 not stored"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.counts.VerificationLine(), c.verification);

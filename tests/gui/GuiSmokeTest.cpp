@@ -161,7 +161,7 @@ TEST_F(GuiSmokeTest, ANewcomerLogsOnAndConvertsTheCustomersTableThroughTheWizard
     ASSERT_FALSE(convert.empty());
 
     // Every row read is in MongoDB or in the rejected-rows file.
-    const std::string rejected = dirs.Home() + "/Documents/Stilbrook/customers_bad.csv";
+    const std::string rejected = dirs.Home() + "/Documents/Stilbrook/DemoShop.dbo.customers_bad.csv";
     std::int64_t stored = 0;
     for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
         try {

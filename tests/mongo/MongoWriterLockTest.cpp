@@ -3,6 +3,7 @@
 
 #include "MongoServerFixture.h"
 #include "mongo/MongoWriter.h"
+#include "mongo/StagingCollection.h"
 #include "mongo/TargetLock.h"
 #include "support/TestText.h"
 
@@ -27,6 +28,9 @@ protected:
             writer.Write();
         }
     }
+    static std::string Staging(const std::string& collection) {
+        return TStagingCollection::NameFor("warehouse", collection);
+    }
     std::string Busy(const std::string& collection) const {
         return "Collection \"warehouse." + collection + "\" on 127.0.0.1:" + std::to_string(server_->Port()) +
                " is being loaded by another run (process " + std::to_string(::getpid()) + ")";
@@ -41,15 +45,19 @@ TEST_F(MongoWriterLockTest, ASecondReplaceIntoALoadingCollectionFailsBeforeItDro
     auto second = Writer("orders", "Replace");
     EXPECT_EQ(test::MessageOf([&] { second->BeforeWork(); }), Busy("orders"));
     EXPECT_FALSE(second->HoldsLock());
-    EXPECT_EQ(Documents("orders").size(), 3u) << "the first writer's documents stay";
+    EXPECT_EQ(Documents(Staging("orders")).size(), 3u) << "the first writer's documents stay";
     EXPECT_EQ(test::MessageOf([&] { Writer("orders", "Append")->BeforeWork(); }), Busy("orders"))
         << "appending into it is refused too";
 
     WriteRows(*first, 2);
     first->AfterWork();
+    EXPECT_TRUE(first->HoldsLock()) << "until its load is in place";
+    first->SettleTarget();
     EXPECT_FALSE(first->HoldsLock());
+    EXPECT_EQ(Documents("orders").size(), 5u);
     second->BeforeWork();
-    EXPECT_TRUE(Documents("orders").empty()) << "once the first is done the second replaces the collection";
+    EXPECT_TRUE(Documents(Staging("orders")).empty()) << "once the first is done the second loads afresh";
+    EXPECT_EQ(Documents("orders").size(), 5u) << "beside what the first put in place";
 }
 
 TEST_F(MongoWriterLockTest, WritersIntoOtherCollectionsGoOnTogether) {
@@ -59,8 +67,8 @@ TEST_F(MongoWriterLockTest, WritersIntoOtherCollectionsGoOnTogether) {
     others->BeforeWork();
     WriteRows(*orders, 2);
     WriteRows(*others, 1);
-    EXPECT_EQ(Documents("orders").size(), 2u);
-    EXPECT_EQ(Documents("Orders").size(), 1u);
+    EXPECT_EQ(Documents(Staging("orders")).size(), 2u);
+    EXPECT_EQ(Documents(Staging("Orders")).size(), 1u);
 }
 
 TEST_F(MongoWriterLockTest, TheLockGoesWhenTheWriterMovesToAnotherCollectionOrIsDestroyed) {

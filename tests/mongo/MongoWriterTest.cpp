@@ -26,6 +26,8 @@ protected:
             writer_.Write();
         }
         writer_.AfterWork();
+        // As the run does after each item: a "Replace" load goes in place.
+        writer_.SettleTarget();
     }
     std::vector<TBsonType> TypesOf(const std::string& collection) {
         std::vector<TBsonType> types;
@@ -180,7 +182,7 @@ TEST_F(MongoWriterTest, SlashesAreStoredAsUnderscoresAndDotsMakeEmbeddedDocument
               R"("sales": {"rep": "Bob", "amount": NumberLong(12), "region": {"code": "NW"}}})");
 }
 
-TEST_F(MongoWriterTest, ReplaceDropsTheCollectionAndAppendKeepsIt) {
+TEST_F(MongoWriterTest, ReplaceReplacesTheCollectionAndAppendKeepsIt) {
     Insert("target", "{old: 1}");
     writer_.SetLoadType("Append");
     WriteColumn("target", {"1"});
@@ -199,7 +201,7 @@ TEST_F(MongoWriterTest, ReplaceDropsTheCollectionAndAppendKeepsIt) {
     EXPECT_EQ(Documents("target").size(), 1u) << "the next run replaces it again";
 
     writer_.SetLoadType("Replace");
-    EXPECT_NO_THROW(WriteColumn("brand-new", {"3"})) << "a missing collection drops quietly";
+    EXPECT_NO_THROW(WriteColumn("brand-new", {"3"})) << "a missing collection is simply made";
     EXPECT_EQ(Documents("brand-new").size(), 1u);
 }
 

@@ -186,6 +186,26 @@ TEST_F(IniFileTest, CrLfLineEndsAreKeptAndUsedForNewLines) {
     EXPECT_EQ(ReadBytes(path_), "[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n[C]\r\nw=4\r\n");
 }
 
+TEST_F(IniFileTest, LinesEndedByCrAloneLfOrBothAreReadAndKept) {
+    for (const std::string eol : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(eol == "\r" ? "CR" : eol == "\n" ? "LF" : "CR LF");
+        WriteBytes(path_, "[A]" + eol + "x=1" + eol + eol + "[B]" + eol + "y=2" + eol);
+        TIniFile ini(path_);
+        EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
+        EXPECT_EQ(ini.ReadString("B", "y", ""), "2");
+        ini.WriteString("A", "z", "3");
+        ini.UpdateFile();
+        EXPECT_EQ(ReadBytes(path_), "[A]" + eol + "x=1" + eol + "z=3" + eol + eol + "[B]" + eol + "y=2" + eol);
+    }
+    // Mixed ends: each line keeps its own.
+    WriteBytes(path_, "[A]\rx=1\r\ny=2\n");
+    TIniFile mixed(path_);
+    EXPECT_EQ(mixed.ReadString("A", "x", ""), "1");
+    EXPECT_EQ(mixed.ReadString("A", "y", ""), "2");
+    mixed.UpdateFile();
+    EXPECT_EQ(ReadBytes(path_), "[A]\rx=1\r\ny=2\n");
+}
+
 TEST_F(IniFileTest, LastLineWithoutLineEndGetsOneWhenLinesFollow) {
     WriteBytes(path_, "[A]\nx=1");
     TIniFile ini(path_);

@@ -313,22 +313,31 @@ TEST(UniDBReaderTextTest, DescriptionsOfTablesAndQueries) {
               "From Query: " + longSql.substr(0, 40) + "   ......   " + longSql.substr(longSql.size() - 20));
 }
 
-TEST(UniDBReaderTextTest, BadFileNamesAreLowerCaseAndStayInTheDocumentsFolder) {
+TEST(UniDBReaderTextTest, BadFilesOfTablesAndQueriesStayApartInTheDocumentsFolder) {
     test::IsolatedUserDirs dirs;
-    const std::pair<const char*, const char*> cases[] = {
-        {"Orders", "orders_bad.csv"},
-        {"Order Details", "order details_bad.csv"},
-        {"../../etc/Passwd", ".._.._etc_passwd_bad.csv"},
-        {"a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i_bad.csv"},
+    struct Case {
+        const char* kind;
+        const char* schema;
+        const char* table;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"Table", "dbo", "Orders", "_.dbo.Orders_bad.csv"},
+        {"Table", "dbo", "../../etc/Passwd", "_.dbo.%2E%2E%2F%2E%2E%2Fetc%2FPasswd_bad.csv"},
+        {"Query", "", "orders", "_.orders_bad.csv"},
     };
     TUniDBReader reader;
-    for (const auto& [table, file] : cases) {
-        reader.SetTableName(table);
+    for (const auto& c : cases) {
+        reader.SetSourceKind(c.kind);
+        reader.SetSchemaName(c.schema);
+        reader.SetTableName(c.table);
         std::string path = reader.GetBadFileName();
-        EXPECT_EQ(path, DocumentsFolder() + file);
+        EXPECT_EQ(path, DocumentsFolder() + c.file);
         EXPECT_EQ(std::filesystem::path(path).parent_path().string() + "/", DocumentsFolder());
     }
     EXPECT_TRUE(std::filesystem::is_directory(DocumentsFolder()));
+    EXPECT_EQ(std::filesystem::status(DocumentsFolder()).permissions(), std::filesystem::perms::owner_all)
+        << "the folder of rejected rows is its owner's alone";
 }
 
 }  // namespace
