@@ -142,7 +142,10 @@ bool IsConnectionLoss(std::uint32_t domain, std::uint32_t code) {
             return true;
         case MONGOC_ERROR_CLIENT:
             // A new connection that cannot log in again: no row can be written.
-            return code == MONGOC_ERROR_CLIENT_AUTHENTICATE;
+            // A new connection whose handshake met a silent server is
+            // reported here with a stream code ("socket timeout calling hello").
+            return code == MONGOC_ERROR_CLIENT_AUTHENTICATE || code == MONGOC_ERROR_STREAM_SOCKET ||
+                   code == MONGOC_ERROR_STREAM_CONNECT || code == MONGOC_ERROR_STREAM_NOT_ESTABLISHED;
         case MONGOC_ERROR_SERVER:
         case MONGOC_ERROR_WRITE_CONCERN:
             return std::find(std::begin(kTransientServerCodes), std::end(kTransientServerCodes), code) !=

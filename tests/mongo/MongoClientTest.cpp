@@ -37,6 +37,8 @@ TEST(MongoClientTest, ALostServerIsToldFromARefusedDocument) {
         {"connection refused", kStream, 5, true},
         {"no server to select", kSelection, 13053, true},
         {"cannot log in on a new connection", kClient, 11, true},
+        {"a new connection's handshake met a silent server", kClient, 5, true},
+        {"a new connection's handshake lost its socket", kClient, 4, true},
         {"HostUnreachable", kServer, 6, true},
         {"HostNotFound", kServer, 7, true},
         {"NetworkTimeout", kServer, 89, true},
