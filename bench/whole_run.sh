@@ -18,6 +18,7 @@
 #
 #   bench/whole_run.sh [ROWS]          (default 1000000)
 #   RUNS=3 LATENCIES="0 1" bench/whole_run.sh
+#   BENCH_CONFIG='[Convert]\nAtomicReplace=0' bench/whole_run.sh   (config.ini of the stilbrook runs)
 #
 # Needs a build (scripts/setup.sh). Everything it writes goes to a temporary
 # folder that is removed at the end; the servers are stopped by process id.
@@ -69,6 +70,10 @@ check_documents() {
 }
 
 mkdir -p "$WORK/home" "$WORK/tds"
+if [ -n "${BENCH_CONFIG:-}" ]; then
+  mkdir -p "$WORK/home/.local/share/Stilbrook"
+  printf '%b\n' "$BENCH_CONFIG" >"$WORK/home/.local/share/Stilbrook/config.ini"
+fi
 echo "making the tables: $ROWS rows, and $PARTS of $PART_ROWS rows"
 "$BIN/bench/bench_make_tables" "$WORK/tds" "$ROWS" "$PARTS" "$PART_ROWS"
 write_sessions "$PARTS"
