@@ -52,10 +52,13 @@ void TMongoCollectionDestOptions::Refresh() {
 }
 
 std::string TMongoCollectionDestOptions::LoadSummary() const {
-    if (!SameText(LoadType, "Replace")) return {};
     TMongoDictionary& dictionary = TMongoGlobalStore::MongoObjectFactory().Get().Dictionary();
     std::int64_t documents = dictionary.CountDocuments(Collection);
     std::string count = documents < 0 ? "the" : "the " + std::to_string(documents);
+    if (!SameText(LoadType, "Replace")) {
+        if (documents == 0) return "Append: fills " + Collection + ", which holds no documents now.";
+        return "Append: adds the rows to " + count + " documents of " + Collection + ".";
+    }
     if (!TConfigSettings::Current().AtomicReplace) {
         return "Replace: empties " + Collection + " first (" + count + " documents), then loads it.";
     }

@@ -37,8 +37,8 @@ public:
     bool CanMapFields() const override { return true; }
     void RefreshAfterNTo1First(const std::vector<std::string>& fieldNames) override;
     std::string GetItemName() const override { return Collection; }
-    /// For "Replace": that the collection's documents stay until the load
-    /// has verified, with their number now.
+    /// What becomes of the collection's documents (their number now): kept
+    /// beside the rows, or, for "Replace", kept until the load has verified.
     std::string LoadSummary() const override;
 
     TMongoWriter& MongoWriter() const;

@@ -58,7 +58,7 @@ bool TMongoCollectionsContainOptions::IsNewItem(const std::string& name) const {
 }
 
 std::string TMongoCollectionsContainOptions::LoadSummary() const {
-    if (!SameText(LoadType, "Replace")) return {};
+    if (!SameText(LoadType, "Replace")) return "Append: adds the rows to each collection's documents.";
     if (!TConfigSettings::Current().AtomicReplace) return "Replace: empties each collection first, then loads it.";
     return "Replace: replaces each collection when its load has verified; until then it keeps its documents.";
 }

@@ -109,6 +109,7 @@ void SimilarTablesWizard(const QString& folder) {
     WizardShots<TNTo1Wizard> shots("TableSetToMongoCollection", folder, "similar-tables");
     shots.Choose(0, "cbbSourceSchema", "sales");
     shots.On<QTableWidget>(0, "grdTableList")->item(0, 0)->setCheckState(Qt::Unchecked);
+    shots.Choose(1, "cbbLoadType", "Replace");
     shots.ShootOnward(0, {"source-set", "target", "summary", "convert"});
 }
 
