@@ -229,6 +229,7 @@ TEST_F(OverlappingRunsTest, TheLockIsTheServersWhateverItsHostIsCalled) {
               std::string::npos)
         << secondLog;
     EXPECT_EQ(first.ExitCode, 0) << LogText("first.log");
+    EXPECT_NE(LogText("first.log").find("Verified: 30000 rows read, 30000 written, 0 rejected"), std::string::npos);
     EXPECT_EQ(Count("big"), 30000) << "every row once";
 }
 
@@ -251,6 +252,7 @@ TEST_F(OverlappingRunsTest, ARunOfAnotherUserIsKeptOutByTheLeaseInTheTarget) {
               std::string::npos)
         << secondLog;
     EXPECT_EQ(first.ExitCode, 0) << LogText("first.log");
+    EXPECT_NE(LogText("first.log").find("Verified: 30000 rows read, 30000 written, 0 rejected"), std::string::npos);
     EXPECT_EQ(Count("big"), 30000);
     EXPECT_EQ(Count("stilbrook.locks"), 0) << "the lease is given back at the end";
 }
