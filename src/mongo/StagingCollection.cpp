@@ -93,9 +93,13 @@ void TStagingCollection::SwapIn(TMongoClient& client) {
     rename.AppendUtf8("to", database_ + "." + target_);
     rename.AppendBool("dropTarget", true);
     client.RunAdminCommand(rename);
+    if (indexes < 0) {
+        TRunLog::Info("Put the loaded documents in place as " + database_ + "." + target_ + ", a new collection");
+        return;
+    }
     TRunLog::Info("Swapped the loaded documents into " + database_ + "." + target_ + " (" +
-                           std::to_string(indexes) + (indexes == 1 ? " index" : " indexes") +
-                           " copied from the collection it replaced)");
+                  std::to_string(indexes) + (indexes == 1 ? " index" : " indexes") +
+                  " copied from the collection it replaced)");
 }
 
 int TStagingCollection::CopyIndexes(TMongoClient& client) {
@@ -105,7 +109,7 @@ int TStagingCollection::CopyIndexes(TMongoClient& client) {
     try {
         batch = client.RunCommand(list).GetDocument("cursor").GetArray("firstBatch");
     } catch (const EMongoCommandError& error) {
-        if (error.Code() == kNamespaceNotFound) return 0;  // a new collection
+        if (error.Code() == kNamespaceNotFound) return -1;  // a new collection
         throw;
     }
     TBsonDocument specs;

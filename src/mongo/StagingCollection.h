@@ -52,7 +52,8 @@ public:
     bool Broken = false;
 
 private:
-    /// Copies the target's secondary indexes; answers how many.
+    /// Copies the target's secondary indexes; answers how many, -1 when
+    /// there is no target yet.
     int CopyIndexes(TMongoClient& client);
     void CopyValidation(TMongoClient& client);
     /// The target's options whose keys are `wanted`; empty for a new target.
