@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -131,6 +132,25 @@ private:
     TempDir sqlData_;
     std::unique_ptr<testing::TestServerProcess> tds_;
     std::unique_ptr<testing::TestServerProcess> mongo_;
+};
+
+/// Holds a process stopped (SIGSTOP) until `Resume` or the end of the
+/// object: it keeps what it holds (locks, connections) and answers nothing,
+/// as a hung process does.
+class PausedProcess {
+public:
+    explicit PausedProcess(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+    ~PausedProcess() { Resume(); }
+    PausedProcess(const PausedProcess&) = delete;
+    PausedProcess& operator=(const PausedProcess&) = delete;
+
+    void Resume() {
+        if (pid_ > 0) ::kill(pid_, SIGCONT);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_;
 };
 
 /// Where a "Replace" run loads a collection until it has verified.

@@ -40,19 +40,6 @@ pid_t RunningProduct() {
     return 0;
 }
 
-/// Stops a process for the life of the object, so that it holds still with
-/// whatever it holds while the test runs another.
-class Paused {
-public:
-    explicit Paused(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
-    ~Paused() { ::kill(pid_, SIGCONT); }
-    Paused(const Paused&) = delete;
-    Paused& operator=(const Paused&) = delete;
-
-private:
-    pid_t pid_;
-};
-
 /// Two runs of the executable at once, as a cron job that outlasts its
 /// interval makes them: a second run into a collection the first is loading
 /// must fail before it drops or writes anything, and leave the first run's
@@ -128,7 +115,7 @@ protected:
             servers_->AwaitDocuments("rows", test::StagingOf(collection), 3000);
             firstPid = RunningProduct();
             if (firstPid == 0) return;
-            Paused paused(firstPid);
+            test::PausedProcess paused(firstPid);
             second();
         });
     }

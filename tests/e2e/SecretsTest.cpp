@@ -31,23 +31,6 @@ constexpr const char* kChmod = "; make it readable by its owner only (chmod 600)
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-/// Holds a process stopped (SIGSTOP) until `Resume` or the end of the object.
-class PausedProcess {
-public:
-    explicit PausedProcess(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
-    ~PausedProcess() { Resume(); }
-    PausedProcess(const PausedProcess&) = delete;
-    PausedProcess& operator=(const PausedProcess&) = delete;
-
-    void Resume() {
-        if (pid_ > 0) ::kill(pid_, SIGCONT);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_;
-};
-
 bool HasEnded(pid_t pid) {
     std::string stat = test::FileText("/proc/" + std::to_string(pid) + "/stat");
     auto name = stat.rfind(')');
@@ -185,7 +168,7 @@ TEST_P(SecretsFormTest, ThePasswordsLogOnButStayOutOfTheLogTheRejectedRowsAndThe
 
     // Until MongoDB answers, the run cannot end: its command line is read
     // while it runs.
-    std::optional<PausedProcess> mongo(std::in_place, servers_->Mongo().Pid());
+    std::optional<test::PausedProcess> mongo(std::in_place, servers_->Mongo().Pid());
     std::string commandLine;
     auto result = Run(arguments, environment, [&](pid_t child) {
         commandLine = CommandLineOnceLogIsOpen(child, log_);

@@ -16,19 +16,6 @@
 namespace stilbrook {
 namespace {
 
-/// Stops a server process (SIGSTOP) until the object goes: it keeps its
-/// connections and answers nothing, as a hung server does.
-class Frozen {
-public:
-    explicit Frozen(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
-    ~Frozen() { ::kill(pid_, SIGCONT); }
-    Frozen(const Frozen&) = delete;
-    Frozen& operator=(const Frozen&) = delete;
-
-private:
-    pid_t pid_;
-};
-
 /// Servers that stop answering in the middle of a run: the run must not wait
 /// for ever, must give up within the time-outs it was given, and must say
 /// what became of every row.
@@ -81,10 +68,10 @@ protected:
 
 TEST_F(StalledServersTest, ASqlServerThatStopsAnsweringFailsTheItemAfterTheQueryTimeout) {
     Config("[MsSql]\nQueryTimeout=2\n");
-    std::unique_ptr<Frozen> frozen;
+    std::unique_ptr<test::PausedProcess> frozen;
     auto result = Run([&] {
         AwaitLoading();
-        frozen = std::make_unique<Frozen>(servers_->Sql().Pid());
+        frozen = std::make_unique<test::PausedProcess>(servers_->Sql().Pid());
     });
     frozen.reset();
     EXPECT_EQ(result.ExitCode, 1) << LogText();
@@ -107,10 +94,10 @@ TEST_F(StalledServersTest, AQueryTimeoutIsTheServersSilenceNotTheLengthOfTheRead
 
 TEST_F(StalledServersTest, AMongoDbThatStopsAnsweringIsGivenUpOnAfterItsRetriesAndSaysWhatItMayHold) {
     Config("[Convert]\nMongoSocketTimeout=1\nWriteRetries=3\nWriteRetryPauseMs=200\n");
-    std::unique_ptr<Frozen> frozen;
+    std::unique_ptr<test::PausedProcess> frozen;
     auto result = Run([&] {
         AwaitLoading();
-        frozen = std::make_unique<Frozen>(servers_->Mongo().Pid());
+        frozen = std::make_unique<test::PausedProcess>(servers_->Mongo().Pid());
     });
     frozen.reset();
     std::string log = LogText();
@@ -139,7 +126,7 @@ TEST_F(StalledServersTest, AMongoDbThatComesBackIsLoggedAndLosesNothing) {
     Config("[Convert]\nMongoSocketTimeout=1\nWriteRetries=5\nWriteRetryPauseMs=500\n");
     auto result = Run([&] {
         AwaitLoading();
-        Frozen frozen(servers_->Mongo().Pid());
+        test::PausedProcess frozen(servers_->Mongo().Pid());
         std::this_thread::sleep_for(std::chrono::seconds(3));
     });
     EXPECT_EQ(result.ExitCode, 0) << LogText();
