@@ -157,16 +157,15 @@ void TMongoWriter::StartReplace() {
         return;
     }
     if (TStagingCollection::CannotSwap(client, collection_, why)) {
-        TRunLog::Warn("Collection " + client.Database() + "." + collection_ +
-                               " cannot be replaced in one step (" + why +
-                               "): it is emptied first and filled as the rows come");
+        TRunLog::Warn("Collection " + client.Database() + "." + collection_ + " cannot be replaced in one step (" +
+                      why + "): it is emptied first and filled as the rows come");
         DropCollectionIfNeed();
         return;
     }
     auto staging = std::make_unique<TStagingCollection>(client.Database(), collection_);
     staging->Create(client);
     TRunLog::Info("Loading into " + client.Database() + "." + staging->Name() + "; it replaces " +
-                           client.Database() + "." + collection_ + " when the load has verified");
+                  client.Database() + "." + collection_ + " when the load has verified");
     staging_ = std::move(staging);
     writeCollection_ = staging_->Name();
     emptiedAt_ = writtenCount_;
@@ -217,8 +216,8 @@ void TMongoWriter::AbandonStaging(const std::string& why) {
     try {
         staging->Drop(Client());
     } catch (const std::exception& error) {
-        TRunLog::Warn("The staging collection " + staging->Name() + " stays until the next run of " +
-                               target + " (" + error.what() + ")");
+        TRunLog::Warn("The staging collection " + staging->Name() + " stays until the next run of " + target +
+                      " (" + error.what() + ")");
     }
 }
 
@@ -419,8 +418,7 @@ bool TMongoWriter::RetryInsert(TMongoClient& client, std::string& reason) {
         if (error.Code() != kDuplicateKey) throw;
         try {
             if (client.HoldsExactly(writeCollection_, document_)) {
-                TRunLog::Info("MongoDB at " + client.Server() +
-                                       " had stored the row on an earlier attempt");
+                TRunLog::Info("MongoDB at " + client.Server() + " had stored the row on an earlier attempt");
                 return true;
             }
         } catch (const std::exception& lookup) {

@@ -71,8 +71,8 @@ void TStagingCollection::Create(TMongoClient& client) {
         // Servers before 7.0 refuse to drop what is not there; later ones
         // answer without the count of its indexes.
         if (client.RunCommand(drop).Has("nIndexesWas")) {
-            TRunLog::Warn("Dropped the staging collection " + database_ + "." + name_ +
-                                   " that an earlier run of " + database_ + "." + target_ + " left unfinished");
+            TRunLog::Warn("Dropped the staging collection " + database_ + "." + name_ + " that an earlier run of " +
+                          database_ + "." + target_ + " left unfinished");
         }
     } catch (const EMongoCommandError& error) {
         if (error.Code() != kNamespaceNotFound) throw;
@@ -158,8 +158,8 @@ void TStagingCollection::Drop(TMongoClient& client) noexcept {
     } catch (const std::exception& error) {
         auto* refused = dynamic_cast<const EMongoCommandError*>(&error);
         if (refused != nullptr && refused->Code() == kNamespaceNotFound) return;
-        TRunLog::Warn("Could not drop the staging collection " + database_ + "." + name_ + " (" +
-                               error.what() + "); the next run of " + database_ + "." + target_ + " drops it");
+        TRunLog::Warn("Could not drop the staging collection " + database_ + "." + name_ + " (" + error.what() +
+                      "); the next run of " + database_ + "." + target_ + " drops it");
     }
 }
 
