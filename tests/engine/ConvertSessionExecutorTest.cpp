@@ -244,6 +244,47 @@ TEST_F(ConvertSessionExecutorTest, StopDuringTheThirdOfFiveItemsEndsTheRunWithAS
     EXPECT_EQ(executor_.SucceededItems(), (std::vector<std::string>{"t1", "t2"}));
 }
 
+TEST_F(ConvertSessionExecutorTest, EachTargetIsSettledAfterItsLastItemAndFailedByAnyItemThatFailed) {
+    struct Case {
+        std::string name;
+        std::string convertType;
+        std::vector<std::string> tables;
+        int stopAfterRows;  ///< 0: no stop
+        std::vector<std::string> settlements;
+    };
+    for (const auto& table : {"t1", "t2", "t3"}) NumberedTable(table, 5);
+    const Case cases[] = {
+        {"tables into collections", "TableSetToMongoCollectionSet", {"t1", "t2", "t3"}, 0,
+         {"settle t1", "settle t2", "settle t3", "end run"}},
+        {"a missing table starts no collection and fails no other", "TableSetToMongoCollectionSet",
+         {"t1", "gone", "t3"}, 0, {"settle t1", "settle t3", "end run"}},
+        {"a stop in the second item fails it, and the run ends there", "TableSetToMongoCollectionSet",
+         {"t1", "t2", "t3"}, 7, {"settle t1", "fail t2", "settle t2", "end run"}},
+        {"similar tables settle their collection once, after the last", "TableSetToMongoCollection",
+         {"t1", "t2", "t3"}, 0, {"settle all", "end run"}},
+        {"a similar table that fails fails the collection", "TableSetToMongoCollection", {"t1", "gone", "t3"}, 0,
+         {"fail all", "settle all", "end run"}},
+        {"a stop before the last similar table leaves the settling to the end of the run",
+         "TableSetToMongoCollection", {"t1", "t2", "t3"}, 7, {"end run"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        target_.Settlements.clear();
+        auto session = ManyTablesSession(c.convertType, c.tables);
+        if (c.convertType == "TableSetToMongoCollection") {
+            auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(session->DestSet().DestOptions());
+            dest.Collection = "all";
+            dest.FieldNames = {"key", "name", "note"};
+        }
+        int rows = 0;
+        executor_.SetPump([&] {
+            if (++rows == c.stopAfterRows) executor_.Stop();
+        });
+        Run(*session);
+        EXPECT_EQ(target_.Settlements, c.settlements);
+    }
+}
+
 TEST_F(ConvertSessionExecutorTest, SummaryListsFailedItemsInTheOrderTheyFailed) {
     std::vector<std::string> tables{"a", "b", "c", "d", "e", "f", "g"};
     for (const auto& table : tables) NumberedTable(table, 2);

@@ -157,6 +157,9 @@ public:
     std::map<std::string, std::vector<std::string>> Collections;
     std::map<std::string, std::vector<std::vector<std::string>>> Documents;
     std::vector<std::string> Journal;
+    /// What the run told writers of their targets' fate: "fail people",
+    /// "settle people", "end run".
+    std::vector<std::string> Settlements;
     /// A row whose first value is listed here fails in `Write` (in a batch:
     /// when the batch is stored).
     std::vector<std::string> RejectedKeys;
@@ -200,6 +203,9 @@ public:
     void SetFieldNames(const std::vector<std::string>& names) override { Fields = names; }
     void BeforeWork() override;
     void AfterWork() override { target_.Journal.push_back("AfterWork " + Collection); }
+    void FailTarget() override { target_.Settlements.push_back("fail " + Collection); }
+    void SettleTarget() override { target_.Settlements.push_back("settle " + Collection); }
+    void EndRun() override { target_.Settlements.push_back("end run"); }
     void BeginRecord() override { row_.clear(); }
     void SetValue(int index, std::string_view value) override;
     /// Rows are kept as text, where NULL is the empty text.
