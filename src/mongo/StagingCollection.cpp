@@ -27,10 +27,6 @@ TBsonDocument CollectionInfo(TMongoClient& client, const std::string& target) {
     return TBsonDocument();
 }
 
-bool IsValidationOption(const std::string& key) {
-    return key == "validator" || key == "validationLevel" || key == "validationAction";
-}
-
 /// Whether mongos reports the collection sharded; a server without shards,
 /// or one that will not say, has none.
 bool IsSharded(TMongoClient& client, const std::string& target) {
@@ -79,15 +75,16 @@ void TStagingCollection::Create(TMongoClient& client) {
     }
     TBsonDocument create;
     create.AppendUtf8("create", name_);
-    // The validation rules wait until the load is in: they judge what the
-    // old collection will hold from now on, not the rows it held already.
-    create.Merge(TargetOptions(client, [](const std::string& key) { return !IsValidationOption(key); }));
+    // The old collection's rules hold for what goes in: a row its validator
+    // refuses is a rejected row, as it would be in the collection itself.
+    // They are set at creation, which needs no right beyond making it.
+    TBsonDocument info = CollectionInfo(client, target_);
+    if (info.Has("options")) create.Merge(info.GetDocument("options"));
     client.RunCommand(create);
 }
 
 void TStagingCollection::SwapIn(TMongoClient& client) {
     int indexes = CopyIndexes(client);
-    CopyValidation(client);
     TBsonDocument rename;
     rename.AppendUtf8("renameCollection", database_ + "." + name_);
     rename.AppendUtf8("to", database_ + "." + target_);
@@ -128,26 +125,6 @@ int TStagingCollection::CopyIndexes(TMongoClient& client) {
     create.AppendArray("indexes", specs);
     client.RunCommand(create);
     return count;
-}
-
-void TStagingCollection::CopyValidation(TMongoClient& client) {
-    TBsonDocument modify;
-    modify.AppendUtf8("collMod", name_);
-    TBsonDocument rules = TargetOptions(client, IsValidationOption);
-    if (rules.IsEmpty()) return;
-    modify.Merge(rules);
-    client.RunCommand(modify);
-}
-
-TBsonDocument TStagingCollection::TargetOptions(TMongoClient& client,
-                                                const std::function<bool(const std::string&)>& wanted) const {
-    TBsonDocument info = CollectionInfo(client, target_);
-    if (!info.Has("options")) return TBsonDocument();
-    TBsonDocument options = info.GetDocument("options");
-    for (const auto& key : options.Keys()) {
-        if (!wanted(key)) options.Remove(key);
-    }
-    return options;
 }
 
 void TStagingCollection::Drop(TMongoClient& client) noexcept {

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <functional>
 #include <string>
-
-#include "mongo/BsonDocument.h"
 
 namespace stilbrook {
 
@@ -12,9 +9,10 @@ class TMongoClient;
 /// Where a "Replace" load writes before the collection it replaces is
 /// touched: "stilbrook.staging.<collection>" in the same database. Readers of
 /// the collection keep seeing its old documents until the load has verified;
-/// then the staging collection takes the old one's indexes and validation
-/// rules and is renamed over it in one step. A load that fails or stops drops
-/// it, and the old collection stays exactly as it was.
+/// then the staging collection, made with the old one's options (validation
+/// rules, collation, ...), takes its indexes and is renamed over it in one
+/// step. A load that fails or stops drops it, and the old collection stays
+/// exactly as it was.
 ///
 /// The name is the same for every run of a target, so a staging collection
 /// left by a run that was killed is found and dropped by the next one.
@@ -33,13 +31,12 @@ public:
     static bool CannotSwap(TMongoClient& client, const std::string& target, std::string& reason);
 
     /// Drops what an earlier run left under the name, then makes the
-    /// collection with the target's options that only creation can set
-    /// (collation, capped size, ...).
+    /// collection with the target's options (validator, collation, capped
+    /// size, ...).
     void Create(TMongoClient& client);
-    /// Gives the staging collection the target's indexes and validation
-    /// rules, then renames it over the target; raises when MongoDB refuses
-    /// either (a unique index the new documents break), leaving the target as
-    /// it was.
+    /// Gives the staging collection the target's indexes, then renames it
+    /// over the target; raises when MongoDB refuses either (a unique index
+    /// the new documents break), leaving the target as it was.
     void SwapIn(TMongoClient& client);
     /// Drops the staging collection; a failure is logged, not raised: the
     /// next run of the target drops it.
@@ -55,9 +52,6 @@ private:
     /// Copies the target's secondary indexes; answers how many, -1 when
     /// there is no target yet.
     int CopyIndexes(TMongoClient& client);
-    void CopyValidation(TMongoClient& client);
-    /// The target's options whose keys are `wanted`; empty for a new target.
-    TBsonDocument TargetOptions(TMongoClient& client, const std::function<bool(const std::string&)>& wanted) const;
 
     std::string database_;
     std::string target_;

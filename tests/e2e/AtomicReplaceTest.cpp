@@ -33,7 +33,9 @@ protected:
     void SetUp() override {
         servers_ = std::make_unique<test::E2eServers>(
             kSqlPassword, std::vector<std::string>{"--data", mongoData_.File("mongo.data")});
-        servers_->RunSql("Rows", std::string(test::kDigitsSql) + test::BigTableSql("Big", 100000));
+        // Big is long enough to be caught loading; Small is for whole runs.
+        servers_->RunSql("Rows", std::string(test::kDigitsSql) + test::BigTableSql("Big", 30000) + "\n" +
+                                     test::BigTableSql("Small", 2000));
         std::filesystem::create_directories(dirs_.DataHome() + "/Stilbrook");
         Config("");
         Old("big");
@@ -113,17 +115,18 @@ protected:
 
 TEST_F(AtomicReplaceTest, AVerifiedLoadTakesThePlaceOfTheOldOneWithItsIndexes) {
     std::int64_t seenDuringTheRun = -1;
-    auto result = Run(Session("Big", "big"), [&](pid_t) {
+    auto result = Run(Session("Big", "big"), [&](pid_t run) {
         AwaitLoading("big");
+        test::PausedProcess paused(run);
         seenDuringTheRun = Count("big");
     });
     ASSERT_EQ(result.ExitCode, 0) << LogText();
     EXPECT_EQ(seenDuringTheRun, 3) << "readers see the old documents while the new ones load";
-    EXPECT_TRUE(Logged("Verified: 100000 rows read, 100000 written, 0 rejected")) << LogText();
+    EXPECT_TRUE(Logged("Verified: 30000 rows read, 30000 written, 0 rejected")) << LogText();
     EXPECT_TRUE(Logged("Loading into rows.stilbrook.staging.big; it replaces rows.big when the load has verified"));
     EXPECT_TRUE(Logged("Swapped the loaded documents into rows.big (2 indexes copied from the collection it "
                        "replaced)")) << LogText();
-    EXPECT_EQ(Count("big"), 100000);
+    EXPECT_EQ(Count("big"), 30000);
     EXPECT_EQ(Indexes("big"), (std::set<std::string>{"_id_", "by_id", "by_v"}));
     EXPECT_EQ(Count(test::StagingOf("big")), 0);
     TBsonDocument filter = TBsonDocument::FromJson("{\"old\": true}");
@@ -181,11 +184,12 @@ TEST_F(AtomicReplaceTest, ATargetLostInTheMiddleKeepsTheOldCollectionAndTheNextR
     EXPECT_EQ(Count(test::StagingOf("big")), left) << "a run kept out touches nothing";
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 
-    result = Run(Session("Big", "big"));
+    // Any load into the collection finds what the lost run left.
+    result = Run(Session("Small", "big"));
     EXPECT_EQ(result.ExitCode, 0) << LogText();
     EXPECT_TRUE(Logged("Dropped the staging collection rows.stilbrook.staging.big that an earlier run of rows.big "
                        "left unfinished")) << LogText();
-    EXPECT_EQ(Count("big"), 100000);
+    EXPECT_EQ(Count("big"), 2000);
     EXPECT_EQ(Count(test::StagingOf("big")), 0);
 }
 
@@ -196,9 +200,9 @@ TEST_F(AtomicReplaceTest, ALoadThatBreaksAUniqueIndexIsNotPutInPlace) {
     client.RunCommand(TBsonDocument::FromJson(
         "{\"createIndexes\": \"big\", \"indexes\": [{\"key\": {\"v\": -1}, \"name\": \"v_unique\","
         " \"unique\": true, \"sparse\": true}]}"));
-    auto result = Run(Session("Big", "big"));
+    auto result = Run(Session("Small", "big"));
     EXPECT_EQ(result.ExitCode, 1) << LogText();
-    EXPECT_TRUE(Logged("Verified: 100000 rows read, 100000 written, 0 rejected")) << LogText();
+    EXPECT_TRUE(Logged("Verified: 2000 rows read, 2000 written, 0 rejected")) << LogText();
     EXPECT_TRUE(Logged("MongoDB did not put the loaded documents in place of rows.big: ")) << LogText();
     EXPECT_TRUE(Logged("The collection is left as it was")) << LogText();
     EXPECT_EQ(Count("big"), 3);
@@ -208,14 +212,11 @@ TEST_F(AtomicReplaceTest, ALoadThatBreaksAUniqueIndexIsNotPutInPlace) {
 
 TEST_F(AtomicReplaceTest, AtomicReplaceOffEmptiesTheCollectionFirst) {
     Config("AtomicReplace=0\n");
-    std::int64_t seenDuringTheRun = -1;
-    auto result = Run(Session("Big", "big"), [&](pid_t) {
-        servers_->AwaitDocuments("rows", "big", 3004);
-        seenDuringTheRun = Count(test::StagingOf("big"));
-    });
+    auto result = Run(Session("Small", "big"));
     ASSERT_EQ(result.ExitCode, 0) << LogText();
-    EXPECT_EQ(seenDuringTheRun, 0) << "no staging collection";
-    EXPECT_EQ(Count("big"), 100000);
+    EXPECT_TRUE(Logged("Verified: 2000 rows read, 2000 written, 0 rejected")) << LogText();
+    EXPECT_FALSE(Logged("Loading into")) << "no staging collection";
+    EXPECT_EQ(Count("big"), 2000);
     EXPECT_EQ(Indexes("big"), (std::set<std::string>{"_id_"})) << "the old way loses the indexes";
 }
 

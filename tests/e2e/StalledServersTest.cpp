@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,7 +28,8 @@ protected:
 
     void SetUp() override {
         servers_ = std::make_unique<test::E2eServers>(kSqlPassword);
-        servers_->RunSql("Rows", std::string(test::kDigitsSql) + test::BigTableSql("Big", 200000));
+        // Long enough to be caught loading.
+        servers_->RunSql("Rows", std::string(test::kDigitsSql) + test::BigTableSql("Mid", 30000));
         std::filesystem::create_directories(dirs_.DataHome() + "/Stilbrook");
     }
 
@@ -37,10 +39,11 @@ protected:
         std::ofstream(dirs_.DataHome() + "/Stilbrook/config.ini", std::ios::trunc) << text;
     }
 
-    test::ProcessResult Run(const std::function<void()>& whileRunning = {}) {
+    test::ProcessResult Run(const std::function<void()>& whileRunning = {}, const std::string& table = "Mid") {
         std::string session = dirs_.File("big.uld");
-        std::ofstream(session) << "[Convert]\nConvertType=TableToMongoCollection\nSourceSchema=dbo\nSourceTable=Big\n"
-                                  "Collection=big\nLoadType=Replace\nDestFields=id|v\nLoadRowsType=All\n";
+        std::ofstream(session) << "[Convert]\nConvertType=TableToMongoCollection\nSourceSchema=dbo\nSourceTable=" << table
+                               << "\n"
+                                  "Collection=big\nLoadType=Replace\nDestFields=id|v\nLoadRowsType=All\nErrorsToAllow=0\n";
         std::vector<std::string> arguments{"session=" + session, "logfile=" + Log()};
         for (const auto& param : servers_->LogonParams("Rows", "rows")) arguments.push_back(param);
         return test::RunProcessWhile(STILBROOK_BINARY, arguments, dirs_.Environment(), whileRunning);
@@ -78,18 +81,25 @@ TEST_F(StalledServersTest, ASqlServerThatStopsAnsweringFailsTheItemAfterTheQuery
     EXPECT_TRUE(Logged("Read Data Error")) << LogText();
     auto counts = FailureCounts();
     ASSERT_EQ(counts.size(), 3u) << LogText();
-    EXPECT_LT(counts[0], 200000);
+    EXPECT_LT(counts[0], 30000);
     EXPECT_EQ(counts[0], counts[1]) << "every row read before the silence was written";
     EXPECT_EQ(servers_->Count("rows", "big"), 0) << "the collection is left as it was";
 }
 
 TEST_F(StalledServersTest, AQueryTimeoutIsTheServersSilenceNotTheLengthOfTheRead) {
+    // The time-out is the reader's: how the writer sends the rows is no
+    // part of it, and one slow insert per row would make the run very long.
+    if (std::getenv("STILBROOK_MONGO_BATCH_SIZE") != nullptr) GTEST_SKIP() << "a reader's test; batches do not matter";
+    // A MongoDB that takes 100 ms over every answer makes the read of the
+    // table last seconds, while SQL Server answers every fetch at once.
+    servers_ = std::make_unique<test::E2eServers>(kSqlPassword, std::vector<std::string>{"--latency-ms", "100"});
+    servers_->RunSql("Rows", std::string(test::kDigitsSql) + test::BigTableSql("Mid", 30000));
     Config("[MsSql]\nQueryTimeout=1\n");
     auto started = std::chrono::steady_clock::now();
     auto result = Run();
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(result.ExitCode, 0) << "took " << seconds << " s\n" << LogText();
-    EXPECT_TRUE(Logged("Verified: 200000 rows read, 200000 written, 0 rejected")) << LogText();
+    EXPECT_TRUE(Logged("Verified: 30000 rows read, 30000 written, 0 rejected")) << LogText();
 }
 
 TEST_F(StalledServersTest, AMongoDbThatStopsAnsweringIsGivenUpOnAfterItsRetriesAndSaysWhatItMayHold) {
@@ -132,8 +142,8 @@ TEST_F(StalledServersTest, AMongoDbThatComesBackIsLoggedAndLosesNothing) {
     EXPECT_EQ(result.ExitCode, 0) << LogText();
     EXPECT_TRUE(Logged(" did not answer (")) << LogText();
     EXPECT_TRUE(Logged(" answered again on retry ")) << LogText();
-    EXPECT_TRUE(Logged("Verified: 200000 rows read, 200000 written, 0 rejected")) << LogText();
-    EXPECT_EQ(servers_->Count("rows", "big"), 200000);
+    EXPECT_TRUE(Logged("Verified: 30000 rows read, 30000 written, 0 rejected")) << LogText();
+    EXPECT_EQ(servers_->Count("rows", "big"), 30000);
 }
 
 }  // namespace
