@@ -109,20 +109,20 @@ int TStagingCollection::CopyIndexes(TMongoClient& client) {
         if (error.Code() == kNamespaceNotFound) return -1;  // a new collection
         throw;
     }
-    TBsonDocument specs;
+    TBsonDocument definitions;
     int count = 0;
     for (const auto& key : batch.Keys()) {
-        TBsonDocument spec = batch.GetDocument(key);
-        if (spec.Has("name") && spec.GetString("name") == "_id_") continue;
+        TBsonDocument index = batch.GetDocument(key);
+        if (index.Has("name") && index.GetString("name") == "_id_") continue;
         // The version and namespace belong to the old collection's entry.
-        spec.Remove("v");
-        spec.Remove("ns");
-        specs.AppendDocument(std::to_string(count++), spec);
+        index.Remove("v");
+        index.Remove("ns");
+        definitions.AppendDocument(std::to_string(count++), index);
     }
     if (count == 0) return 0;
     TBsonDocument create;
     create.AppendUtf8("createIndexes", name_);
-    create.AppendArray("indexes", specs);
+    create.AppendArray("indexes", definitions);
     client.RunCommand(create);
     return count;
 }
