@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -73,6 +74,19 @@ TEST_F(MongoQueryFormGuiTest, AFindWithoutDocumentsShowsEmptyAndFirstZero) {
     EXPECT_TRUE(form_->StatusText().startsWith(QStringLiteral("First 0 records in "))) << form_->StatusText().toStdString();
     EXPECT_TRUE(form_->StatusText().endsWith(QStringLiteral(" seconds. ")));
     EXPECT_FALSE(form_->NextPageAction().isEnabled());
+}
+
+TEST_F(MongoQueryFormGuiTest, TextTypedOverASelectionRunsAsItIsNow) {
+    RunText("db.numbers.find({n: 1})");
+    auto* editor = form_->findChild<QsciScintilla*>();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("db.numbers.find({n: 2})"));
+    QTest::keyClick(editor, Qt::Key_F5);
+    EXPECT_NE(form_->ResultText().indexOf(QStringLiteral("\"n\": 2,")), -1) << form_->ResultText().toStdString();
+    EXPECT_EQ(form_->ResultText().indexOf(QStringLiteral("\"n\": 1,")), -1) << form_->ResultText().toStdString();
 }
 
 TEST_F(MongoQueryFormGuiTest, AFindIsShownTwentyFiveDocumentsAPage) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -127,6 +128,34 @@ TEST_F(SqlFormGuiTest, WithASelectionOnlyTheSelectedTextRuns) {
     ASSERT_FALSE(form_->ShowsMessages()) << form_->MessageText().toStdString();
     ASSERT_EQ(form_->Model()->rowCount(), 1);
     EXPECT_EQ(form_->Model()->data(form_->Model()->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("3"));
+}
+
+/// Select all, then type over it: the old selection is gone and the new
+/// text runs, whether by F5, Ctrl+Enter or the Run button.
+TEST_F(SqlFormGuiTest, TextTypedOverASelectionRunsAsItIsNow) {
+    auto* editor = form_->findChild<QsciScintilla*>(QStringLiteral("edtSql"));
+    auto* run = form_->findChild<QAction*>(QStringLiteral("actRun"));
+    const std::vector<std::function<void()>> gestures = {
+        [editor] { QTest::keyClick(editor, Qt::Key_F5); },
+        [editor] { QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier); },
+        [run] { run->trigger(); },
+    };
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    int value = 7;
+    for (const auto& gesture : gestures) {
+        SCOPED_TRACE(value);
+        form_->SetSql("select 7 as seven");
+        form_->Run();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        ++value;
+        QTest::keyClicks(editor, QStringLiteral("select %1 as n").arg(value));
+        gesture();
+        ASSERT_FALSE(form_->ShowsMessages()) << form_->MessageText().toStdString();
+        ASSERT_EQ(form_->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("n"));
+        EXPECT_EQ(form_->Model()->data(form_->Model()->index(0, 0), Qt::DisplayRole).toString(), QString::number(value));
+    }
 }
 
 /// Clicks on a result grid where a user would: a column title, a row

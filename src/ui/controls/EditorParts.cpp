@@ -25,6 +25,13 @@ void SetUpCodeEditor(QsciScintilla& editor, QsciLexer* lexer) {
     editor.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
 }
 
+QString TextToRun(QsciScintilla& editor) {
+    if (editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY) != 0) return editor.text();
+    const auto from = static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+    const auto to = static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+    return editor.text(from, to);
+}
+
 QAction* AddExecuteAction(QWidget& form, QToolBar& tools, const std::function<void()>& run) {
     QAction* action = tools.addAction(form.style()->standardIcon(QStyle::SP_MediaPlay), QStringLiteral("Run"));
     action->setObjectName(QStringLiteral("actRun"));

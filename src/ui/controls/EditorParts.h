@@ -3,6 +3,7 @@
 #include <functional>
 
 class QAction;
+class QString;
 class QsciLexer;
 class QsciScintilla;
 class QToolBar;
@@ -14,6 +15,12 @@ namespace stilbrook {
 /// UTF-8, line numbers, brace matching, auto-indent and a scroll width that
 /// follows the longest line. The editor takes the lexer.
 void SetUpCodeEditor(QsciScintilla& editor, QsciLexer* lexer);
+
+/// What Run executes: the selection as it is now when there is one, else
+/// the whole text. Asks the editor itself, because QScintilla's own
+/// selection flag is only brought up to date when the editor repaints: after
+/// Ctrl+A and typing, it still claimed the old selection.
+QString TextToRun(QsciScintilla& editor);
 
 /// The Run button of a query window on `tools` (hint "Execute"), also F5,
 /// F8 and Ctrl+Enter anywhere in `form`.

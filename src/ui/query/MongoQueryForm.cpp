@@ -139,7 +139,7 @@ void TMongoQueryForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMongoQueryForm::Run() {
-    const QString text = editor_->hasSelectedText() ? editor_->selectedText() : editor_->text();
+    const QString text = TextToRun(*editor_);
     if (text.trimmed().isEmpty()) return;
     status_->clear();
     nextPage_->setEnabled(false);

@@ -370,7 +370,7 @@ void TSqlForm::AddMessage(const QString& text, bool failure) {
 }
 
 void TSqlForm::Run() {
-    QString text = editor_->hasSelectedText() ? editor_->selectedText() : editor_->text();
+    const QString text = TextToRun(*editor_);
     if (text.trimmed().isEmpty()) return;
     RunText(text);
 }
