@@ -26,10 +26,17 @@ void TExceptionStat::ClearErrors() {
     if (CurrentErrorLog() != nullptr) CurrentErrorLog()->Clear();
 }
 
-void TExceptionStat::ReportIfErrors(const std::string& message) {
-    if (!HasErrors()) return;
-    TExceptionReport::Show(message);
-    ClearErrors();
+std::uint64_t TExceptionStat::Mark() {
+    return CurrentErrorLog() != nullptr ? CurrentErrorLog()->AppendedCount() : 0;
+}
+
+std::string TExceptionStat::ErrorsSince(std::uint64_t mark) {
+    return CurrentErrorLog() != nullptr ? CurrentErrorLog()->TextSince(mark) : std::string();
+}
+
+void TExceptionStat::ReportFault(const std::string& message, std::uint64_t mark) {
+    const std::string errors = ErrorsSince(mark);
+    TExceptionReport::Show(errors.empty() ? message : message + "\n\n" + errors);
 }
 
 }  // namespace stilbrook

@@ -56,6 +56,8 @@ void TConvertSessionExecutor::SetConvertOutputer(TConvertOutputer* outputer) {
 }
 
 bool TConvertSessionExecutor::Execute() {
+    errorMark_ = TExceptionStat::Mark();
+    programFault_.clear();
     if (IsGuiRun()) DumpSessionForDiagnosis();
     bool result = false;
     try {
@@ -74,10 +76,13 @@ bool TConvertSessionExecutor::Execute() {
         Convert();
         result = true;
     } catch (const std::exception& error) {
+        NoteIfFault(error);
         if (Outputer()) Outputer()->Output(error.what());
         TLog::GetLogger().Error(std::string("In TConvertSessionExecutor.Execute, ") + error.what());
     }
-    TExceptionStat::ReportIfErrors("Convert Has Exception.");
+    // Refused rows, a lost server or a bad name are the run's own results,
+    // shown on its page; only a fault of the program asks for a report.
+    if (!programFault_.empty()) TExceptionStat::ReportFault("Convert Has Exception.\n" + programFault_, errorMark_);
     return result;
 }
 
@@ -292,7 +297,12 @@ void TConvertSessionExecutor::ReportUnverified(const std::string& noun) {
     for (const auto& name : unverified_) Report(name);
 }
 
+void TConvertSessionExecutor::NoteIfFault(const std::exception& error) {
+    if (programFault_.empty() && dynamic_cast<const EStilbrook*>(&error) == nullptr) programFault_ = error.what();
+}
+
 void TConvertSessionExecutor::ReportFailure(const std::exception& error, const std::string& place) {
+    NoteIfFault(error);
     std::string message = error.what();
     if (Outputer()) {
         Outputer()->Output("Convert Failed");

@@ -89,6 +89,9 @@ private:
     void MarkUnverified(const std::string& itemName, const std::string& line);
     void ReportUnverified(const std::string& noun);
     void DumpSessionForDiagnosis();
+    /// Keeps the first failure that is not one this system raises on
+    /// purpose: a fault of the program, worth a report.
+    void NoteIfFault(const std::exception& error);
 
     bool stopped_ = false;
     int itemCount_ = 0;
@@ -109,6 +112,10 @@ private:
     std::string stopReason_;
     /// The rows of every item of the run so far.
     TItemCounts runCounts_;
+    /// Where the error log stood when the run started: its report shows
+    /// only the errors logged after.
+    std::uint64_t errorMark_ = 0;
+    std::string programFault_;
 };
 
 }  // namespace stilbrook

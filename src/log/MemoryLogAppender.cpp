@@ -35,6 +35,7 @@ TMemoryLogAppender::TMemoryLogAppender(LogLevel level, std::size_t maxLength)
 
 void TMemoryLogAppender::Append(const std::string& text) {
     lines_.push_back(FormatLogTimeNow() + "\t" + text);
+    ++appended_;
     TrimIfDue();
 }
 
@@ -55,6 +56,17 @@ std::string TMemoryLogAppender::GetText() const {
     std::string text;
     for (const auto& line : lines_) {
         text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string TMemoryLogAppender::TextSince(std::uint64_t mark) const {
+    const std::uint64_t newer = appended_ > mark ? appended_ - mark : 0;
+    const std::size_t first = newer >= lines_.size() ? 0 : lines_.size() - static_cast<std::size_t>(newer);
+    std::string text;
+    for (std::size_t i = first; i < lines_.size(); ++i) {
+        text += lines_[i];
         text += "\r\n";
     }
     return text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ public:
 
     /// All lines, each followed by "\r\n".
     std::string GetText() const;
+    /// How many lines were ever appended: a mark for `TextSince`.
+    std::uint64_t AppendedCount() const { return appended_; }
+    /// As `GetText`, only the lines appended after `mark` that are still
+    /// held (trimming may have dropped the oldest of them).
+    std::string TextSince(std::uint64_t mark) const;
     void Clear();
 
     const std::vector<std::string>& Lines() const { return lines_; }
@@ -36,6 +42,7 @@ private:
     std::vector<std::string> lines_;
     std::size_t maxLength_ = 0;
     int appendsSinceCheck_ = 0;
+    std::uint64_t appended_ = 0;
 };
 
 /// The process-wide debug log: every line of the logger "Global" at debug

@@ -32,6 +32,16 @@ std::string TMongoNames::CollectionProblem(std::string_view database, std::strin
     return {};
 }
 
+std::string TMongoNames::TargetCollectionProblem(std::string_view database, std::string_view name) {
+    std::string problem = CollectionProblem(database, name);
+    if (!problem.empty()) return problem;
+    if (name.starts_with("system.")) return "names starting with \"system.\" are MongoDB's own";
+    // A Replace load of "x" stages in "stilbrook.staging.x" and drops what
+    // it finds there, so a user collection in that space could be lost.
+    if (name.starts_with("stilbrook.")) return "names starting with \"stilbrook.\" are kept for this program's own use";
+    return {};
+}
+
 std::string TMongoNames::DatabaseProblem(std::string_view name) {
     if (name.empty()) return "the name is empty";
     if (name.size() > kMaxDatabase) return "it is longer than 63 bytes";
@@ -49,10 +59,9 @@ void TMongoNames::CheckCollection(std::string_view database, std::string_view na
 }
 
 void TMongoNames::CheckTargetCollection(std::string_view database, std::string_view name) {
-    CheckCollection(database, name);
-    if (name.starts_with("system.")) {
-        throw EStilbrook("Invalid collection name \"" + Shown(name) +
-                         "\": names starting with \"system.\" are MongoDB's own.");
+    std::string problem = TargetCollectionProblem(database, name);
+    if (!problem.empty()) {
+        throw EStilbrook("Invalid collection name \"" + Shown(name) + "\": " + problem + ".");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "wizard/MongoCollectionDestView.h"
 
 #include "mongo/MongoDictionary.h"
+#include "mongo/MongoNames.h"
 #include "platform/TextUtil.h"
 #include "wizard/MongoCollectionDestUIPackage.h"
 
@@ -8,7 +9,7 @@ namespace stilbrook {
 
 TMongoCollectionDestView::TMongoCollectionDestView(TMongoCollectionDestUIPackage& package,
                                                    TMongoDictionary& dictionary)
-    : package_(package) {
+    : package_(package), database_(dictionary.GetDatabaseName()) {
     package_.Collection->SetItems(dictionary.GetCollections());
     package_.Collection->SetText("");
     package_.Collection->OnChange = [this] { DoChange(package_.Collection); };
@@ -20,6 +21,13 @@ TMongoCollectionDestView::TMongoCollectionDestView(TMongoCollectionDestUIPackage
 bool TMongoCollectionDestView::Validate() {
     if (Trim(CollectionText()).empty()) {
         package_.Form()->ShowMessage("Input collection name");
+        package_.Collection->SetFocus();
+        return false;
+    }
+    const std::string problem = TMongoNames::TargetCollectionProblem(database_, CollectionText());
+    if (!problem.empty()) {
+        package_.Form()->ShowMessage("MongoDB cannot take the collection name \"" + CollectionText() + "\": " +
+                                     problem + ".");
         package_.Collection->SetFocus();
         return false;
     }

@@ -19,7 +19,8 @@ public:
     /// only stores it, so the column map is not rebuilt.
     std::function<void()> OnLoadTypeChange;
 
-    /// "Input collection name" when the trimmed collection text is empty.
+    /// "Input collection name" when the trimmed collection text is empty; a
+    /// name MongoDB would refuse is refused here, before the run, with why.
     bool Validate() override;
 
     std::string CollectionText() const;
@@ -33,6 +34,7 @@ public:
 
 private:
     TMongoCollectionDestUIPackage& package_;
+    std::string database_;
 };
 
 }  // namespace stilbrook

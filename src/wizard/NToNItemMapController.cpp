@@ -1,6 +1,10 @@
 #include "wizard/NToNItemMapController.h"
 
 #include "mongo/FieldPaths.h"
+#include "mongo/MongoDictionary.h"
+#include "mongo/MongoGlobalStore.h"
+#include "mongo/MongoNames.h"
+#include "mongo/MongoObjectFactory.h"
 #include "platform/TextUtil.h"
 #include "session/BoolText.h"
 #include "session/FieldsMapStringTranslator.h"
@@ -108,8 +112,17 @@ bool TNToNItemMapController::Validate() {
         if (grid.Checked(C::kInclude, row)) included.push_back(row);
     }
     if (included.empty()) return Refuse("please select items", -1);
+    const std::string database = TMongoGlobalStore::MongoObjectFactory().Get().Dictionary().GetDatabaseName();
     for (int row : included) {
-        if (dest_.Destination(row).empty()) return Refuse("please config dest collection #" + std::to_string(row + 1), row);
+        const std::string dest = dest_.Destination(row);
+        if (dest.empty()) return Refuse("please config dest collection #" + std::to_string(row + 1), row);
+        const std::string name = dest == TItemMapItem::kToBeCreated ? grid.Cell(C::kSourceItem, row) : dest;
+        const std::string problem = TMongoNames::TargetCollectionProblem(database, name);
+        if (!problem.empty()) {
+            return Refuse("MongoDB cannot take the collection name \"" + name + "\" of row #" +
+                              std::to_string(row + 1) + ": " + problem + ".",
+                          row);
+        }
     }
     auto& maps = dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(Map().DestColumns());
     for (int row : included) {

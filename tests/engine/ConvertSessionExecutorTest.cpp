@@ -2,6 +2,11 @@
 #include <regex>
 
 #include "EngineFixture.h"
+#include "base/ExceptionReport.h"
+#include "base/ExceptionStat.h"
+#include "log/Log.h"
+#include "log/Logger.h"
+#include "log/MemoryLogAppender.h"
 #include "engine/ConvertStatus.h"
 #include "session/MongoCollectionsContainOptions.h"
 #include "session/NItemDestSetOptions.h"
@@ -312,6 +317,39 @@ TEST_F(ConvertSessionExecutorTest, AnItemThatCannotBeConfiguredFailsAlone) {
     EXPECT_TRUE(Contains(lines, "ConvertSessionExecutor.Convert ConvertSession.ConfigOne(0) Exception"));
     EXPECT_TRUE(Contains(lines, "Item on index: 0"));
     EXPECT_EQ(Keys("first"), (std::vector<std::string>{"k1"}));
+}
+
+/// The report to send to support is for faults of the program: rejected
+/// rows and refused tables are results the run shows, and the report holds
+/// only the errors of the run that hit the fault.
+TEST_F(ConvertSessionExecutorTest, OnlyAFaultOfTheProgramAsksForAReportWithTheRunsOwnErrors) {
+    TMemoryLogAppender errorLog(LogLevel::Error, 64 * 1024);
+    TLog::GetLogger().AddAppender(&errorLog);
+    TExceptionStat::SetErrorLog(&errorLog);
+    std::vector<std::string> reports;
+    TExceptionReport::SetHandler([&](const std::string& message) { reports.push_back(message); });
+    TLog::GetLogger().Error("Login failed for user 'sa'.");
+
+    NumberedTable("items", 5);
+    Reject(2, 3);
+    NumberedTable("refused", 2).FailOpen = true;
+    test::FakeTable& broken = NumberedTable("broken", 2);
+    auto session = ManyTablesSession("TableSetToMongoCollectionSet", {"items", "refused"});
+    Run(*session);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+
+    broken.FaultOnOpen = true;
+    auto faulty = ManyTablesSession("TableSetToMongoCollectionSet", {"items", "broken"});
+    Run(*faulty);
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports[0].rfind("Convert Has Exception.\n", 0), 0U) << reports[0];
+    EXPECT_NE(reports[0].find("_M_range_check"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[0].find("Login failed"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[0].find("Cannot open refused"), std::string::npos) << "an earlier run's line: " << reports[0];
+
+    TExceptionReport::SetHandler(nullptr);
+    TExceptionStat::SetErrorLog(nullptr);
+    TLog::GetLogger().RemoveAppender(&errorLog);
 }
 
 TEST(ItemNounTest, NounComesFromTheSourceType) {

@@ -185,11 +185,10 @@ TEST_F(GuiSmokeTest, ANewcomerLogsOnAndConvertsTheCustomersTableThroughTheWizard
     EXPECT_EQ(pymongo.ExitCode, 0) << pymongo.Stderr;
     EXPECT_EQ(pymongo.Stdout, std::to_string(stored) + " Dmitri\n") << pymongo.Stderr;
 
-    // Four customers carry text that looks like JSON and is not: the run
-    // reports its errors, then the wizard closes without saving.
-    std::string report = AwaitWindow("^Stilbrook - Error$");
-    ASSERT_FALSE(report.empty()) << "the rejected rows were not reported";
-    Keys(report, {"Escape"});
+    // Four customers carry text that looks like JSON and is not: they are
+    // rejected rows, counted on the run page, not a fault of the program to
+    // report to support. The wizard then closes without saving.
+    EXPECT_TRUE(AwaitWindow("^Stilbrook - Error$", 5s).empty()) << "rejected rows raised the fault report";
     Keys(convert, {"alt+c"});
     std::string ask = AwaitWindow("^Stilbrook$");
     ASSERT_FALSE(ask.empty()) << "closing did not ask to save the new session";

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "gui/GuiFixture.h"
 #include "gui/MessageCatcher.h"
@@ -105,6 +107,22 @@ TEST_F(OneToOneWizardGuiTest, EveryPageKeepsTheUserOnItWithItsMessage) {
     EXPECT_TRUE(Page(0)->isVisible());
     Choose(On<QComboBox>(0, "cbbSourceTable"), "suppliers");
     Click(Page(0), "btnNext");
+    // A name MongoDB would refuse is caught here, not by the run.
+    for (const auto& [name, why] : std::vector<std::pair<QString, std::string>>{
+             {"orders$2024", "it holds \"$\""},
+             {"system.views", "names starting with \"system.\" are MongoDB's own"},
+             {"stilbrook.staging.suppliers", "names starting with \"stilbrook.\" are kept for this program's own use"}}) {
+        auto* collection = On<QComboBox>(1, "cbbDestCollection");
+        collection->setEditText(name);
+        emit collection->lineEdit()->textEdited(name);
+        test::MessageCatcher messages;
+        Click(Page(1), "btnNext");
+        EXPECT_EQ(messages.Texts, (std::vector<std::string>{"MongoDB cannot take the collection name \"" +
+                                                              name.toStdString() + "\": " + why + "."}));
+        EXPECT_TRUE(Page(1)->isVisible());
+    }
+    On<QComboBox>(1, "cbbDestCollection")->setEditText("suppliers");
+    emit On<QComboBox>(1, "cbbDestCollection")->lineEdit()->textEdited("suppliers");
     Fields()->item(2, 2)->setText("supplier_id");
     {
         test::MessageCatcher messages;

@@ -250,25 +250,28 @@ TEST(DebugLogTest, GlobalDebugLinesReachTheDebugLog) {
     EXPECT_EQ(TDebugHelper::GetLogText(), "");
 }
 
-TEST(ExceptionStatTest, ReportsLoggedErrorsOnceThenClears) {
+TEST(ExceptionStatTest, AFaultIsReportedWithTheErrorsLoggedSinceItsMarkOnly) {
     TMemoryLogAppender errorLog(LogLevel::Error, 1024);
     TLog::GetLogger().AddAppender(&errorLog);
     TExceptionStat::SetErrorLog(&errorLog);
     std::vector<std::string> reports;
     TExceptionReport::SetHandler([&](const std::string& message) { reports.push_back(message); });
 
-    TExceptionStat::ReportIfErrors("Convert Has Exception.");
-    EXPECT_TRUE(reports.empty());
+    TLog::GetLogger().Error("older failure");
+    const std::uint64_t mark = TExceptionStat::Mark();
+    TExceptionStat::ReportFault("Fault one.", mark);
     TLog::GetLogger().Error("row failed");
-    EXPECT_TRUE(TExceptionStat::HasErrors());
-    TExceptionStat::ReportIfErrors("Convert Has Exception.");
-    EXPECT_EQ(reports, (std::vector<std::string>{"Convert Has Exception."}));
-    EXPECT_FALSE(TExceptionStat::HasErrors());
+    TExceptionStat::ReportFault("Fault two.", mark);
+    ASSERT_EQ(reports.size(), 2U);
+    EXPECT_EQ(reports[0], "Fault one.");
+    EXPECT_EQ(reports[1].rfind("Fault two.\n\n", 0), 0U) << reports[1];
+    EXPECT_NE(reports[1].find("\trow failed\r\n"), std::string::npos) << reports[1];
+    EXPECT_EQ(reports[1].find("older failure"), std::string::npos) << reports[1];
 
     TExceptionReport::SetHandler(nullptr);
     TExceptionStat::SetErrorLog(nullptr);
     TLog::GetLogger().RemoveAppender(&errorLog);
-    EXPECT_FALSE(TExceptionStat::HasErrors());
+    EXPECT_EQ(TExceptionStat::Mark(), 0U);
 }
 
 class PlainOutputer : public TOutputer {

@@ -1,3 +1,4 @@
+#include <stdexcept>
 #include "support/FakeServers.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ void FakeReader::Open() {
     table_ = database_.FindForStatement(SqlText());
     if (table_ == nullptr) throw EStilbrook("Invalid object name in: " + SqlText());
     if (table_->FailOpen) throw EStilbrook("Cannot open " + table_->Name);
+    if (table_->FaultOnOpen) throw std::out_of_range("vector::_M_range_check: __n (which is 3) >= this->size()");
     columns_.clear();
     MutableColumnNames().clear();
     std::string sql = SqlText();

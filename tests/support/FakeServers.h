@@ -39,6 +39,9 @@ struct FakeTable {
     bool Uncounted = false;
     /// Opening the table fails.
     bool FailOpen = false;
+    /// Opening the table hits a fault of the program (not an error this
+    /// system raises on purpose).
+    bool FaultOnOpen = false;
     /// Moving past this row (1-based) fails, as a lost connection would; 0 never.
     std::int64_t FailNextAt = 0;
 };

@@ -126,6 +126,21 @@ TEST_F(NToNWizardTest, MapFieldsOffersTheCollectionsFieldsAndTakesTypedNamesAsTy
     EXPECT_TRUE(Page(3).Shown);
 }
 
+TEST_F(NToNWizardTest, ADestinationMongoDBWouldRefuseKeepsTheUserOnThePage) {
+    ToItemMap();
+    Items().UserSetCell(2, 1, "sales$2024");
+    Page(2).Next();
+    ASSERT_FALSE(Page(2).Form.Messages.empty());
+    EXPECT_EQ(Page(2).Form.Messages.back(),
+              "MongoDB cannot take the collection name \"sales$2024\" of row #2: it holds \"$\".");
+    EXPECT_FALSE(Page(3).Shown);
+    Items().UserSetCell(2, 1, "sales_2024");
+    Page(2).Form.Messages.clear();
+    Page(2).Next();
+    EXPECT_TRUE(Page(2).Form.Messages.empty()) << Page(2).Form.Messages.front();
+    EXPECT_TRUE(Page(3).Shown);
+}
+
 TEST_F(NToNWizardTest, AnotherLoadTypeKeepsTheDestinationsAndFieldMapsChosen) {
     ToItemMap();
     Items().UserSetCell(2, 1, "archive");

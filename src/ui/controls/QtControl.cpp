@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "base/ExceptionReport.h"
+#include "base/ExceptionStat.h"
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "platform/Exceptions.h"
@@ -10,6 +10,7 @@
 namespace stilbrook {
 
 void RunUserAction(QWidget* widget, const std::function<void()>& action) {
+    const std::uint64_t mark = TExceptionStat::Mark();
     try {
         action();
     } catch (const EStilbrook& error) {
@@ -20,7 +21,7 @@ void RunUserAction(QWidget* widget, const std::function<void()>& action) {
     } catch (const std::exception& error) {
         // Nothing the user could have done about: the report to send.
         TLog::GetLogger().Error(error.what());
-        TExceptionReport::Show(error.what());
+        TExceptionStat::ReportFault(error.what(), mark);
     }
 }
 

@@ -10,7 +10,6 @@
 #include "app/App.h"
 #include "app/Pellucor.h"
 #include "base/ExceptionReport.h"
-#include "base/ExceptionStat.h"
 #include "ui/main/DisplayProbe.h"
 #include "ui/main/ExceptionReportDlg.h"
 #include "ui/main/MainForm.h"
@@ -31,10 +30,7 @@ int RunDesktop(TPellucor& app) {
     QApplication::setApplicationName(QStringLiteral("Stilbrook"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     RegisterWizardPages();
-    TExceptionReport::SetHandler([](const std::string& message) {
-        TExceptionReportDlg::ShowReport(message);
-        TExceptionStat::ClearErrors();
-    });
+    TExceptionReport::SetHandler([](const std::string& message) { TExceptionReportDlg::ShowReport(message); });
 
     int status = 0;
     {

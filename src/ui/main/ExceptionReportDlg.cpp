@@ -15,7 +15,6 @@
 
 #include "Version.h"
 #include "app/ProductLinks.h"
-#include "base/ExceptionStat.h"
 #include "log/MemoryLogAppender.h"
 #include "platform/FileIo.h"
 
@@ -99,12 +98,7 @@ void TExceptionReportDlg::AskAndSave() {
 void TExceptionReportDlg::ShowReport(const std::string& message) {
     QWidget* main = MainWindow();
     QPixmap screen = main != nullptr ? main->grab() : QPixmap();
-    // The errors logged since the last report say what the message is about.
-    std::string shown = message;
-    if (TMemoryLogAppender* errors = TExceptionStat::ErrorLog(); errors != nullptr && !errors->GetText().empty()) {
-        shown += "\n\n" + errors->GetText();
-    }
-    TExceptionReportDlg dialog(main, shown, DebugLog().GetText(), screen);
+    TExceptionReportDlg dialog(main, message, DebugLog().GetText(), screen);
     dialog.exec();
 }
 
