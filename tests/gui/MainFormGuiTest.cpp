@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -21,6 +22,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <Qsci/qsciscintilla.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +32,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/App.h"
@@ -36,6 +40,7 @@
 #include "app/Stilbrook.h"
 #include "base/ExceptionReport.h"
 #include "platform/Exceptions.h"
+#include "platform/FileIo.h"
 #include "ui/controls/QtControl.h"
 #include "e2e/E2eServers.h"
 #include "gui/LogonDialogDriver.h"
@@ -425,6 +430,61 @@ TEST_F(MainFormGuiTest, LogoffClosesEveryChildWindowAndEmptiesBothTrees) {
     EXPECT_FALSE(main_->TargetView().RefreshItem->isEnabled());
     EXPECT_FALSE(app_->SourceFactory().Logon().Connection().Connected());
     EXPECT_FALSE(app_->TargetFactory().Connection().IsConnected());
+}
+
+/// Text typed into a query window and not saved goes only when the user
+/// says so: closing its tab, Logoff and Exit ask Save / Discard / Cancel.
+TEST_F(MainFormGuiTest, ChangedQueryTextIsNotDroppedWithoutAsking) {
+    LogOn();
+    TAppSettings::SetShowLaunch(false);  // the window is shown, the start dialog is not wanted
+    main_->show();
+    main_->NewMongoQueryWindow();
+    main_->NewSqlWindow();
+    auto* sql = dynamic_cast<TSqlForm*>(ActiveChild());
+    ASSERT_NE(sql, nullptr);
+    QPointer<TSqlForm> alive(sql);
+    auto* editor = sql->findChild<QsciScintilla*>(QStringLiteral("edtSql"));
+    QTest::keyClicks(editor, QStringLiteral("select 42 as answer"));
+    const std::string question = "The text of \"Source SQL Server: Query\" has changed. Save it first?";
+    const std::vector<std::pair<const char*, std::function<void()>>> gestures = {
+        {"closing its tab", [this] { emit main_->ChildTabs().tabCloseRequested(main_->ChildTabs().count() - 1); }},
+        {"Logoff", [this] { main_->Action("actLogoff")->trigger(); }},
+        {"Exit", [this] { main_->Action("actExit")->trigger(); }},
+    };
+    for (const auto& [what, gesture] : gestures) {
+        SCOPED_TRACE(what);
+        MessageCatcher cancel(QMessageBox::Cancel);
+        gesture();
+        Settle();
+        EXPECT_EQ(cancel.Texts, std::vector<std::string>{question});
+        ASSERT_FALSE(alive.isNull()) << "Cancel keeps the window";
+        EXPECT_EQ(editor->text(), QStringLiteral("select 42 as answer"));
+        EXPECT_TRUE(main_->LoggedOn());
+        EXPECT_TRUE(main_->isVisible());
+    }
+
+    const std::string saved = dirs_.Home() + "/answer.sql";
+    sql->ChooseFile = [&saved](bool) { return saved; };
+    {
+        MessageCatcher save(QMessageBox::Save);
+        emit main_->ChildTabs().tabCloseRequested(main_->ChildTabs().count() - 1);
+        Settle();
+        ASSERT_FALSE(save.Texts.empty());
+        EXPECT_EQ(save.Texts.front(), question);
+    }
+    EXPECT_EQ(ReadFileIfExists(saved).value_or(""), "select 42 as answer");
+    EXPECT_TRUE(alive.isNull());
+
+    main_->NewSqlWindow();
+    QTest::keyClicks(ActiveChild()->findChild<QsciScintilla*>(QStringLiteral("edtSql")), QStringLiteral("select 1"));
+    {
+        MessageCatcher discard(QMessageBox::Discard);
+        main_->Logoff();
+        Settle();
+        EXPECT_EQ(discard.Texts, std::vector<std::string>{question});
+    }
+    EXPECT_TRUE(Tabs().empty());
+    EXPECT_FALSE(main_->LoggedOn());
 }
 
 TEST_F(MainFormGuiTest, ClosingTheFirstOfThreeTabsActivatesTheLastAndRenamingToBlanksKeepsTheName) {

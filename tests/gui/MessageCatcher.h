@@ -22,8 +22,13 @@ class MessageCatcher {
 public:
     using TDialogHandler = std::function<void(QDialog*)>;
 
+    using TAnswerer = std::function<QMessageBox::StandardButton(const std::string& text)>;
+
     explicit MessageCatcher(QMessageBox::StandardButton answer = QMessageBox::Ok, TDialogHandler onDialog = {})
-        : answer_(answer), onDialog_(std::move(onDialog)) {
+        : MessageCatcher([answer](const std::string&) { return answer; }, std::move(onDialog)) {}
+    /// Answers each message box by its text.
+    explicit MessageCatcher(TAnswerer answerer, TDialogHandler onDialog = {})
+        : answerer_(std::move(answerer)), onDialog_(std::move(onDialog)) {
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] { Catch(); });
         timer_.start();
@@ -37,7 +42,7 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             Texts.push_back(box->text().toStdString());
-            QAbstractButton* button = box->button(answer_);
+            QAbstractButton* button = box->button(answerer_(Texts.back()));
             if (button == nullptr) button = box->buttons().value(0);
             button->click();
             return;
@@ -61,7 +66,7 @@ private:
         });
     }
 
-    QMessageBox::StandardButton answer_;
+    TAnswerer answerer_;
     TDialogHandler onDialog_;
     QPointer<QDialog> handled_;
     std::vector<QDialog*> running_;

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,11 @@ protected:
     T1To1Wizard& NewWizard(const std::string& convertType) { return GuiFixture::NewWizard<T1To1Wizard>(convertType, manager_); }
     QTableWidget* Fields() const { return On<QTableWidget>(1, "grdFields"); }
     std::string Output() const { return GuiFixture::Output(3); }
+    /// With "big", 300,000 rows: long enough a run to act on while it goes.
+    static void SetUpTestSuite() {
+        GuiFixture::SetUpTestSuite();
+        servers_->RunSql("DemoShop", std::string(test::kDigitsSql) + "GO\n" + test::BigTableSql("big", 300000));
+    }
 };
 
 TEST_F(OneToOneWizardGuiTest, ATableGoesThroughEveryPageIntoItsCollection) {
@@ -176,7 +182,6 @@ TEST_F(OneToOneWizardGuiTest, AQueryRunsIntoTheProposedCollection) {
 }
 
 TEST_F(OneToOneWizardGuiTest, StopEndsALongRunWithinASecondAndTheCountsAddUp) {
-    servers_->RunSql("DemoShop", std::string(test::kDigitsSql) + "GO\n" + test::BigTableSql("big", 300000));
     NewWizard("TableToMongoCollection");
     Choose(On<QComboBox>(0, "cbbSourceTable"), "big");
     Click(Page(0), "btnNext");
@@ -207,6 +212,41 @@ TEST_F(OneToOneWizardGuiTest, StopEndsALongRunWithinASecondAndTheCountsAddUp) {
     EXPECT_NE(output.find("Verified: " + std::to_string(stored) + " rows read, " + std::to_string(stored) + " written"),
               std::string::npos)
         << "every row read is in MongoDB:\n" << output;
+}
+
+/// The close box during a run asks; No lets the run go on, Yes stops it and
+/// closes the wizard once the run has ended, the counts still adding up.
+TEST_F(OneToOneWizardGuiTest, ClosingTheWizardDuringARunAsksWhetherToStopIt) {
+    NewWizard("TableToMongoCollection");
+    Choose(On<QComboBox>(0, "cbbSourceTable"), "big");
+    Click(Page(0), "btnNext");
+    Click(Page(1), "btnNext");
+
+    const std::string question = "A conversion is running. Stop it and close the wizard?";
+    int asked = 0;
+    test::MessageCatcher answers([&](const std::string& text) {
+        if (text != question) return QMessageBox::No;
+        return ++asked == 1 ? QMessageBox::No : QMessageBox::Yes;
+    });
+    bool runningAfterNo = false;
+    QTimer::singleShot(300, [&] {
+        Page(3)->close();
+        runningAfterNo = On<QPushButton>(3, "btnStop")->isEnabled() && Page(3)->isVisible();
+        QTimer::singleShot(100, [&] { Page(3)->close(); });
+    });
+    Click(Page(2), "btnNext");
+    for (int i = 0; i < 50 && Page(3)->isVisible(); ++i) QTest::qWait(20);
+
+    EXPECT_TRUE(runningAfterNo) << "No lets the run go on:\n" << Output();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(Page(3)->isVisible()) << "Yes closes the wizard after the run";
+    const std::string output = Output();
+    std::smatch verified;
+    ASSERT_TRUE(std::regex_search(output, verified, std::regex(R"(Verified: (\d+) rows read, (\d+) written, 0 rejected)")))
+        << output;
+    EXPECT_EQ(verified[1], verified[2]);
+    EXPECT_LT(std::stoll(verified[1]), 300000) << "the run stopped early";
+    EXPECT_NE(output.find("Stopped"), std::string::npos) << output;
 }
 
 }  // namespace

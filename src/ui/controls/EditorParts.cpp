@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFontDatabase>
+#include <QMessageBox>
 #include <QStyle>
 #include <QToolBar>
 
@@ -30,6 +31,21 @@ QString TextToRun(QsciScintilla& editor) {
     const auto from = static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
     const auto to = static_cast<int>(editor.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
     return editor.text(from, to);
+}
+
+bool MayDropText(QWidget& owner, QsciScintilla& editor, const std::function<bool()>& save) {
+    // An emptied editor has nothing to lose.
+    if (!editor.isModified() || editor.text().isEmpty()) return true;
+    // A child window's caption is its frame's, the tab's text.
+    const QWidget* frame = owner.parentWidget();
+    const QString caption = frame != nullptr && !frame->windowTitle().isEmpty() ? frame->windowTitle() : owner.windowTitle();
+    const auto answer = QMessageBox::question(
+        &owner, QStringLiteral("Stilbrook"),
+        QStringLiteral("The text of \"%1\" has changed. Save it first?").arg(caption),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Discard) return true;
+    if (answer == QMessageBox::Save) return save();
+    return false;
 }
 
 QAction* AddExecuteAction(QWidget& form, QToolBar& tools, const std::function<void()>& run) {

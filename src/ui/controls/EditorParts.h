@@ -22,6 +22,13 @@ void SetUpCodeEditor(QsciScintilla& editor, QsciLexer* lexer);
 /// Ctrl+A and typing, it still claimed the old selection.
 QString TextToRun(QsciScintilla& editor);
 
+/// Whether the editor's text may be dropped (its window closes, a file
+/// replaces it): yes when
+/// the user has not changed it since it was set, opened or saved; else the
+/// user is asked, as editors do: Save (through `save`, which says whether
+/// it saved), Discard, or Cancel, which keeps the window.
+bool MayDropText(QWidget& owner, QsciScintilla& editor, const std::function<bool()>& save);
+
 /// The Run button of a query window on `tools` (hint "Execute"), also F5,
 /// F8 and Ctrl+Enter anywhere in `form`.
 QAction* AddExecuteAction(QWidget& form, QToolBar& tools, const std::function<void()>& run);

@@ -21,17 +21,17 @@ void TMDIFormManager::Open(QWidget* child, const QString& caption) {
     pager_.Open(child, caption);
 }
 
-void TMDIFormManager::CloseAll() {
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-        if (it->isNull()) continue;
-        QWidget* window = (*it)->parentWidget();
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(window)) {
-            frame->close();
-        } else {
-            (*it)->close();
+bool TMDIFormManager::CloseAll() {
+    while (!children_.empty()) {
+        QPointer<QWidget> child = children_.back();
+        if (!child.isNull()) {
+            auto* frame = qobject_cast<QMdiSubWindow*>(child->parentWidget());
+            const bool closed = frame != nullptr ? frame->close() : child->close();
+            if (!closed) return false;
         }
+        children_.pop_back();
     }
-    children_.clear();
+    return true;
 }
 
 }  // namespace stilbrook

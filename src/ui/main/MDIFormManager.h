@@ -20,8 +20,8 @@ public:
 
     void ActivatePage(int index) override;
     int PageCount() const override;
-    /// Closes this manager's windows, last first.
-    void CloseAll() override;
+    /// Closes this manager's windows, last first, until one refuses.
+    bool CloseAll() override;
 
 protected:
     /// Shows `child` in a new tab and keeps track of it.

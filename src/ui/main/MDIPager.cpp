@@ -133,12 +133,4 @@ void TMDIPager::RenameCurrent() {
     window->setWindowTitle(name);
 }
 
-void TMDIPager::CloseAll() {
-    for (int i = tabs_.count() - 1; i >= 0; --i) {
-        if (QMdiSubWindow* window = WindowAt(i)) {
-            window->close();
-        }
-    }
-}
-
 }  // namespace stilbrook

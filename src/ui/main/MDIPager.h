@@ -27,8 +27,6 @@ public:
     void Open(QWidget* child, const QString& caption);
     void ActivatePage(int index);
     int PageCount() const;
-    /// Closes every child, last first.
-    void CloseAll();
     /// The tab's popup menu ("Close", "Rename").
     QMenu& PopupMenu() { return *popup_; }
     /// Renames the current tab and its child through the rename dialog.

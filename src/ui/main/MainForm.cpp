@@ -1,5 +1,6 @@
 #include "ui/main/MainForm.h"
 
+#include <QCloseEvent>
 #include <QAction>
 #include <QFileDialog>
 #include <QMdiArea>
@@ -114,9 +115,16 @@ void TMainForm::SaveLayout() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // Each query window with changed text asks first; Cancel keeps them all.
+    if (!CloseQueryWindows()) {
+        event->ignore();
+        return;
+    }
     RunUserAction(this, [this] { SaveLayout(); });
     QMainWindow::closeEvent(event);
 }
+
+bool TMainForm::CloseQueryWindows() { return mongoWindows_->CloseAll() && sqlWindows_->CloseAll(); }
 
 TMainForm::~TMainForm() = default;
 
@@ -309,6 +317,8 @@ void TMainForm::Logon() {
 }
 
 void TMainForm::Logoff() {
+    // The windows run on the connections: they close first, or nothing does.
+    if (!CloseQueryWindows()) return;
     target_.Logon().Logoff();
     facade_->Logoff();
     if (target_.Connection().IsConnected() || facade_->IsConnected()) return;
@@ -316,8 +326,6 @@ void TMainForm::Logoff() {
     targetView_->Clear();
     sourceView_->Clear();
     setWindowTitle(QStringLiteral("Stilbrook -- Not Logged On"));
-    mongoWindows_->CloseAll();
-    sqlWindows_->CloseAll();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {

@@ -44,8 +44,10 @@ public:
     /// Shows the logon dialog; on a logon, fills both trees and enables
     /// everything.
     void Logon();
-    /// Logs off both servers, closes every query window and empties the
-    /// trees; changes nothing when either server stays connected.
+    /// Closes every query window (each asking to save changed text; a
+    /// window kept open keeps the logon), then logs off both servers and
+    /// empties the trees; changes nothing more when either server stays
+    /// connected.
     void Logoff();
     bool LoggedOn() const;
 
@@ -81,9 +83,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    /// Each query window with text changed and not saved asks first.
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// The query windows, each asking to save changed text; false when one
+    /// was kept open.
+    bool CloseQueryWindows();
     void SetUpLayout();
     std::string ChooseFileInDialog(const QString& caption, const QString& filter, const QString& suffix);
     void CreateToolBar();

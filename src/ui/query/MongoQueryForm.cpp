@@ -118,7 +118,10 @@ TMongoQueryForm::TMongoQueryForm(TMongoConnection& connection, QWidget* parent)
 
 TMongoQueryForm::~TMongoQueryForm() = default;
 
-void TMongoQueryForm::SetQueryText(const std::string& text) { editor_->setText(ToQString(text)); }
+void TMongoQueryForm::SetQueryText(const std::string& text) {
+    editor_->setText(ToQString(text));
+    editor_->setModified(false);
+}
 
 std::string TMongoQueryForm::QueryText() const { return editor_->text().toStdString(); }
 
@@ -132,6 +135,12 @@ void TMongoQueryForm::showEvent(QShowEvent* event) {
 }
 
 void TMongoQueryForm::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    RunUserAction(this, [this, &mayClose] { mayClose = MayDropText(*this, *editor_, [this] { return SaveFile(); }); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
     // The cursor goes while the connection is surely still open.
     if (pager_) pager_->Close();
     nextPage_->setEnabled(false);
@@ -247,6 +256,7 @@ void TMongoQueryForm::ShowModalOnTarget(const std::string& text) {
 }
 
 void TMongoQueryForm::OpenFile() {
+    if (!MayDropText(*this, *editor_, [this] { return SaveFile(); })) return;
     const std::string file = ChooseFile(false);
     if (file.empty()) return;
     std::optional<std::string> text = ReadFileIfExists(file);
@@ -254,13 +264,15 @@ void TMongoQueryForm::OpenFile() {
     SetQueryText(*text);
 }
 
-void TMongoQueryForm::SaveFile() {
-    if (editor_->text().isEmpty()) return;
+bool TMongoQueryForm::SaveFile() {
+    if (editor_->text().isEmpty()) return false;
     const std::string file = ChooseFile(true);
-    if (file.empty()) return;
+    if (file.empty()) return false;
     WriteWholeFile(file, QueryText());
+    editor_->setModified(false);
     QMessageBox::information(this, QStringLiteral("Stilbrook"),
                              QStringLiteral("Mongo Query File \"%1\" Saved").arg(ToQString(file)));
+    return true;
 }
 
 }  // namespace stilbrook

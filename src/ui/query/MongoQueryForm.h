@@ -43,7 +43,8 @@ public:
 
     /// Open and Save of the tool bar (".mq" files).
     void OpenFile();
-    void SaveFile();
+    /// Whether the text was saved (not when empty or the user cancelled).
+    bool SaveFile();
     /// Picks the file to open or to save as: a file dialog unless replaced
     /// (tests replace it); empty when the user cancelled.
     std::function<std::string(bool save)> ChooseFile;

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -326,7 +327,10 @@ void TSqlForm::PasteToGrid() {
     model_->setData(grid_->currentIndex(), QApplication::clipboard()->text());
 }
 
-void TSqlForm::SetSql(const std::string& sql) { editor_->setText(QString::fromStdString(sql)); }
+void TSqlForm::SetSql(const std::string& sql) {
+    editor_->setText(QString::fromStdString(sql));
+    editor_->setModified(false);
+}
 
 std::string TSqlForm::Sql() const { return editor_->text().toStdString(); }
 
@@ -338,18 +342,31 @@ void TSqlForm::LoadFile(const std::string& fileName) {
 }
 
 void TSqlForm::OpenFile() {
+    if (!MayDropText(*this, *editor_, [this] { return SaveFile(); })) return;
     const std::string file = ChooseFile(false);
     if (!file.empty()) LoadFile(file);
 }
 
-void TSqlForm::SaveFile() {
-    if (editor_->text().isEmpty()) return;
+bool TSqlForm::SaveFile() {
+    if (editor_->text().isEmpty()) return false;
     const std::string file = ChooseFile(true);
-    if (file.empty()) return;
+    if (file.empty()) return false;
     WriteWholeFile(file, Sql());
+    editor_->setModified(false);
     TRecentList(kRecentFilesKey).Add(file);
     QMessageBox::information(this, QStringLiteral("Stilbrook"),
                              QStringLiteral("Sql File \"%1\" Saved").arg(QString::fromStdString(file)));
+    return true;
+}
+
+void TSqlForm::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    RunUserAction(this, [this, &mayClose] { mayClose = MayDropText(*this, *editor_, [this] { return SaveFile(); }); });
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 QString TSqlForm::StatusText() const { return status_->text(); }

@@ -76,7 +76,8 @@ public:
     std::function<std::optional<QFont>(const QFont& current)> ChooseFont;
     /// Open Sql File and Save Sql of the tool bar (a file dialog each).
     void OpenFile();
-    void SaveFile();
+    /// Whether the text was saved (not when empty or the user cancelled).
+    bool SaveFile();
 
     /// Picks the file to open or to save as: a file dialog unless replaced
     /// (tests replace it); empty when the user cancelled.
@@ -92,6 +93,10 @@ public:
     /// The lines of the message panel shown in red.
     QStringList FailureLines() const;
     TQueryResultModel* Model() const { return model_; }
+
+protected:
+    /// Text the user changed and did not save is not dropped without asking.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateGridPanel();

@@ -1,6 +1,8 @@
 #include "wizard/forms/ConvertDlg.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 
 #include "ui/controls/QtControl.h"
@@ -56,6 +58,12 @@ void TConvertDlg::EndRun() {
     for (QPushButton* button : {back_, close_, saveSession_, view_}) button->setEnabled(true);
     stop_->setEnabled(false);
     close_->setFocus();
+    // After the run's last lines are on the page: the wizard then closes as
+    // its close box does, asking to save a new session.
+    if (closeAfterRun_) {
+        closeAfterRun_ = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
 }
 
 void TConvertDlg::SetViewCaption(const std::string& caption) { view_->setText(ToQString(caption)); }
@@ -85,8 +93,17 @@ void TConvertDlg::StopRun() {
 }
 
 bool TConvertDlg::CanClose() {
-    if (running_) return false;
-    return !OnQueryClose || OnQueryClose();
+    if (!running_) return !OnQueryClose || OnQueryClose();
+    // The run is inside this page's event loop: it cannot close under it,
+    // only stop and close once it has ended.
+    const auto answer = QMessageBox::question(this, QStringLiteral("Stilbrook"),
+                                              QStringLiteral("A conversion is running. Stop it and close the wizard?"),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes && running_) {
+        closeAfterRun_ = true;
+        StopRun();
+    }
+    return false;
 }
 
 void TConvertDlg::reject() {

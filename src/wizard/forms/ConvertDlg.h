@@ -29,7 +29,8 @@ public:
     double PumpSeconds() const { return static_cast<double>(pumpNanoseconds_) / 1e9; }
 
 protected:
-    /// Not while the session runs; otherwise as the Close button.
+    /// As the Close button; while the session runs, asks whether to stop it
+    /// and close the wizard when it has ended.
     bool CanClose() override;
     /// Esc during a run stops it; otherwise it closes as the close box does.
     void reject() override;
@@ -52,6 +53,7 @@ private:
     std::int64_t pumpCount_ = 0;
     std::int64_t pumpNanoseconds_ = 0;
     bool running_ = false;
+    bool closeAfterRun_ = false;
 };
 
 }  // namespace stilbrook
