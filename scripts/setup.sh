@@ -18,6 +18,7 @@ PACKAGES=(
   clang libclang-rt-14-dev  # scripts/fuzz.sh: clang and its libFuzzer
   time linux-perf  # bench/whole_run.sh times whole runs; perf finds where the time goes
   python3 python3-pymssql python3-pymongo  # bench/peers/peer.py, the Python peer of the benchmark
+  dpkg-dev desktop-file-utils man-db  # scripts/package.sh: dpkg-shlibdeps; the package test checks the menu entry and man page
 )
 
 missing=()
@@ -42,5 +43,8 @@ fi
 
 BUILD_DIR="${STILBROOK_BUILD_DIR:-build}"
 BUILD_TYPE="${STILBROOK_BUILD_TYPE:-Release}"
+# STILBROOK_BUILD_TARGETS builds only those targets (scripts/package.sh needs
+# only what the package holds, not the tests); everything by default.
+read -r -a TARGETS <<< "${STILBROOK_BUILD_TARGETS:-all}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE"
-cmake --build "$BUILD_DIR" -j2
+cmake --build "$BUILD_DIR" -j2 --target "${TARGETS[@]}"
