@@ -4,9 +4,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include <memory>
 #include <string>
@@ -19,10 +25,12 @@
 #include "sqlserver/DBLogon.h"
 #include "sqlserver/UniDBObjectFactory.h"
 #include "sqlserver/UniQuery.h"
+#include "tools/TextPages.h"
 #include "ui/query/PanDBGrid.h"
 #include "ui/query/QueryResultModel.h"
 #include "ui/query/RecordNavigator.h"
 #include "ui/query/SqlForm.h"
+#include "ui/query/TextViewerForm.h"
 #include "ui/query/ViewDataForm.h"
 #include "wizard/1To1Wizard.h"
 
@@ -171,6 +179,72 @@ TEST_F(LongValueGuiTest, ACutValueIsNotTypedOverAndEditsOfItsRowLeaveItWhole) {
     EXPECT_TRUE(Stored("picture") == Hex());
     form_.reset();
     servers_->RunSql("DemoShop", "drop table dbo.long_edit");
+}
+
+/// What a text viewer showed: each page in turn, and the whole value as Copy All gave it.
+struct ViewerReading {
+    QString Pages;
+    QString Copied;
+    int PageCount = 0;
+    bool PageBarShown = false;
+    bool Wrapped = false;
+    QString PagesLabel;
+};
+
+/// Reads the viewer as a user would: the first page, then Next Page until
+/// it is disabled, then Copy All.
+ViewerReading ReadViewer(QDialog* dialog) {
+    ViewerReading reading;
+    auto* viewer = dynamic_cast<TTextViewerForm*>(dialog);
+    if (viewer == nullptr) return reading;
+    auto* memo = viewer->findChild<QPlainTextEdit*>(QStringLiteral("memText"));
+    auto* next = viewer->findChild<QToolButton*>(QStringLiteral("btnNextPage"));
+    auto* page = viewer->findChild<QSpinBox*>(QStringLiteral("spnPage"));
+    reading.PageCount = viewer->PageCount();
+    reading.PageBarShown = next->isVisible();
+    reading.PagesLabel = viewer->findChild<QLabel*>(QStringLiteral("lblPages"))->text();
+    reading.Wrapped = true;
+    for (int shown = 1;; ++shown) {
+        EXPECT_EQ(page->value(), shown);
+        reading.Pages += memo->toPlainText();
+        // No line of the page is wider than the view: long lines wrap.
+        QApplication::processEvents();
+        reading.Wrapped = reading.Wrapped && memo->horizontalScrollBar()->maximum() == 0;
+        if (!next->isEnabled()) break;
+        next->click();
+    }
+    QApplication::clipboard()->clear();
+    viewer->findChild<QPushButton*>(QStringLiteral("btnCopyAll"))->click();
+    reading.Copied = QApplication::clipboard()->text();
+    return reading;
+}
+
+TEST_F(LongValueGuiTest, TheTextViewerGoesThroughALongValuePageByPageAndCopiesItWhole) {
+    SqlWindow("select id, body, picture, tag from dbo.long_notes order by id");
+    std::vector<ViewerReading> readings;
+    test::MessageCatcher viewers(QMessageBox::Ok, [&](QDialog* dialog) { readings.push_back(ReadViewer(dialog)); });
+    form_->CellClicked(0, 1);
+    form_->CellClicked(0, 2);
+    form_->CellClicked(2, 1);
+    ASSERT_EQ(readings.size(), 3u);
+
+    const ViewerReading& text = readings[0];
+    EXPECT_GE(text.PageCount, static_cast<int>(kTextBytes / TTextPages::kPageBytes));
+    EXPECT_TRUE(text.PageBarShown);
+    EXPECT_TRUE(text.PagesLabel.contains(QStringLiteral("(2.0 MB)"))) << text.PagesLabel.toStdString();
+    EXPECT_TRUE(text.Wrapped);
+    EXPECT_TRUE(SameLongText(text.Pages, QString::fromStdString(Text())));
+    EXPECT_TRUE(SameLongText(text.Copied, QString::fromStdString(Text())));
+
+    const ViewerReading& binary = readings[1];
+    EXPECT_GE(binary.PageCount, static_cast<int>(2 * kBinaryBytes / TTextPages::kPageBytes));
+    EXPECT_TRUE(SameLongText(binary.Pages, QString::fromStdString(Hex())));
+    EXPECT_TRUE(SameLongText(binary.Copied, QString::fromStdString(Hex())));
+
+    const ViewerReading& shortText = readings[2];
+    EXPECT_EQ(shortText.PageCount, 1);
+    EXPECT_FALSE(shortText.PageBarShown) << "a value of one page shows no pages";
+    EXPECT_EQ(shortText.Pages, QStringLiteral("short body"));
 }
 
 TEST_F(LongValueGuiTest, ViewDataShowsALongValueCutWithItsSize) {

@@ -195,6 +195,8 @@ QString TQueryResultModel::CopyText(int row, int column) const {
     return cell.Null ? QString() : QString::fromStdString(cell.Text);
 }
 
+std::string TQueryResultModel::Value(int row, int column) const { return Cell(row, column).Text; }
+
 bool TQueryResultModel::IsBinary(int column) const {
     return kinds_.at(static_cast<std::size_t>(column)) == TColumnKind::Binary;
 }

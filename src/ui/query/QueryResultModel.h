@@ -55,6 +55,8 @@ public:
     bool IsNull(int row, int column) const;
     /// A value as Copy gives it: its text, nothing for NULL.
     QString CopyText(int row, int column) const;
+    /// The whole value as read (binary values in hexadecimal); empty for NULL.
+    std::string Value(int row, int column) const;
     /// Whether a click on the column's cells shows them in the text viewer:
     /// long texts, and variable-length binary values (as hexadecimal).
     bool OpensInViewer(int column) const;
