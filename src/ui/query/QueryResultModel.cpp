@@ -231,6 +231,10 @@ void TQueryResultModel::ReadBlock() {
         block.push_back(std::move(row));
         query_->Next();
     }
+    // Past the last row the query keeps nothing the grid needs, but holds
+    // the driver's copies of that row (a long value two or three times
+    // over) and a session of the server's: both go now, not with the grid.
+    if (query_->Active() && query_->Eof()) query_->Close();
     if (block.empty()) return;
     // A grid shows at most INT_MAX rows; the query stays open beyond them.
     std::size_t room = static_cast<std::size_t>(std::numeric_limits<int>::max()) - rows_->RowCount();
