@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ColumnKind.h"
@@ -39,6 +40,10 @@ public:
     bool IsNull(SQLULEN row) const;
     /// Appends the text of cell `row` (nothing for NULL).
     void AppendText(SQLULEN row, char decimalSeparator, std::string& out) const;
+    /// Whether the current row's value is already its text, as read (a long
+    /// text): `LongText` hands it out, so megabytes are not copied again.
+    bool HasLongText() const { return long_ && kind_ == Kind::Text; }
+    std::string_view LongText() const { return longValue_; }
 
 private:
     void ChooseKind();

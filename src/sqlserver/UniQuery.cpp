@@ -188,7 +188,7 @@ void TUniQuery::TState::RenderRow() {
     RowText.clear();
     for (std::size_t i = 0; i < Columns.size(); ++i) {
         Offsets[i] = RowText.size();
-        Columns[i].AppendText(RowInBlock, DecimalSeparator, RowText);
+        if (!Columns[i].HasLongText()) Columns[i].AppendText(RowInBlock, DecimalSeparator, RowText);
     }
     Offsets[Columns.size()] = RowText.size();
 }
@@ -249,7 +249,8 @@ void TUniQuery::Close() {
     state.Active = false;
     state.Eof = true;
     state.RecNo = 0;
-    state.RowText.clear();
+    // Its room too: a row with a long value left megabytes of it.
+    std::string().swap(state.RowText);
     state.Count.reset();
     state.CountError = nullptr;
     state.PendingError = nullptr;
@@ -334,6 +335,7 @@ bool TUniQuery::IsNull(int index) const {
 std::string_view TUniQuery::AsText(int index) const {
     const TState& state = *state_;
     if (state.Eof || index < 0 || index >= FieldCount()) return {};
+    if (state.Columns[index].HasLongText()) return state.Columns[index].LongText();
     std::size_t start = state.Offsets[index];
     return std::string_view(state.RowText).substr(start, state.Offsets[index + 1] - start);
 }

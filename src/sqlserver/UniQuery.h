@@ -14,8 +14,9 @@ class TUniConnection;
 
 /// One statement on a SQL Server connection and its result, read forward
 /// only in blocks of `FetchRows` rows. Every value of the current row is
-/// rendered once, when the query moves onto the row, into one text buffer;
-/// `AsText` hands out views into it that stay valid until the query moves.
+/// rendered once, when the query moves onto the row, into one text buffer
+/// (a long text stays where it was read); `AsText` hands out views into it
+/// that stay valid until the query moves.
 ///
 /// Text of values: integers in decimal digits; bit "true"/"false"; decimal,
 /// numeric and money in plain notation with the user's decimal separator;

@@ -4,6 +4,7 @@
 
 #include "log/Log.h"
 #include "log/Logger.h"
+#include "platform/CellText.h"
 #include "session/ConvertGlobalStore.h"
 #include "session/ConvertSessionObjectFactory.h"
 #include "session/SourceOptions.h"
@@ -68,8 +69,9 @@ void TShowDataSourceController::FillGrid(TGridControl& grid, const TSourceOption
     for (std::size_t r = 0; r < source.SampleRows.size(); ++r) {
         const auto& row = source.SampleRows[r];
         for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
-            grid.SetCell(static_cast<int>(c), static_cast<int>(r), row[c]);
-            widths[c] = std::max(widths[c], grid.TextWidth(row[c]));
+            const std::string shown = TCellText::Shown(row[c]);
+            grid.SetCell(static_cast<int>(c), static_cast<int>(r), shown);
+            widths[c] = std::max(widths[c], grid.TextWidth(shown));
         }
     }
     for (std::size_t c = 0; c < widths.size(); ++c) {

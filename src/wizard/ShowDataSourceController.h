@@ -31,6 +31,8 @@ public:
 
     /// Columns named after the sample's, one row per sample row, each column
     /// as wide as its longest text (or name) but no wider than 200 pixels.
+    /// A long value shows cut, with its size (see TCellText); the sample
+    /// itself keeps it whole.
     static void FillGrid(TGridControl& grid, const TSourceOptions& source);
 
 private:

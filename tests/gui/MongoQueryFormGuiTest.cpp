@@ -117,6 +117,22 @@ TEST_F(MongoQueryFormGuiTest, AFindIsShownTwentyFiveDocumentsAPage) {
     EXPECT_EQ(n->text(2), QStringLiteral("Int32"));
 }
 
+TEST_F(MongoQueryFormGuiTest, ALongStringIsCutInTheTreeAndWholeInTheJsonText) {
+    const std::string note = std::string(2000, 'x') + "end";
+    connection_.Client().Insert("numbers", TBsonDocument::FromJson("{\"n\": 1000, \"note\": \"" + note + "\"}"));
+    RunText("db.numbers.find({n: 1000})");
+    QTreeWidget& tree = form_->ResultTree();
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* shown = tree.topLevelItem(0)->child(2);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(0), QStringLiteral("note"));
+    // The shell text of the string: its quotes and 2003 characters.
+    EXPECT_EQ(shown->text(1), QStringLiteral("\"") + QString(299, QLatin1Char('x')) + QChar(0x2026) +
+                                  QStringLiteral(" (2.0 KB)"));
+    EXPECT_EQ(shown->text(2), QStringLiteral("String"));
+    EXPECT_TRUE(form_->ResultText().contains(QString::fromStdString(note)));
+}
+
 TEST_F(MongoQueryFormGuiTest, AWindowWithAnOpenFindOutlivesItsConnection) {
     RunText("db.numbers.find()");
     ASSERT_TRUE(form_->NextPageAction().isEnabled()) << "the find's cursor is open";

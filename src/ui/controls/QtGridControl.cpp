@@ -4,13 +4,16 @@
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
+#include "ui/controls/CellTextDelegate.h"
+
 namespace stilbrook {
 namespace {
 
-/// Edits the cells of a choice column with a drop-down of its items.
-class TChoiceDelegate : public QStyledItemDelegate {
+/// Edits the cells of a choice column with a drop-down of its items; a
+/// sample's cut long value keeps its size in sight (see TCellTextDelegate).
+class TChoiceDelegate : public TCellTextDelegate {
 public:
-    TChoiceDelegate(TQtGridControl& grid, QObject* parent) : QStyledItemDelegate(parent), grid_(grid) {}
+    TChoiceDelegate(TQtGridControl& grid, QObject* parent) : TCellTextDelegate(parent), grid_(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {

@@ -8,6 +8,9 @@ namespace stilbrook {
 TLogViewerForm::TLogViewerForm(QWidget* owner) : TTextViewerForm(owner, QStringLiteral("Log")) {
     setObjectName(QStringLiteral("TLogViewerForm"));
     resize(900, 560);
+    // Log lines read best unbroken, scrolled sideways.
+    Memo().setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo().setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 void TLogViewerForm::Execute(const std::string& text) {

@@ -30,8 +30,10 @@
 #include "mongo/MongoGlobalStore.h"
 #include "mongo/MongoObjectFactory.h"
 #include "mongo/MongoQueryPager.h"
+#include "platform/CellText.h"
 #include "platform/Exceptions.h"
 #include "platform/FileIo.h"
+#include "ui/controls/CellTextDelegate.h"
 #include "ui/controls/EditorParts.h"
 #include "ui/controls/FileRequest.h"
 #include "ui/controls/QtControl.h"
@@ -53,7 +55,9 @@ QString RunStatus(std::int64_t count, qint64 milliseconds) {
 
 void AddTreeItems(QTreeWidgetItem& parent, const std::vector<TBsonTreeItem>& items) {
     for (const TBsonTreeItem& item : items) {
-        auto* node = new QTreeWidgetItem(&parent, {ToQString(item.Key), ToQString(item.Value), ToQString(item.Type)});
+        // The JSON text beside the tree keeps a long string whole.
+        auto* node = new QTreeWidgetItem(
+            &parent, {ToQString(item.Key), ToQString(TCellText::Shown(item.Value)), ToQString(item.Type)});
         AddTreeItems(*node, item.Children);
     }
 }
@@ -89,6 +93,7 @@ TMongoQueryForm::TMongoQueryForm(TMongoConnection& connection, QWidget* parent)
     tree_->setObjectName(QStringLiteral("tvJson"));
     tree_->setHeaderLabels({QStringLiteral("Key"), QStringLiteral("Value"), QStringLiteral("Type")});
     tree_->setAlternatingRowColors(true);
+    tree_->setItemDelegate(new TCellTextDelegate(tree_));
     tree_->setUniformRowHeights(true);
     results_ = new QTabWidget(this);
     results_->setObjectName(QStringLiteral("pgcResult"));

@@ -8,6 +8,7 @@
 #include <exception>
 #include <limits>
 
+#include "platform/CellText.h"
 #include "sqlserver/UniQuery.h"
 #include "tools/GridUpdateSql.h"
 
@@ -39,7 +40,8 @@ QVariant TQueryResultModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole: {
             const TResultRowStore::TCell& cell = Cell(index.row(), index.column());
-            return cell.Null ? QStringLiteral("NULL") : QString::fromStdString(cell.Text);
+            if (cell.Null) return QStringLiteral("NULL");
+            return QString::fromStdString(TCellText::Shown(cell.Text, IsBinary(index.column())));
         }
         case Qt::EditRole:
             return CopyText(index.row(), index.column());
@@ -108,14 +110,22 @@ bool TQueryResultModel::IsChanged(int row, int column) const {
 
 bool TQueryResultModel::IsDeleted(int row) const { return !IsInsertedRow(row) && deleted_.count(StoreRow(row)) > 0; }
 
+bool TQueryResultModel::CanChange(const QModelIndex& index) const {
+    return editable_ && index.isValid() && !IsDeleted(index.row());
+}
+
 Qt::ItemFlags TQueryResultModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (editable_ && index.isValid() && !IsDeleted(index.row())) flags |= Qt::ItemIsEditable;
+    // A cut value is not typed over in its cell: an editor opened on the cut
+    // text would write the cut back, and one opened on the whole value
+    // holds at most 32767 characters and lays out megabytes on the
+    // window's thread. Paste and Set Null still replace it whole.
+    if (CanChange(index) && !TCellText::IsCut(Cell(index.row(), index.column()).Text)) flags |= Qt::ItemIsEditable;
     return flags;
 }
 
 bool TQueryResultModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    if (role != Qt::EditRole || !CanChange(index)) return false;
     const auto column = static_cast<std::size_t>(index.column());
     TResultRowStore::TCell cell;
     cell.Null = !value.isValid() || value.isNull() ||
@@ -185,6 +195,12 @@ QString TQueryResultModel::CopyText(int row, int column) const {
     return cell.Null ? QString() : QString::fromStdString(cell.Text);
 }
 
+std::string TQueryResultModel::Value(int row, int column) const { return Cell(row, column).Text; }
+
+bool TQueryResultModel::IsBinary(int column) const {
+    return kinds_.at(static_cast<std::size_t>(column)) == TColumnKind::Binary;
+}
+
 bool TQueryResultModel::OpensInViewer(int column) const {
     const std::string& type = typeNames_.at(static_cast<std::size_t>(column));
     return type == "ftMemo" || type == "ftWideMemo" || type == "ftVarBytes" || type == "ftBlob";
@@ -215,6 +231,10 @@ void TQueryResultModel::ReadBlock() {
         block.push_back(std::move(row));
         query_->Next();
     }
+    // Past the last row the query keeps nothing the grid needs, but holds
+    // the driver's copies of that row (a long value two or three times
+    // over) and a session of the server's: both go now, not with the grid.
+    if (query_->Active() && query_->Eof()) query_->Close();
     if (block.empty()) return;
     // A grid shows at most INT_MAX rows; the query stays open beyond them.
     std::size_t room = static_cast<std::size_t>(std::numeric_limits<int>::max()) - rows_->RowCount();

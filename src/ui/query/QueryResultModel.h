@@ -22,7 +22,8 @@ class TUniQuery;
 /// scrolls to them rather than all at once, so a large result opens at
 /// once; the rows read are kept in a TResultRowStore, so memory stays flat
 /// while the user scrolls through millions of them. NULL shows as a greyed
-/// "NULL"; numbers are right-aligned.
+/// "NULL"; numbers are right-aligned; a long value shows cut, with its size
+/// (see TCellText), while Copy and the text viewer take it whole.
 ///
 /// When made editable, edits are cached over the rows read, the store
 /// itself staying as read: changed rows keep their new values beside it,
@@ -54,6 +55,8 @@ public:
     bool IsNull(int row, int column) const;
     /// A value as Copy gives it: its text, nothing for NULL.
     QString CopyText(int row, int column) const;
+    /// The whole value as read (binary values in hexadecimal); empty for NULL.
+    std::string Value(int row, int column) const;
     /// Whether a click on the column's cells shows them in the text viewer:
     /// long texts, and variable-length binary values (as hexadecimal).
     bool OpensInViewer(int column) const;
@@ -78,6 +81,9 @@ public:
 
 private:
     const TResultRowStore::TCell& Cell(int row, int column) const;
+    /// Whether the row's values may be changed at all (see `flags` for typing).
+    bool CanChange(const QModelIndex& index) const;
+    bool IsBinary(int column) const;
     std::size_t StoreRow(int row) const { return static_cast<std::size_t>(row) - inserted_.size(); }
     TResultRowStore::TRow EditedRow(int row) const;
     bool IsChanged(int row, int column) const;

@@ -417,7 +417,7 @@ void TSqlForm::CellClicked(int row, int column) {
     if (model_ == nullptr || !model_->OpensInViewer(column)) return;
     if (model_->IsNull(row, column)) return;
     TTextViewerForm viewer(this);
-    viewer.Execute(model_->CopyText(row, column));
+    viewer.Execute(model_->Value(row, column));
 }
 
 void TSqlForm::CopyFromGrid() {

@@ -22,6 +22,7 @@
 #include "sqlserver/UniConnection.h"
 #include "sqlserver/UniDBObjectFactory.h"
 #include "sqlserver/UniQuery.h"
+#include "ui/controls/CellTextDelegate.h"
 #include "ui/controls/DialogLayout.h"
 #include "ui/controls/QtControl.h"
 #include "ui/controls/WaitCursor.h"
@@ -73,6 +74,7 @@ TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent) {
     grid_->setObjectName(QStringLiteral("grdData"));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setAlternatingRowColors(true);
+    grid_->setItemDelegate(new TCellTextDelegate(grid_));
     grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("btnClose"));
