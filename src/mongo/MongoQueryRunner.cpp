@@ -20,7 +20,8 @@ const char* const kSupportedForms =
     "Supported forms: db.<collection>.find(filter, projection)[.sort(order)][.skip(n)][.limit(n)], "
     "db.<collection>.count(filter), db.<collection>.countDocuments(filter), "
     "db.<collection>.find(filter).count(), db.<collection>.distinct(field, filter), "
-    "db.<collection>.aggregate([stages]), db.runCommand({command}), db.getCollectionNames().";
+    "db.<collection>.aggregate([stages]), db.runCommand({command}), db.getCollectionNames(); "
+    "db.getCollection(\"<name>\") in place of db.<collection> for any name, dots included.";
 
 TBsonDocument ParseOrEmpty(const std::string& json) {
     return Trim(json).empty() ? TBsonDocument() : TBsonDocument::FromJson(json);
@@ -68,6 +69,25 @@ std::optional<std::string> ChainedArgument(const std::string& text, const std::s
     return text.substr(start);
 }
 
+/// A collection and the call on it: "<name>.<rest>", or
+/// "getCollection('<name>').<rest>" for names the first form cannot
+/// carry, such as names with dots.
+struct TCollectionCall {
+    std::string Collection;
+    std::string Rest;
+};
+
+TCollectionCall SplitCollectionCall(const std::string& call) {
+    static const std::regex named(R"re(^getCollection\(\s*(?:"([^"]*)"|'([^']*)')\s*\)\s*\.([\s\S]*)$)re");
+    std::smatch match;
+    if (std::regex_match(call, match, named)) {
+        return {match[1].matched ? match[1].str() : match[2].str(), match[3].str()};
+    }
+    auto dot = call.find('.');
+    if (dot == std::string::npos) return {call, ""};
+    return {call.substr(0, dot), call.substr(dot + 1)};
+}
+
 std::int64_t ParseCount(const std::string& number) {
     long long value = 0;
     if (!TryParseInt64(Trim(number), value)) throw EStilbrook("'" + number + "' is not a valid integer value");
@@ -78,10 +98,17 @@ std::int64_t ParseCount(const std::string& number) {
 
 TMongoQueryRunner::TFindText TMongoQueryRunner::ParseFindText(const std::string& text) {
     TFindText find;
-    auto findAt = text.find(".find");
-    find.Collection = Trim(text.substr(0, findAt));
-    if (find.Collection.rfind("db.", 0) == 0) find.Collection = find.Collection.substr(3);
-    std::string arguments = findAt == std::string::npos ? "" : text.substr(findAt + 5);
+    std::string call = Trim(text);
+    if (call.rfind("db.", 0) == 0) call = call.substr(3);
+    TCollectionCall split;
+    if (call.rfind("getCollection(", 0) == 0) {
+        split = SplitCollectionCall(call);
+    } else {
+        auto findAt = call.find(".find");
+        split = {call.substr(0, findAt), findAt == std::string::npos ? "" : call.substr(findAt + 1)};
+    }
+    find.Collection = Trim(split.Collection);
+    std::string arguments = split.Rest.rfind("find", 0) == 0 ? split.Rest.substr(4) : "";
     auto open = arguments.find('(');
     arguments = open == std::string::npos ? "" : arguments.substr(open + 1);
     auto chained = arguments.find(").");
@@ -162,10 +189,8 @@ std::string TMongoQueryRunner::RunShellForm(TMongoClient& client, const std::str
         TBsonDocument answer = client.RunCommand(command);
         return NamesAsJson(answer.GetDocument("cursor").GetArray("firstBatch"));
     }
-    auto dot = call.find('.');
-    if (dot == std::string::npos) throw EStilbrook("Unsupported query text. " + std::string(kSupportedForms));
-    std::string collection = call.substr(0, dot);
-    std::string rest = call.substr(dot + 1);
+    const auto [collection, rest] = SplitCollectionCall(call);
+    if (rest.empty()) throw EStilbrook("Unsupported query text. " + std::string(kSupportedForms));
     TBsonDocument command;
     if (rest.rfind("count(", 0) == 0 || rest.rfind("countDocuments(", 0) == 0 ||
         (rest.rfind("find(", 0) == 0 && rest.find(".count(") != std::string::npos)) {

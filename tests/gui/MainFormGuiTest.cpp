@@ -487,6 +487,36 @@ TEST_F(MainFormGuiTest, ChangedQueryTextIsNotDroppedWithoutAsking) {
     EXPECT_FALSE(main_->LoggedOn());
 }
 
+/// A blank SQL or MongoDB editor is one menu item away, in the File menu
+/// and under the query button, each with its key shown.
+TEST_F(MainFormGuiTest, NewQueryWindowsAreInTheMenusWithTheirKeys) {
+    LogOn();
+    TAppSettings::SetShowLaunch(false);
+    main_->show();
+    auto texts = [](const QMenu& menu) {
+        std::vector<std::string> items;
+        for (QAction* action : menu.actions()) {
+            if (!action->isSeparator()) items.push_back((action->text() + "\t" + action->shortcut().toString()).toStdString());
+        }
+        return items;
+    };
+    const std::string sqlItem = "New SQL Window\tCtrl+E";
+    const std::string mongoItem = "New Mongo Query\tCtrl+M";
+    const std::vector<std::string> file = texts(*main_->findChild<QMenu*>(QStringLiteral("mnuFile")));
+    EXPECT_NE(std::find(file.begin(), file.end(), sqlItem), file.end());
+    EXPECT_NE(std::find(file.begin(), file.end(), mongoItem), file.end());
+    QMenu* button = main_->findChild<QToolButton*>(QStringLiteral("tbSqlQuery"))->menu();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(texts(*button), (std::vector<std::string>{sqlItem, mongoItem}));
+
+    button->actions().at(0)->trigger();
+    button->actions().at(1)->trigger();
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    QTest::keyClick(main_.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(Tabs(), (std::vector<std::string>{"Source SQL Server: Query", "MongoDB:  Query", "Source SQL Server: Query"}));
+}
+
 TEST_F(MainFormGuiTest, ClosingTheFirstOfThreeTabsActivatesTheLastAndRenamingToBlanksKeepsTheName) {
     LogOn();
     TAppSettings::SetShowLaunch(false);  // the window is shown, the start dialog is not wanted

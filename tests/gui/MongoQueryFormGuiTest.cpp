@@ -180,13 +180,14 @@ TEST_F(MongoQueryFormGuiTest, EveryNativeShellFormIsAnsweredInTheMemo) {
         {"db.numbers.distinct('odd', {})", "false"},
         {"db.numbers.aggregate([{$match: {odd: true}}, {$count: 'odd'}])", "\"odd\": 30"},
         {"db.runCommand({ping: 1})", "\"ok\""},
+        {"db.getCollection('numbers').count({odd: true})", "30"},
         {"db.getCollectionNames()", "\"numbers\""},
     };
     for (const TCase& c : cases) {
         std::string shown = RunText(c.Text);
         EXPECT_NE(shown.find(c.Shown), std::string::npos) << c.Text << " showed " << shown;
         EXPECT_NE(shown, "Empty") << c.Text;
-        EXPECT_TRUE(form_->StatusText().startsWith(QStringLiteral("First 0 records in "))) << c.Text;
+        EXPECT_TRUE(form_->StatusText().startsWith(QStringLiteral("Answered in "))) << form_->StatusText().toStdString();
     }
     EXPECT_GT(form_->ResultTree().topLevelItemCount(), 0) << "a document answer opens as a tree too";
 }

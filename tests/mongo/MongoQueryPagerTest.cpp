@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MongoServerFixture.h"
@@ -86,6 +87,26 @@ TEST_F(MongoQueryPagerTest, OtherFormsHaveOneAnswerAndErrorsLeaveNoPage) {
     EXPECT_THROW(pager.Start("db.c.find({n: })"), EStilbrook);
     EXPECT_TRUE(pager.Documents().empty());
     EXPECT_FALSE(pager.HasMore());
+}
+
+/// getCollection names any collection, dots included, in every form.
+TEST_F(MongoQueryPagerTest, GetCollectionReachesACollectionWithDotsInItsName) {
+    for (int i = 1; i <= 3; ++i) Insert("wz.delivered", "{n: " + std::to_string(i) + "}");
+    TMongoQueryPager pager(connection_.Client());
+    const std::vector<std::pair<std::string, std::string>> answers = {
+        {R"(db.getCollection("wz.delivered").countDocuments({n: {$gt: 1}}))", "2"},
+        {"db.getCollection('wz.delivered').count({})", "3"},
+        {R"(db.getCollection("c").find({n: 7}).count())", "1"},
+    };
+    for (const auto& [text, answer] : answers) {
+        pager.Start(text);
+        EXPECT_EQ(pager.Answer(), answer) << text;
+    }
+    pager.Start(R"(db.getCollection("wz.delivered").find({n: {$gte: 2}}).sort({n: -1}))");
+    ASSERT_TRUE(pager.IsFind());
+    EXPECT_EQ(Numbers(pager), (std::vector<std::int64_t>{3, 2}));
+    pager.Start(R"(db.getCollection( "wz.delivered" ).aggregate([{$match: {n: 1}}]))");
+    EXPECT_NE(pager.Answer().find("\"n\": 1"), std::string::npos) << pager.Answer();
 }
 
 TEST(BsonTreeItemTest, MembersKeepOrderNestingAndTheShellTextOfEachValue) {

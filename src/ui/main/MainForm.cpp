@@ -199,7 +199,7 @@ void TMainForm::CreateToolBar() {
     dropDown("tbImport", QStringLiteral("Import"), QStringLiteral("Import"), QStyle::SP_ArrowForward,
              {"actTableToCollection", "actQueryToCollection", "actTablesToCollections", "actTablesToCollection"});
     dropDown("tbSqlQuery", QStringLiteral("Sql Query"), QStringLiteral("Sql Query"), QStyle::SP_FileDialogContentsView,
-             {"actQueryTarget"});
+             {"actQuerySource", "actQueryTarget"});
     dropDown("tbOpenSession", QStringLiteral("Open Session"), QStringLiteral("Open Session File"),
              QStyle::SP_DialogOpenButton,
              {"actTableToCollectionSession", "actQueryToCollectionSession", "actTablesToCollectionsSession",

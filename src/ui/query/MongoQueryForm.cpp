@@ -196,7 +196,10 @@ void TMongoQueryForm::ShowPage(std::int64_t milliseconds) {
     memo_->setPlainText(text.isEmpty() ? QStringLiteral("Empty") : text);
     FillTree();
     const auto count = static_cast<std::int64_t>(pager_->Documents().size());
-    QString status = RunStatus(count, milliseconds);
+    // A count or an aggregate answers once: it has no records to number.
+    QString status = pager_->IsFind() ? RunStatus(count, milliseconds)
+                                      : QStringLiteral("Answered in %1 seconds. ")
+                                            .arg(static_cast<double>(milliseconds) / 1000.0, 0, 'g', 15);
     if (pager_->IsFind() && (pager_->HasMore() || pager_->PageNumber() > 1)) {
         status += QStringLiteral("Documents %1 to %2%3")
                       .arg(pager_->FirstNumber())
