@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <string_view>
 
 #include <mongoc/mongoc.h>
@@ -224,13 +225,47 @@ TMongoClient::TMongoClient(const TMongoEndpoint& endpoint)
 
 TMongoClient::~TMongoClient() = default;
 
+namespace {
+
+/// Commands that change nothing: sending one again on a new connection
+/// cannot do anything twice.
+bool OnlyReads(const std::string& command) {
+    static const std::set<std::string> reads = {"buildInfo", "collStats", "count",     "dbStats",
+                                                "distinct",  "hello",     "isMaster",  "listCollections",
+                                                "listDatabases", "listIndexes", "ping", "serverStatus"};
+    return reads.count(command) > 0;
+}
+
+}  // namespace
+
 TBsonDocument TMongoClient::Run(const std::string& database, const TBsonDocument& command) {
+    const std::string key = FirstKey(command);
+    bool linkLost = false;
+    try {
+        return RunOnce(database, command, linkLost);
+    } catch (const EMongoCommandError& error) {
+        if (!linkLost || !OnlyReads(key)) throw;
+        TLog::GetLogger().Info("The connection to MongoDB at " + server_ + " was lost (" + error.what() +
+                               "); \"" + key + "\" is sent again on a new one.");
+    }
+    ++reconnects_;
+    try {
+        return RunOnce(database, command, linkLost);
+    } catch (const EMongoCommandError& error) {
+        if (!linkLost) throw;
+        throw EMongoCommandError("The connection to MongoDB at " + server_ + " was lost: " + error.what(),
+                                 error.Code());
+    }
+}
+
+TBsonDocument TMongoClient::RunOnce(const std::string& database, const TBsonDocument& command, bool& linkLost) {
     bson_t reply;
     bson_error_t error{};
     bool ok = mongoc_client_command_simple(handle_->client.get(), database.c_str(),
                                            TBsonAccess::Raw(command), nullptr, &reply, &error);
     TBsonDocument answer = TBsonAccess::Adopt(bson_copy(&reply));
     bson_destroy(&reply);
+    linkLost = false;
     if (ok) return answer;
     std::string key = FirstKey(command);
     std::int32_t code = answer.Has("code") ? static_cast<std::int32_t>(answer.GetInt64("code")) : 0;
@@ -238,6 +273,7 @@ TBsonDocument TMongoClient::Run(const std::string& database, const TBsonDocument
         throw EMongoCommandError("Command \"" + key + "\" failed: " + answer.GetString("errmsg"), code);
     }
     if (answer.Has("ok")) throw EMongoCommandError("Unspecified error with \"" + key + "\"", code);
+    linkLost = IsConnectionLoss(error.domain, error.code);
     throw EMongoCommandError(std::string("Command failed: ") + error.message, 0);
 }
 

@@ -50,7 +50,11 @@ public:
     /// Runs a command on the client's database. When the answer's "ok" is
     /// not 1 it raises "Command "<first key>" failed: <errmsg>" (or
     /// "Unspecified error with "<first key>"" without one); other failures
-    /// raise "Command failed: <reason>".
+    /// raise "Command failed: <reason>". A command that only reads (a list,
+    /// a count, a ping) is sent once more when the first try found the
+    /// connection lost (a restarted server): libmongoc connects again for
+    /// it. When that fails too it raises "The connection to MongoDB at
+    /// <server> was lost: <reason>".
     TBsonDocument RunCommand(const TBsonDocument& command);
     TBsonDocument RunAdminCommand(const TBsonDocument& command);
     /// { ping: 1 } to "admin"; never raises.
@@ -93,11 +97,15 @@ public:
     /// as `RunCommand` does.
     std::int64_t Count(const std::string& collection);
     void Logout();
+    /// How many times a read found the connection lost and was sent again
+    /// on a new one: a window compares it before and after to say so.
+    std::uint64_t Reconnects() const { return reconnects_; }
 
 private:
     friend class TMongoQuery;
     struct Handle;
     TBsonDocument Run(const std::string& database, const TBsonDocument& command);
+    TBsonDocument RunOnce(const std::string& database, const TBsonDocument& command, bool& linkLost);
     bool InsertOnce(const std::string& collection, const TBsonDocument& document, bool check,
                     _bson_error_t& error);
 
@@ -108,6 +116,7 @@ private:
     /// The endpoint's host and port; an empty host for a connection string.
     std::string host_;
     int port_ = 0;
+    std::uint64_t reconnects_ = 0;
     std::string identity_;
 };
 

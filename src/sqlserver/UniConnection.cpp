@@ -109,6 +109,16 @@ void TUniConnection::Disconnect() {
 
 bool TUniConnection::Connected() const { return !impl_->Sessions.empty(); }
 
+bool TUniConnection::LinkLost() const {
+    for (const auto& session : impl_->Sessions) {
+        if (session->Handle.Get() == SQL_NULL_HANDLE) continue;
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        SQLRETURN rc = SQLGetConnectAttr(session->Handle.Get(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+        if (TOdbcHandle::Succeeded(rc) && dead == SQL_CD_TRUE) return true;
+    }
+    return false;
+}
+
 void TUniConnection::ResetIdleSessions() {
     for (auto& session : impl_->Sessions) {
         if (session->Holder == nullptr) session->Handle.Free();

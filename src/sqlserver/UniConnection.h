@@ -52,6 +52,9 @@ public:
     /// Closes every session; open queries are closed first.
     void Disconnect();
     bool Connected() const;
+    /// Whether the driver knows a session of this connection to be dead
+    /// (its link to the server failed): only logging on again helps.
+    bool LinkLost() const;
 
     /// The ODBC connection string for the current properties, every value
     /// braced where it could otherwise end or start an attribute.

@@ -13,6 +13,7 @@
 #include "sqlserver/UniError.h"
 #include "sqlserver/UniQuery.h"
 #include "sqlserver/UniScript.h"
+#include "tools/ReconnectingRun.h"
 
 namespace stilbrook {
 
@@ -60,20 +61,32 @@ void TSqlWindowRun::Run(const std::string& text) {
     query_.reset();
     returnedRows_ = false;
     messages_.clear();
+    notice_.clear();
     affected_ = 0;
     recordCount_.reset();
     const auto started = std::chrono::steady_clock::now();
     const std::string script = WithoutDefinitionLines(TDefinedValuesParser(text).Substituted());
     TLog::GetLogger().Info(script);
     const std::string lower = LowerCase(Trim(script));
-    if (lower.rfind("select", 0) == 0 || lower.rfind("pragma", 0) == 0) {
-        // A pivot or a pragma cannot be counted by wrapping it.
-        bool count = lower.rfind("pragma", 0) != 0 && lower.find(" pivot") == std::string::npos &&
-                     helper_.CanUseRecordCount(connection_, script);
-        OpenQuery(script, count, false);
-    } else {
-        RunScript(script);
+    TReconnectingRun reconnecting(connection_);
+    try {
+        if (lower.rfind("select", 0) == 0 || lower.rfind("pragma", 0) == 0) {
+            reconnecting.Run(
+                [&] {
+                    // A pivot or a pragma cannot be counted by wrapping it.
+                    bool count = lower.rfind("pragma", 0) != 0 && lower.find(" pivot") == std::string::npos &&
+                                 helper_.CanUseRecordCount(connection_, script);
+                    OpenQuery(script, count, false);
+                },
+                true);
+        } else {
+            reconnecting.Run([&] { RunScript(script); }, false);
+        }
+    } catch (const std::exception& lost) {
+        // Only a lost link gets this far: the window says so in words.
+        messages_.push_back({Trim(lost.what()), true});
     }
+    notice_ = reconnecting.Notice();
     elapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     if (!returnedRows_) {
         messages_.push_back({std::to_string(affected_) + " Affected", false});
@@ -88,6 +101,7 @@ void TSqlWindowRun::OpenQuery(const std::string& sql, bool count, bool retried) 
     try {
         query->Open();
     } catch (const std::exception& error) {
+        if (TReconnectingRun::IsLinkFailure(error, connection_)) throw;
         const std::string message = Trim(error.what());
         if (message == "Invalid expression" && !retried) return OpenQuery(sql, count, true);
         if (count && (message.find("23") != std::string::npos ||
@@ -125,12 +139,14 @@ void TSqlWindowRun::RunScript(const std::string& sql) {
         if (!result.IsResultSet && result.Rows > 0) AddAffected(result.Rows);
     };
     script.OnError = [this](const std::string&, const EUniError& error) {
+        if (TReconnectingRun::IsLinkFailure(error, connection_)) return;  // said in words by the run
         messages_.push_back({Trim(error.what()), true});
         messages_.push_back({"", true});
     };
     try {
         script.Execute();
     } catch (const std::exception& error) {
+        if (TReconnectingRun::IsLinkFailure(error, connection_)) throw;
         if (messages_.empty()) messages_.push_back({Trim(error.what()), true});
         // The failed batch may have left the session in a transaction or
         // worse: the next run starts on a fresh one.

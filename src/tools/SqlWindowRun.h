@@ -26,7 +26,8 @@ struct TSqlMessage {
 /// opens a query whose rows the window shows; anything else runs as a
 /// script that counts the rows its statements affect. A failing statement
 /// ends the script with its message in red and the connection opened
-/// again, so the next run starts on a fresh session.
+/// again, so the next run starts on a fresh session. A connection whose
+/// link was lost (a restarted server) logs on again: see TReconnectingRun.
 class TSqlWindowRun {
 public:
     TSqlWindowRun(TUniConnection& connection, const TDBHelper& helper);
@@ -45,6 +46,9 @@ public:
     const std::vector<TSqlMessage>& Messages() const { return messages_; }
     std::int64_t Affected() const { return affected_; }
     std::int64_t ElapsedMs() const { return elapsedMs_; }
+    /// Set when the run found the connection lost and opened it again: what
+    /// the status line says about it.
+    const std::string& Notice() const { return notice_; }
     /// The rows counted when the query opened; none when not counted.
     std::optional<std::int64_t> RecordCount() const { return recordCount_; }
     /// The status line of a run with rows: "<n> record(s)  " when counted,
@@ -67,6 +71,7 @@ private:
     std::int64_t affected_ = 0;
     std::int64_t elapsedMs_ = 0;
     std::optional<std::int64_t> recordCount_;
+    std::string notice_;
 };
 
 }  // namespace stilbrook

@@ -66,6 +66,18 @@ public:
             testing::TestServerProcess::BuiltServer("mongo/mongo-test-server"), arguments);
     }
 
+    /// Stops the SQL Server stand-in (SIGTERM; its databases stay in its data
+    /// folder) and, unless told otherwise, starts it again on the same port.
+    void RestartSql(bool startAgain = true) {
+        int port = tds_->Port();
+        tds_->Stop();
+        if (!startAgain) return;
+        tds_ = std::make_unique<testing::TestServerProcess>(
+            testing::TestServerProcess::BuiltServer("tds/tds-test-server"),
+            std::vector<std::string>{"--data", sqlData_.Path(), "--login", "sa:" + sqlPassword_, "--port",
+                                     std::to_string(port)});
+    }
+
     /// Runs a script (batches split at "GO" lines) as "sa" on a database of
     /// the SQL Server stand-in, which creates the database when it is new.
     void RunSql(const std::string& database, const std::string& script) const {

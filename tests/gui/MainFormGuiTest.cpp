@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -515,6 +516,45 @@ TEST_F(MainFormGuiTest, NewQueryWindowsAreInTheMenusWithTheirKeys) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
     QTest::keyClick(main_.get(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(Tabs(), (std::vector<std::string>{"Source SQL Server: Query", "MongoDB:  Query", "Source SQL Server: Query"}));
+}
+
+/// Servers restarted while the window is open: the trees and the query
+/// windows go on without a Logoff and Logon, and the status line says what
+/// happened.
+TEST_F(MainFormGuiTest, TheTreesAndTheMongoWindowGoOnAfterTheServersRestart) {
+    LogOn();
+    const std::string mongoLost =
+        "The connection to MongoDB at 127.0.0.1:" + std::to_string(servers_->Mongo().Port()) + " was lost";
+    servers_->RestartSql();
+    servers_->RestartMongo();
+    {
+        MessageCatcher none;
+        main_->SourceView().RefreshItem->trigger();
+        EXPECT_TRUE(none.Texts.empty()) << none.Texts.front();
+    }
+    std::vector<std::string> tables = Children(Folder("tvSource", 0));
+    EXPECT_NE(std::find(tables.begin(), tables.end(), "customers"), tables.end());
+    EXPECT_EQ(main_->statusBar()->currentMessage().toStdString(),
+              "The connection to SQL Server at 127.0.0.1:" + std::to_string(servers_->Sql().Port()) +
+                  " was lost; it was opened again.");
+
+    main_->NewMongoQueryWindow();
+    auto* mongo = dynamic_cast<TMongoQueryForm*>(ActiveChild());
+    ASSERT_NE(mongo, nullptr);
+    mongo->SetQueryText("db.getCollectionNames()");
+    mongo->Run();
+    EXPECT_NE(mongo->ResultText().indexOf(QStringLiteral("\"names\"")), -1) << mongo->ResultText().toStdString();
+    EXPECT_TRUE(mongo->StatusText().startsWith(QString::fromStdString(mongoLost + "; it was opened again.")))
+        << mongo->StatusText().toStdString();
+
+    servers_->RestartMongo();
+    {
+        MessageCatcher none;
+        main_->TargetView().RefreshItem->trigger();
+        EXPECT_TRUE(none.Texts.empty()) << none.Texts.front();
+    }
+    EXPECT_EQ(main_->statusBar()->currentMessage().toStdString(), mongoLost + "; it was opened again.");
+    EXPECT_EQ(Folder("tvTarget", 0)->text(0), QStringLiteral("Collections"));
 }
 
 TEST_F(MainFormGuiTest, ClosingTheFirstOfThreeTabsActivatesTheLastAndRenamingToBlanksKeepsTheName) {

@@ -158,6 +158,44 @@ TEST_F(SqlFormGuiTest, TextTypedOverASelectionRunsAsItIsNow) {
     }
 }
 
+/// A server restarted under an open window: the next run logs on again and
+/// says so; a select runs again, a script is not run twice; a server that
+/// stays away is named in words.
+TEST_F(SqlFormGuiTest, AConnectionLostToARestartedServerIsOpenedAgainOnTheNextRun) {
+    const std::string lost = "The connection to SQL Server at 127.0.0.1:" + std::to_string(servers_->Sql().Port()) +
+                             " was lost";
+    form_->SetSql("select count(*) as n from dbo.customers");
+    form_->Run();
+    ASSERT_FALSE(form_->ShowsMessages()) << form_->MessageText().toStdString();
+
+    servers_->RestartSql();
+    form_->Run();
+    ASSERT_FALSE(form_->ShowsMessages()) << form_->MessageText().toStdString();
+    EXPECT_EQ(form_->Model()->rowCount(), 1);
+    EXPECT_TRUE(form_->StatusText().startsWith(QString::fromStdString(lost + "; it was opened again.")))
+        << form_->StatusText().toStdString();
+    form_->Run();
+    EXPECT_FALSE(form_->StatusText().contains(QStringLiteral("was lost"))) << "said once, for the run that found it";
+
+    servers_->RestartSql();
+    form_->SetSql("update dbo.customers set city = city where customer_id = 1");
+    form_->Run();
+    ASSERT_TRUE(form_->ShowsMessages());
+    EXPECT_EQ(form_->FailureLines().value(0).toStdString(),
+              lost + " while the script ran; it was opened again. The script was not run again: run it again if it "
+                     "should run.");
+    form_->Run();
+    EXPECT_TRUE(form_->FailureLines().isEmpty()) << form_->MessageText().toStdString();
+    EXPECT_NE(form_->MessageText().indexOf(QStringLiteral("1 Affected")), -1) << form_->MessageText().toStdString();
+
+    servers_->RestartSql(false);
+    form_->SetSql("select 1 as one");
+    form_->Run();
+    const std::string shown = form_->MessageText().toStdString();
+    servers_->RestartSql();  // the suite's other tests use it again
+    EXPECT_EQ(shown.rfind(lost + " and cannot be opened again: ", 0), 0U) << shown;
+}
+
 /// Clicks on a result grid where a user would: a column title, a row
 /// number, a cell, the top-left corner.
 struct GridClicks {

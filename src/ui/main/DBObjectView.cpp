@@ -7,8 +7,10 @@
 #include <QTreeWidget>
 
 #include "sqlserver/SqlExecutor.h"
+#include "sqlserver/DBLogon.h"
 #include "sqlserver/UniDBDictionary.h"
 #include "sqlserver/UniDBObjectFactory.h"
+#include "tools/ReconnectingRun.h"
 #include "ui/controls/QtControl.h"
 
 namespace stilbrook {
@@ -90,8 +92,17 @@ void TDBObjectView::Refill() {
     if (dictionary_ == nullptr || root_ == nullptr) return;
     TWaitCursor wait;
     const std::string schema = dictionary_->CurrentSchema();
-    std::vector<std::string> tables = dictionary_->GetTables(schema);
-    std::vector<std::string> views = dictionary_->GetViews(schema);
+    std::vector<std::string> tables;
+    std::vector<std::string> views;
+    // A server restarted since the last look: the tree logs on again.
+    TReconnectingRun reconnecting(factory_->Logon().Connection());
+    reconnecting.Run(
+        [&] {
+            tables = dictionary_->GetTables(schema);
+            views = dictionary_->GetViews(schema);
+        },
+        true);
+    if (!reconnecting.Notice().empty() && OnNotice) OnNotice(reconnecting.Notice());
     FillFolder(*tables_, tables, TTreeIcons::Table);
     FillFolder(*views_, views, TTreeIcons::View);
     root_->setToolTip(0, ToQString(dictionary_->GetConnectionName() + "  schema " + schema));

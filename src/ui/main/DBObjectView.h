@@ -46,6 +46,8 @@ public:
     /// their popup items are not shown.
     std::function<void()> OnCreateTable;
     std::function<void(const std::string& table)> OnViewTableStruct;
+    /// Told when a refresh found the connection lost and opened it again.
+    std::function<void(const std::string& notice)> OnNotice;
 
     QAction* RefreshItem = nullptr;
     QAction* CreateTableItem = nullptr;

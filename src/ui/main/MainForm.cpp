@@ -1,6 +1,7 @@
 #include "ui/main/MainForm.h"
 
 #include <QCloseEvent>
+#include <QStatusBar>
 #include <QAction>
 #include <QFileDialog>
 #include <QMdiArea>
@@ -80,6 +81,8 @@ TMainForm::TMainForm(TUniDBObjectFactory& source, TMongoObjectFactory& target, Q
     };
     // The tree refills itself after a create, whether or not one happened.
     sourceView_->OnCreateTable = [this] { TNewTableCreator(source_, this).Execute(); };
+    sourceView_->OnNotice = [this](const std::string& notice) { statusBar()->showMessage(QString::fromStdString(notice)); };
+    targetView_->OnNotice = sourceView_->OnNotice;
     sourceView_->OnViewTableStruct = [this](const std::string& table) { ViewTableStruct(table); };
     targetView_->OnViewCollection = [this](const std::string& query) { mongoWindows_->ShowMongoQuery(query, ""); };
     setWindowTitle(QStringLiteral("Stilbrook"));

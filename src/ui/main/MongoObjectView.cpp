@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "mongo/BsonDocument.h"
+#include "mongo/MongoClient.h"
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoDictionary.h"
 #include "mongo/MongoObjectFactory.h"
@@ -45,7 +46,12 @@ void TMongoObjectView::Refill() {
     std::vector<std::string> names;
     {
         TWaitCursor wait;
+        TMongoClient& client = factory_->Connection().Client();
+        const std::uint64_t reconnects = client.Reconnects();
         names = factory_->Dictionary().GetCollections();
+        if (client.Reconnects() != reconnects && OnNotice) {
+            OnNotice("The connection to MongoDB at " + client.Server() + " was lost; it was opened again.");
+        }
     }
     qDeleteAll(collections_->takeChildren());
     for (const std::string& name : names) {

@@ -30,6 +30,8 @@ public:
 
     /// Opens a MongoDB query window that runs `query` (the main window's handler).
     std::function<void(const std::string& query)> OnViewCollection;
+    /// Told when a refresh found the connection lost and asked again.
+    std::function<void(const std::string& notice)> OnNotice;
 
     QAction* RefreshItem = nullptr;
     QAction* DropItem = nullptr;

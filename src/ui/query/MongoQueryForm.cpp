@@ -26,6 +26,7 @@
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "mongo/BsonTreeItem.h"
+#include "mongo/MongoClient.h"
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoGlobalStore.h"
 #include "mongo/MongoObjectFactory.h"
@@ -163,13 +164,21 @@ void TMongoQueryForm::Run() {
     TWaitCursor wait;
     try {
         // Each run asks the connection for its client: a log-on again gives a new one.
-        pager_ = std::make_unique<TMongoQueryPager>(connection_.Client());
+        TMongoClient& client = connection_.Client();
+        const std::uint64_t reconnects = client.Reconnects();
+        pager_ = std::make_unique<TMongoQueryPager>(client);
         pager_->Start(text.trimmed().toStdString());
+        reconnected_ = client.Reconnects() != reconnects;
     } catch (const std::exception& error) {
         ShowFailure(error.what());
         return;
     }
     ShowPage(timer.elapsed());
+    if (reconnected_) {
+        status_->setText(QStringLiteral("The connection to MongoDB at %1 was lost; it was opened again.  ")
+                             .arg(ToQString(connection_.Client().Server())) +
+                         status_->text());
+    }
 }
 
 void TMongoQueryForm::NextPage() {

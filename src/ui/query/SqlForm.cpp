@@ -403,12 +403,14 @@ void TSqlForm::RunText(const QString& text) {
         run_->Run(text.toStdString());
     }
     messages_->clear();
+    const QString notice = run_->Notice().empty() ? QString() : QString::fromStdString(run_->Notice()) + "  ";
     if (run_->ReturnedRows()) {
         lastRun_ = text;
         ShowRows();
-        status_->setText(QString::fromStdString(run_->StatusText()));
+        status_->setText(notice + QString::fromStdString(run_->StatusText()));
         return;
     }
+    status_->setText(notice);
     for (const TSqlMessage& message : run_->Messages()) AddMessage(QString::fromStdString(message.Text), message.Failure);
     ShowMessages();
 }
