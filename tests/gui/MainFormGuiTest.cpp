@@ -557,6 +557,52 @@ TEST_F(MainFormGuiTest, TheTreesAndTheMongoWindowGoOnAfterTheServersRestart) {
     EXPECT_EQ(Folder("tvTarget", 0)->text(0), QStringLiteral("Collections"));
 }
 
+/// The main window closed while a conversion runs (Exit, or the close box
+/// relayed past the modal wizard) asks whether to stop the run; Yes stops
+/// it, and the wizard and then the window close.
+TEST_F(MainFormGuiTest, ClosingTheWindowDuringARunAsksWhetherToStopItAndClosesAfterTheWizard) {
+    servers_->RunSql("DemoShop", std::string(test::kDigitsSql) + "GO\n" + test::BigTableSql("long_run", 300000));
+    LogOn();
+    TAppSettings::SetShowLaunch(false);
+    main_->show();
+    main_->SourceView().RefreshItem->trigger();
+    Select("tvSource", Child(Folder("tvSource", 0), "long_run"));
+
+    int asked = 0;
+    MessageCatcher answers([&asked](const std::string& text) {
+        if (text != "A conversion is running. Stop it and close the wizard?") return QMessageBox::No;
+        ++asked;
+        return QMessageBox::Yes;
+    });
+    bool closedDuringRun = false;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible()) continue;
+            auto* stop = window->findChild<QPushButton*>(QStringLiteral("btnStop"));
+            if (stop != nullptr && stop->isEnabled() && !closedDuringRun) {
+                closedDuringRun = true;
+                main_->close();
+                return;
+            }
+            auto* next = window->findChild<QPushButton*>(QStringLiteral("btnNext"));
+            // Not from this slot: the run a Next starts would hold it, and
+            // the timer does not fire again while its slot runs.
+            if (next != nullptr && next->isEnabled()) QTimer::singleShot(0, next, [next] { next->click(); });
+        }
+    });
+    watcher.start();
+    main_->Action("actTableToCollection")->trigger();
+    watcher.stop();
+    Settle();
+
+    EXPECT_TRUE(closedDuringRun);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(main_->isVisible()) << "the window closes after the wizard";
+    EXPECT_LT(servers_->Count(kMongoDatabase, "long_run"), 300000) << "the run was stopped";
+}
+
 TEST_F(MainFormGuiTest, ClosingTheFirstOfThreeTabsActivatesTheLastAndRenamingToBlanksKeepsTheName) {
     LogOn();
     TAppSettings::SetShowLaunch(false);  // the window is shown, the start dialog is not wanted

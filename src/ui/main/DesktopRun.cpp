@@ -5,11 +5,13 @@
 #include <QStyleFactory>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/App.h"
 #include "app/Pellucor.h"
 #include "base/ExceptionReport.h"
+#include "ui/main/BlockedCloseRelay.h"
 #include "ui/main/DisplayProbe.h"
 #include "ui/main/ExceptionReportDlg.h"
 #include "ui/main/MainForm.h"
@@ -36,6 +38,8 @@ int RunDesktop(TPellucor& app) {
     {
         TMainForm main(app.SourceFactory(), app.TargetFactory());
         main.show();
+        std::unique_ptr<TBlockedCloseRelay> relay = TBlockedCloseRelay::ForXcb(main);
+        if (relay) qt.installNativeEventFilter(relay.get());
         // In the background: it never delays the window, and only a newer
         // version is worth a word (in the status bar).
         auto* check = new TUpdateCheck(&main);

@@ -1,5 +1,6 @@
 #include "ui/main/MainForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QStatusBar>
 #include <QAction>
@@ -45,6 +46,7 @@
 #include "ui/tools/NewTableCreator.h"
 #include "ui_MainForm.h"
 #include "wizard/ConvertWizard.h"
+#include "wizard/forms/ConvertDlg.h"
 
 namespace stilbrook {
 
@@ -118,6 +120,13 @@ void TMainForm::SaveLayout() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // A conversion runs inside its wizard's event loop: it stops first, and
+    // this window closes after the wizard has.
+    if (auto* run = dynamic_cast<TConvertDlg*>(QApplication::activeModalWidget()); run != nullptr && run->IsRunning()) {
+        closeAfterWizard_ = run->AskToStop();
+        event->ignore();
+        return;
+    }
     // Each query window with changed text asks first; Cancel keeps them all.
     if (!CloseQueryWindows()) {
         event->ignore();
@@ -357,6 +366,11 @@ void TMainForm::OpenSession(TKind kind, const std::string& fileName) {
         wizard->ExecuteLoaded(fileName);
     }
     wizard.reset();
+    if (closeAfterWizard_) {
+        closeAfterWizard_ = false;
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        return;
+    }
     raise();
     activateWindow();
 }

@@ -121,6 +121,9 @@ private:
     std::unique_ptr<TDialogSessionPrompts> prompts_;
     std::unique_ptr<TSessionManager> sessionManager_;
     bool shown_ = false;
+    /// Set when the window was closed during a run and the user chose to
+    /// stop it: the window closes once the wizard has.
+    bool closeAfterWizard_ = false;
 };
 
 }  // namespace stilbrook

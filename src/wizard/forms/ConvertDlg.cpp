@@ -96,14 +96,18 @@ bool TConvertDlg::CanClose() {
     if (!running_) return !OnQueryClose || OnQueryClose();
     // The run is inside this page's event loop: it cannot close under it,
     // only stop and close once it has ended.
+    AskToStop();
+    return false;
+}
+
+bool TConvertDlg::AskToStop() {
     const auto answer = QMessageBox::question(this, QStringLiteral("Stilbrook"),
                                               QStringLiteral("A conversion is running. Stop it and close the wizard?"),
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer == QMessageBox::Yes && running_) {
-        closeAfterRun_ = true;
-        StopRun();
-    }
-    return false;
+    if (answer != QMessageBox::Yes || !running_) return false;
+    closeAfterRun_ = true;
+    StopRun();
+    return true;
 }
 
 void TConvertDlg::reject() {

@@ -24,6 +24,10 @@ public:
     std::function<void()> Pump() override;
 
     bool IsRunning() const { return running_; }
+    /// During a run: asks whether to stop it and close the wizard; on Yes
+    /// the run is told to stop and the wizard closes once it has ended.
+    /// Whether the user said Yes.
+    bool AskToStop();
     /// How often the pump let events through, and the time that took.
     std::int64_t PumpCount() const { return pumpCount_; }
     double PumpSeconds() const { return static_cast<double>(pumpNanoseconds_) / 1e9; }

@@ -1,5 +1,7 @@
 #include "gui/screenshots/MainWindowShots.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
@@ -106,6 +108,13 @@ void QueryWindowShots(const QString& folder, TMainForm& main) {
 
     main.findChild<QTabWidget*>(QStringLiteral("pgcObjects"))->setCurrentIndex(0);
     ShootModal(folder, "view-data", [] { TViewDataForm::ShowTable("dbo", "customers"); });
+
+    // Text typed and not saved: closing its tab asks first (Cancel keeps it).
+    TSqlForm& draft = main.SqlWindows().NewSqlWindow("Source SQL Server:");
+    auto* editor = draft.findChild<QsciScintilla*>(QStringLiteral("edtSql"));
+    editor->insert(QStringLiteral("select order_id, total from dbo.orders where total > 100"));
+    ShootModal(folder, "sql-window-save-prompt",
+               [&main] { emit main.ChildTabs().tabCloseRequested(main.ChildTabs().count() - 1); });
 }
 
 QTreeWidgetItem* Node(QTreeWidget* tree, const QString& folder, const QString& name) {
