@@ -115,6 +115,8 @@ void QueryWindowShots(const QString& folder, TMainForm& main) {
     editor->insert(QStringLiteral("select order_id, total from dbo.orders where total > 100"));
     ShootModal(folder, "sql-window-save-prompt",
                [&main] { emit main.ChildTabs().tabCloseRequested(main.ChildTabs().count() - 1); });
+    // Kept by Cancel; nothing later should ask about it again.
+    editor->setModified(false);
 }
 
 QTreeWidgetItem* Node(QTreeWidget* tree, const QString& folder, const QString& name) {
