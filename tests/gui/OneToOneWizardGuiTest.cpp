@@ -1,6 +1,8 @@
 #include <Qsci/qsciscintilla.h>
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QListWidget>
@@ -32,6 +34,63 @@ protected:
     T1To1Wizard& NewWizard(const std::string& convertType) { return GuiFixture::NewWizard<T1To1Wizard>(convertType, manager_); }
     QTableWidget* Fields() const { return On<QTableWidget>(1, "grdFields"); }
     std::string Output() const { return GuiFixture::Output(3); }
+    /// The first page with its table chosen, its Next the one to press.
+    QPushButton* SourceChosen(const QString& table) {
+        NewWizard("TableToMongoCollection");
+        Choose(On<QComboBox>(0, "cbbSourceTable"), table);
+        return On<QPushButton>(0, "btnNext");
+    }
+    /// The widget under `spot` as the window system finds it: in the shown
+    /// page that holds the spot (the pages of a wizard stand in one place).
+    static QWidget* WidgetAt(QPoint spot) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || !window->property("stilbrookPage").toBool()) continue;
+            if (!window->geometry().contains(spot)) continue;
+            if (QWidget* under = window->childAt(window->mapFromGlobal(spot))) return under;
+        }
+        return nullptr;
+    }
+    /// Two presses on the spot where `button` is, as the window system
+    /// delivers them: each to the widget under the pointer at that moment,
+    /// the second within the double-click time of the first; a double click
+    /// adds its own event to the second press.
+    static void PressTwiceWhere(QWidget* button, bool asDoubleClick) {
+        const QPoint spot = button->mapToGlobal(button->rect().center());
+        // After every press QTest has made, so that the two are close only
+        // to each other.
+        auto time = static_cast<quint64>(QTest::lastMouseTimestamp) + 1000;
+        auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+            QWidget* under = WidgetAt(spot);
+            ASSERT_NE(under, nullptr);
+            QMouseEvent event(type, QPointF(under->mapFromGlobal(spot)), QPointF(spot), Qt::LeftButton, held,
+                              Qt::NoModifier);
+            event.setTimestamp(time++);
+            QApplication::sendEvent(under, &event);
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        QWidget* second = WidgetAt(spot);
+        ASSERT_NE(second, nullptr);
+        ASSERT_EQ(second->objectName(), "btnNext") << "the next page's Next is under the pointer";
+        ASSERT_NE(second, button);
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        if (asDoubleClick) send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        QTest::lastMouseTimestamp = static_cast<int>(time) + QTest::mouseDoubleClickInterval;
+    }
+    /// After a double click on page 0's Next: the wizard stands on page 1,
+    /// whose own Next, pressed later, still moves on.
+    void ExpectOnePageOn() {
+        EXPECT_TRUE(Page(1)->isVisible());
+        EXPECT_FALSE(Page(0)->isVisible());
+        EXPECT_FALSE(Page(2)->isVisible()) << "the second press skipped the target page";
+        Click(Page(1), "btnNext");
+        EXPECT_TRUE(Page(2)->isVisible()) << "a later Next is a Next";
+    }
+    static void SendEnter(QWidget* page, bool repeated) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), repeated);
+        QApplication::sendEvent(page, &press);
+    }
     /// With "big", 300,000 rows: long enough a run to act on while it goes.
     static void SetUpTestSuite() {
         GuiFixture::SetUpTestSuite();
@@ -101,6 +160,41 @@ TEST_F(OneToOneWizardGuiTest, ATableGoesThroughEveryPageIntoItsCollection) {
     EXPECT_TRUE(documents[0].Has("firstName")) << documents[0].ToJson();
     EXPECT_FALSE(documents[0].Has("first_name"));
     EXPECT_NE(output.find("1200"), std::string::npos) << "every row read is accounted for:\n" << output;
+}
+
+TEST_F(OneToOneWizardGuiTest, ADoubleClickOnNextMovesOnePage) {
+    PressTwiceWhere(SourceChosen("customers"), true);
+    ExpectOnePageOn();
+}
+
+TEST_F(OneToOneWizardGuiTest, TwoQuickClicksOnNextMoveOnePage) {
+    PressTwiceWhere(SourceChosen("customers"), false);
+    ExpectOnePageOn();
+}
+
+TEST_F(OneToOneWizardGuiTest, QTestsDoubleClickOnNextMovesOnePage) {
+    QPushButton* next = SourceChosen("customers");
+    const QPoint spot = next->mapToGlobal(next->rect().center());
+    QTest::mouseClick(next, Qt::LeftButton);
+    QWidget* under = WidgetAt(spot);
+    ASSERT_NE(under, nullptr);
+    ASSERT_EQ(under->objectName(), "btnNext");
+    ASSERT_NE(under, next) << "the next page's Next is under the pointer";
+    QTest::mouseDClick(under, Qt::LeftButton);
+    QTest::mouseRelease(under, Qt::LeftButton);
+    ExpectOnePageOn();
+}
+
+TEST_F(OneToOneWizardGuiTest, AHeldEnterMovesOnePage) {
+    SourceChosen("customers");
+    SendEnter(Page(0), false);
+    ASSERT_TRUE(Page(1)->isVisible());
+    SendEnter(Page(1), true);
+    SendEnter(Page(1), true);
+    EXPECT_TRUE(Page(1)->isVisible());
+    EXPECT_FALSE(Page(2)->isVisible()) << "the repeats of the held Enter skipped the target page";
+    SendEnter(Page(1), false);
+    EXPECT_TRUE(Page(2)->isVisible()) << "Enter pressed again is a Next";
 }
 
 TEST_F(OneToOneWizardGuiTest, EveryPageKeepsTheUserOnItWithItsMessage) {
