@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QListWidget>
@@ -34,6 +35,8 @@ protected:
     T1To1Wizard& NewWizard(const std::string& convertType) { return GuiFixture::NewWizard<T1To1Wizard>(convertType, manager_); }
     QTableWidget* Fields() const { return On<QTableWidget>(1, "grdFields"); }
     std::string Output() const { return GuiFixture::Output(3); }
+    /// What the convert page's message line says.
+    std::string RunMessage() const { return On<QLabel>(3, "lblMessage")->text().toStdString(); }
     /// The first page with its table chosen, its Next the one to press.
     QPushButton* SourceChosen(const QString& table) {
         NewWizard("TableToMongoCollection");
@@ -341,6 +344,84 @@ TEST_F(OneToOneWizardGuiTest, ClosingTheWizardDuringARunAsksWhetherToStopIt) {
     EXPECT_EQ(verified[1], verified[2]);
     EXPECT_LT(std::stoll(verified[1]), 300000) << "the run stopped early";
     EXPECT_NE(output.find("Stopped"), std::string::npos) << output;
+}
+
+TEST_F(OneToOneWizardGuiTest, AFinishedRunSaysSoWithItsRowsAndRate) {
+    SourceChosen("warehouses");
+    Click(Page(0), "btnNext");
+    Click(Page(1), "btnNext");
+    Click(Page(2), "btnNext");
+    ASSERT_TRUE(Page(3)->isVisible());
+    const std::string output = Output();
+    std::smatch verified;
+    ASSERT_TRUE(std::regex_search(output, verified, std::regex(R"(Verified: (\d+) rows read, \1 written, 0 rejected)")))
+        << output;
+    const std::string message = RunMessage();
+    std::smatch said;
+    ASSERT_TRUE(std::regex_match(message, said, std::regex(R"(Finished: (\d+) rows in \d\d:\d\d:\d\d\.\d{3}, (\d+) rows/s\.)")))
+        << message << "\n" << output;
+    EXPECT_EQ(said[1], verified[1]) << "every row of warehouses";
+    EXPECT_GT(std::stoll(said[2]), 0);
+}
+
+/// Rows the target refused do not make the run a failure; the message
+/// still points to the log that names them.
+TEST_F(OneToOneWizardGuiTest, AFinishedRunWithRejectedRowsPointsToTheLog) {
+    SourceChosen("customers");
+    Click(Page(0), "btnNext");
+    Click(Page(1), "btnNext");
+    Click(Page(2), "btnNext");
+    const std::string output = Output();
+    ASSERT_NE(output.find("Verified: 1200 rows read, 1196 written, 4 rejected"), std::string::npos) << output;
+    const std::string message = RunMessage();
+    EXPECT_TRUE(std::regex_match(message, std::regex(R"(Finished: 1196 rows in \S+, [1-9]\d* rows/s\.    Error, please see log\.\s*)")))
+        << message;
+}
+
+/// The message line gives the rows per second while the run goes; Stop
+/// ends it with "Stopped" and the rows the report verified.
+TEST_F(OneToOneWizardGuiTest, ALongRunShowsItsRateAndAStoppedRunSaysSo) {
+    SourceChosen("big");
+    Click(Page(0), "btnNext");
+    Click(Page(1), "btnNext");
+
+    auto* bar = On<QProgressBar>(3, "pbConvert");
+    std::string whileRunning;
+    int refreshes = 0;
+    // The bar moves before the message of the same refresh: at its second
+    // move the message shows the first refresh's rate.
+    QObject::connect(bar, &QProgressBar::valueChanged, Page(3), [&](int value) {
+        if (value <= 0 || ++refreshes != 2) return;
+        whileRunning = RunMessage();
+        QTest::mouseClick(On<QPushButton>(3, "btnStop"), Qt::LeftButton);
+    });
+    Click(Page(2), "btnNext");
+    ASSERT_GE(refreshes, 2) << Output();
+    EXPECT_TRUE(std::regex_match(whileRunning, std::regex(R"(Converting\.\.\.    [1-9]\d* rows/s)"))) << whileRunning;
+
+    const std::string output = Output();
+    std::smatch verified;
+    ASSERT_TRUE(std::regex_search(output, verified, std::regex(R"(Verified: (\d+) rows read, (\d+) written)"))) << output;
+    ASSERT_LT(std::stoll(verified[2]), 300000) << "the run stopped early";
+    const std::string message = RunMessage();
+    EXPECT_TRUE(std::regex_match(message, std::regex("Stopped: " + verified[2].str() +
+                                                     R"( rows in \d\d:\d\d:\d\d\.\d{3}, [1-9]\d* rows/s\.)")))
+        << message;
+}
+
+TEST_F(OneToOneWizardGuiTest, AFailedRunSaysSo) {
+    servers_->RunSql("DemoShop", "create table dbo.gone_before_run (id int primary key, name varchar(20));\n"
+                                 "insert into dbo.gone_before_run values (1, 'one'), (2, 'two');\n");
+    SourceChosen("gone_before_run");
+    Click(Page(0), "btnNext");
+    Click(Page(1), "btnNext");
+    servers_->RunSql("DemoShop", "drop table dbo.gone_before_run;\n");
+    test::MessageCatcher messages;
+    Click(Page(2), "btnNext");
+    ASSERT_TRUE(Page(3)->isVisible());
+    const std::string message = RunMessage();
+    EXPECT_EQ(message.rfind("Failed: 0 rows in ", 0), 0u) << message << "\n" << Output();
+    EXPECT_NE(Output().find("Convert Failed"), std::string::npos) << Output();
 }
 
 }  // namespace
