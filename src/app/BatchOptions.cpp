@@ -34,7 +34,7 @@ std::string FullPath(const std::string& fileName) {
 
 bool TBatchOptions::Validate() {
     if (SessionFile.empty()) {
-        ErrorMessage = "Please enter sessoin file name.";
+        ErrorMessage = "Please enter session file name.";
     } else if (LogFile.empty()) {
         ErrorMessage = "Please enter log file name.";
     } else if (BatchFile.empty()) {

@@ -124,6 +124,7 @@ void TConvertSessionExecutor::Convert() {
     targetFailed_ = false;
     stopReason_.clear();
     runCounts_ = TItemCounts();
+    lastRunStopped_ = false;
     converter_.BeginRun();
     Report("Start Convert");
     int reached = 0;
@@ -138,6 +139,8 @@ void TConvertSessionExecutor::Convert() {
     }
     EndWriterRun();
     if (!stopReason_.empty()) Report("Stopped by " + stopReason_ + " after " + runCounts_.Text());
+    // Cleared for the next run; the page still says how this one ended.
+    lastRunStopped_ = stopped_;
     stopped_ = false;
     Report("Total Convert Records: " + std::to_string(totalRecords_));
     Report("End Convert");

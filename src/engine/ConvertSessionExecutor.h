@@ -43,6 +43,8 @@ public:
     const std::string& StopReason() const { return stopReason_; }
 
     bool Stopped() const { return stopped_; }
+    /// Whether the last run ended early by `Stop` or its stop source.
+    bool LastRunStopped() const { return lastRunStopped_; }
     int ItemCount() const { return itemCount_; }
     /// Rows converted over all items of the last run.
     std::int64_t TotalRecords() const { return totalRecords_; }
@@ -94,6 +96,7 @@ private:
     void NoteIfFault(const std::exception& error);
 
     bool stopped_ = false;
+    bool lastRunStopped_ = false;
     int itemCount_ = 0;
     std::int64_t totalRecords_ = 0;
     TGridDataConverter converter_;

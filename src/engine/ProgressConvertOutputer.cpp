@@ -5,6 +5,7 @@
 #include "engine/ConvertSettings.h"
 #include "engine/ConvertStatus.h"
 #include "engine/ElapsedText.h"
+#include "engine/RateText.h"
 
 namespace stilbrook {
 
@@ -24,6 +25,7 @@ std::int64_t TProgressConvertOutputer::StepFor(std::int64_t total, std::int64_t 
 
 void TProgressConvertOutputer::Clear() {
     if (messageList_) messageList_->Clear();
+    endMessage_.clear();
     monitor_.Reset();
 }
 
@@ -41,7 +43,14 @@ void TProgressConvertOutputer::StatusStart() {
     monitor_.Progress(0);
 }
 
-void TProgressConvertOutputer::StatusProgress() { monitor_.Progress(Status().Converted); }
+void TProgressConvertOutputer::StatusProgress() {
+    const TConvertStatus& status = Status();
+    monitor_.Progress(status.Converted);
+    // On the bar's own refreshes only: a label set after every row would
+    // cost the run more than it shows.
+    if (runningText_.empty() || status.Converted <= 0 || status.Converted % monitor_.Step() != 0) return;
+    monitor_.ShowMessage(runningText_ + "    " + RateText(status.Converted, status.ElapsedMs()));
+}
 
 void TProgressConvertOutputer::StatusEnd() {
     const TConvertStatus& status = Status();
@@ -58,7 +67,9 @@ void TProgressConvertOutputer::StatusEnd() {
     Output(text);
     std::string message = status.LastError.empty() ? "" : "Error, please see log.    ";
     message += status.LimitText;
-    if (!message.empty()) monitor_.ShowMessage(message);
+    if (message.empty()) return;
+    monitor_.ShowMessage(message);
+    endMessage_ = message;
 }
 
 }  // namespace stilbrook

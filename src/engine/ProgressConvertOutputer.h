@@ -14,6 +14,13 @@ public:
     TGUIProgressMonitor& Monitor() { return monitor_; }
     /// The page's message list (not owned; may be absent).
     void SetMessageList(TMessageList* messageList) { messageList_ = messageList; }
+    /// The message while the run goes ("Converting..."); each refresh of the
+    /// bar adds the item's rows per second to it. Empty: the message is left
+    /// as it is.
+    void SetRunningText(const std::string& text) { runningText_ = text; }
+    /// What the last item to end with errors or over a limit showed in the
+    /// message; empty when none did since `Clear`.
+    const std::string& EndMessage() const { return endMessage_; }
 
     void Clear() override;
     void Output(const std::string& text) override;
@@ -31,6 +38,8 @@ public:
 private:
     TGUIProgressMonitor monitor_;
     TMessageList* messageList_ = nullptr;
+    std::string runningText_;
+    std::string endMessage_;
 };
 
 }  // namespace stilbrook

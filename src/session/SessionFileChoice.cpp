@@ -46,7 +46,7 @@ TSessionFileChoice TSessionFileChoice::Check(std::string_view typed, const std::
     choice.FileName = std::string(typed);
     std::string name = Trim(typed);
     if (name.empty()) {
-        choice.Message = "Please choose/enter Sessoin file.";
+        choice.Message = "Please choose/enter session file.";
         return choice;
     }
     if (name.find('/') == std::string::npos) name = InDocumentsFolder(name);

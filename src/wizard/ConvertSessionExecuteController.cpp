@@ -1,7 +1,11 @@
 #include "wizard/ConvertSessionExecuteController.h"
 
+#include "engine/ConvertStatus.h"
+#include "engine/ElapsedText.h"
+#include "engine/RateText.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertSession.h"
+#include "session/ConvertTypeOptions.h"
 #include "sqlserver/DBConnection.h"
 #include "sqlserver/DBGlobalStore.h"
 #include "sqlserver/DBObjectFactory.h"
@@ -45,8 +49,29 @@ bool TConvertSessionExecuteController::Run() {
     }
     outputer_.SetLogFile(session_->Misc().LogFile);
     outputer_.Clear();
-    outputer_.Monitor().ShowMessage("Converting...");
-    return executor_.Execute();
+    outputer_.SetRunningText(kRunning);
+    outputer_.Monitor().ShowMessage(kRunning);
+    const double started = TConvertStatus::NowMs();
+    const bool ran = executor_.Execute();
+    // Left as it was, "Converting..." would say the run still goes.
+    outputer_.SetRunningText("");
+    outputer_.Monitor().ShowMessage(EndText(ran, TConvertStatus::NowMs() - started));
+    return ran;
+}
+
+std::string TConvertSessionExecuteController::EndText(bool ran, double milliseconds) {
+    const int failed = executor_.ItemsFailed();
+    // A stop is the user's own doing and named first; failures still show.
+    const char* outcome = executor_.LastRunStopped() ? "Stopped" : (!ran || failed > 0) ? "Failed" : "Finished";
+    const std::int64_t rows = executor_.TotalRecords();
+    std::string text = std::string(outcome) + ": " + std::to_string(rows) + " rows in " +
+                       ElapsedText(milliseconds, true) + ", " + RateText(rows, milliseconds) + ".";
+    if (failed > 0 && executor_.ItemCount() > 1) {
+        text += "    " + std::to_string(failed) + " of " + std::to_string(executor_.ItemCount()) + " " +
+                TConvertSessionExecutor::ItemNoun(session_->ConvertTypeOptions().ConvertType) + " failed.";
+    }
+    if (!outputer_.EndMessage().empty()) text += "    " + outputer_.EndMessage();
+    return text;
 }
 
 void TConvertSessionExecuteController::Stop() { executor_.Stop(); }

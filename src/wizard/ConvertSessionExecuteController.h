@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/ProgressConvertOutputer.h"
@@ -17,6 +18,7 @@ class TOutputControls;
 class TConvertSessionExecuteController : public TDataConvertController {
 public:
     static constexpr const char* kNotLoggedOn = "Not logged on to the source database: nothing was converted.";
+    static constexpr const char* kRunning = "Converting...";
 
     TConvertSessionExecuteController();
     ~TConvertSessionExecuteController() override;
@@ -36,6 +38,11 @@ public:
     TProgressConvertOutputer& Outputer() { return outputer_; }
 
 private:
+    /// How the run ended ("Finished", "Stopped" or "Failed"), the rows it
+    /// wrote in `milliseconds` and their rate, then what its items' ends
+    /// showed: the message that replaces the running one.
+    std::string EndText(bool ran, double milliseconds);
+
     TConvertSession* session_ = nullptr;
     TProgressConvertOutputer outputer_;
     TConvertSessionExecutor executor_;

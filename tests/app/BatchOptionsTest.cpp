@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValidateCase{"AllGiven", true, true, "/j/d.uld", "/j/d.log", "/j/d.sh", ""},
         ValidateCase{"SourceFirst", false, false, "", "", "", "Please choose Server."},
         ValidateCase{"ThenTarget", true, false, "", "", "", "Please enter Host (hostname or ip)."},
-        ValidateCase{"Session", true, true, "", "/j/d.log", "/j/d.sh", "Please enter sessoin file name."},
+        ValidateCase{"Session", true, true, "", "/j/d.log", "/j/d.sh", "Please enter session file name."},
         ValidateCase{"Log", true, true, "/j/d.uld", "", "/j/d.sh", "Please enter log file name."},
         ValidateCase{"Batch", true, true, "/j/d.uld", "/j/d.log", "", "Please enter batch file name."},
         ValidateCase{"BatchOverSession", true, true, "/j/d.uld", "/j/d.log", "/j/./d.uld",

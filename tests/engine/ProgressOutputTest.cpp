@@ -12,6 +12,7 @@
 #include "engine/ProgressBatchOutputer.h"
 #include "engine/ProgressControls.h"
 #include "engine/ProgressConvertOutputer.h"
+#include "engine/RateText.h"
 
 namespace stilbrook {
 namespace {
@@ -50,6 +51,13 @@ TEST(ElapsedTextTest, HoursMinutesSecondsAndMilliseconds) {
     EXPECT_EQ(ElapsedText(3723045, true), "01:02:03.045");
     EXPECT_EQ(ElapsedText(3723545, false), "01:02:04");
     EXPECT_EQ(ElapsedText(360000000, true), "100:00:00.000");
+}
+
+TEST(RateTextTest, WholeRowsPerSecondAndUnderAMillisecondCountsAsOne) {
+    EXPECT_EQ(RateText(1200, 2000), "600 rows/s");
+    EXPECT_EQ(RateText(1, 3), "333 rows/s");
+    EXPECT_EQ(RateText(0, 5000), "0 rows/s");
+    EXPECT_EQ(RateText(7, 0), "7000 rows/s");
 }
 
 TEST(ProgressStepTest, StepGrowsWithTheTotalUpToTheCap) {
@@ -132,6 +140,24 @@ TEST_F(ProgressConvertOutputerTest, EndWithErrorsPointsToTheLog) {
     EXPECT_EQ(controls_.Message, "Error, please see log.    Maxinum error count (1) exceeded. ");
     EXPECT_EQ(messages_.Lines.front(), "Write Data Error");
     EXPECT_NE(messages_.Lines.back().find("2 rows can not convert."), std::string::npos);
+}
+
+TEST_F(ProgressConvertOutputerTest, ARunningTextTakesTheRateOnEveryRefresh) {
+    Refreshes(200, 15);
+    EXPECT_EQ(controls_.Message, "") << "no running text: the message is left alone";
+    outputer_.SetRunningText("Converting...");
+    Refreshes(200, 15);
+    EXPECT_TRUE(std::regex_match(controls_.Message, std::regex(R"(Converting\.\.\.    [1-9]\d* rows/s)")))
+        << controls_.Message;
+}
+
+TEST_F(ProgressConvertOutputerTest, TheEndMessageIsKeptUntilCleared) {
+    Refreshes(10, 10);
+    status_.LimitText = "Maxinum error count (1) exceeded. ";
+    status_.Finish();
+    EXPECT_EQ(outputer_.EndMessage(), "Maxinum error count (1) exceeded. ");
+    outputer_.Clear();
+    EXPECT_EQ(outputer_.EndMessage(), "");
 }
 
 /// A grid of source, status, rows and destination columns.

@@ -173,7 +173,7 @@ TEST_F(BatchFileGuiTest, AMissingFileNameIsRefusedAndNothingIsWritten) {
         const char* Edit;
         const char* Message;
     };
-    const TCase cases[] = {{"edtSessionFile", "Please enter sessoin file name."},
+    const TCase cases[] = {{"edtSessionFile", "Please enter session file name."},
                            {"edtLogFile", "Please enter log file name."},
                            {"edtBatchFile", "Please enter batch file name."}};
     const std::string session = WriteSession("daily.uld");

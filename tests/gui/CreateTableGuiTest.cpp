@@ -260,7 +260,7 @@ TEST_F(CreateTableGuiTest, TheDialogOffersTheCreatorsTypesAndTheFieldTypeModeSet
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Create Table"));
     QTableWidget* columns = On<QTableWidget>(&dialog, "grdColumns");
     EXPECT_EQ(Headers(columns),
-              (Names{"Field Name", "Data Type", "Default ", "Not Null", "Primary Key", "Auto Increament"}));
+              (Names{"Field Name", "Data Type", "Default ", "Not Null", "Primary Key", "Auto Increment"}));
     EXPECT_EQ(Headers(On<QTableWidget>(&dialog, "grdIndexes")), (Names{"Index Name", "Columns", "Index Type"}));
     for (int column = 0; column < columns->columnCount(); ++column) EXPECT_FALSE(columns->isColumnHidden(column));
     auto* pages = On<QTabWidget>(&dialog, "pgcDesign");

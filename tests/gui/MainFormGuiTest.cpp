@@ -193,6 +193,25 @@ TEST_F(MainFormGuiTest, ActionsWaitForBothLogonsAndTheCaptionNamesBothServers) {
     EXPECT_EQ(main_->windowTitle(), QStringLiteral("Stilbrook -- Not Logged On"));
 }
 
+/// The file dialog of each Open Session names its kind of session in plain
+/// words: a caption nothing parses, only the pattern in brackets.
+TEST_F(MainFormGuiTest, OpenSessionAsksForItsKindOfFileInPlainWords) {
+    LogOn();
+    std::vector<std::string> filters;
+    main_->ChooseFile = [&](const QString&, const QString& filter, const QString&) {
+        filters.push_back(filter.toStdString());
+        return std::string();
+    };
+    for (const char* name : {"actTableToCollectionSession", "actQueryToCollectionSession",
+                             "actTablesToCollectionsSession", "actTablesToCollectionSession"}) {
+        main_->Action(name)->trigger();
+    }
+    EXPECT_EQ(filters, (std::vector<std::string>{"Convert Table To Collection Session File (*.uld)",
+                                                 "Convert Query To Collection Session File (*.ulq)",
+                                                 "Convert Tables To Collections Session File (*.ula)",
+                                                 "Convert Similar Tables To 1 Collection Session File (*.uls)"}));
+}
+
 TEST_F(MainFormGuiTest, TheLogonDialogClosesOnlyWhenBothServersAreConnected) {
     TPellucorLogonForm& dialog = main_->LogonDialog();
     std::vector<std::string> steps;

@@ -1,6 +1,9 @@
 #include <Qsci/qsciscintilla.h>
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QListWidget>
@@ -32,6 +35,65 @@ protected:
     T1To1Wizard& NewWizard(const std::string& convertType) { return GuiFixture::NewWizard<T1To1Wizard>(convertType, manager_); }
     QTableWidget* Fields() const { return On<QTableWidget>(1, "grdFields"); }
     std::string Output() const { return GuiFixture::Output(3); }
+    /// What the convert page's message line says.
+    std::string RunMessage() const { return On<QLabel>(3, "lblMessage")->text().toStdString(); }
+    /// The first page with its table chosen, its Next the one to press.
+    QPushButton* SourceChosen(const QString& table) {
+        NewWizard("TableToMongoCollection");
+        Choose(On<QComboBox>(0, "cbbSourceTable"), table);
+        return On<QPushButton>(0, "btnNext");
+    }
+    /// The widget under `spot` as the window system finds it: in the shown
+    /// page that holds the spot (the pages of a wizard stand in one place).
+    static QWidget* WidgetAt(QPoint spot) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || !window->property("stilbrookPage").toBool()) continue;
+            if (!window->geometry().contains(spot)) continue;
+            if (QWidget* under = window->childAt(window->mapFromGlobal(spot))) return under;
+        }
+        return nullptr;
+    }
+    /// Two presses on the spot where `button` is, as the window system
+    /// delivers them: each to the widget under the pointer at that moment,
+    /// the second within the double-click time of the first; a double click
+    /// adds its own event to the second press.
+    static void PressTwiceWhere(QWidget* button, bool asDoubleClick) {
+        const QPoint spot = button->mapToGlobal(button->rect().center());
+        // After every press QTest has made, so that the two are close only
+        // to each other.
+        auto time = static_cast<quint64>(QTest::lastMouseTimestamp) + 1000;
+        auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+            QWidget* under = WidgetAt(spot);
+            ASSERT_NE(under, nullptr);
+            QMouseEvent event(type, QPointF(under->mapFromGlobal(spot)), QPointF(spot), Qt::LeftButton, held,
+                              Qt::NoModifier);
+            event.setTimestamp(time++);
+            QApplication::sendEvent(under, &event);
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        QWidget* second = WidgetAt(spot);
+        ASSERT_NE(second, nullptr);
+        ASSERT_EQ(second->objectName(), "btnNext") << "the next page's Next is under the pointer";
+        ASSERT_NE(second, button);
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        if (asDoubleClick) send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        QTest::lastMouseTimestamp = static_cast<int>(time) + QTest::mouseDoubleClickInterval;
+    }
+    /// After a double click on page 0's Next: the wizard stands on page 1,
+    /// whose own Next, pressed later, still moves on.
+    void ExpectOnePageOn() {
+        EXPECT_TRUE(Page(1)->isVisible());
+        EXPECT_FALSE(Page(0)->isVisible());
+        EXPECT_FALSE(Page(2)->isVisible()) << "the second press skipped the target page";
+        Click(Page(1), "btnNext");
+        EXPECT_TRUE(Page(2)->isVisible()) << "a later Next is a Next";
+    }
+    static void SendEnter(QWidget* page, bool repeated) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), repeated);
+        QApplication::sendEvent(page, &press);
+    }
     /// With "big", 300,000 rows: long enough a run to act on while it goes.
     static void SetUpTestSuite() {
         GuiFixture::SetUpTestSuite();
@@ -101,6 +163,41 @@ TEST_F(OneToOneWizardGuiTest, ATableGoesThroughEveryPageIntoItsCollection) {
     EXPECT_TRUE(documents[0].Has("firstName")) << documents[0].ToJson();
     EXPECT_FALSE(documents[0].Has("first_name"));
     EXPECT_NE(output.find("1200"), std::string::npos) << "every row read is accounted for:\n" << output;
+}
+
+TEST_F(OneToOneWizardGuiTest, ADoubleClickOnNextMovesOnePage) {
+    PressTwiceWhere(SourceChosen("customers"), true);
+    ExpectOnePageOn();
+}
+
+TEST_F(OneToOneWizardGuiTest, TwoQuickClicksOnNextMoveOnePage) {
+    PressTwiceWhere(SourceChosen("customers"), false);
+    ExpectOnePageOn();
+}
+
+TEST_F(OneToOneWizardGuiTest, QTestsDoubleClickOnNextMovesOnePage) {
+    QPushButton* next = SourceChosen("customers");
+    const QPoint spot = next->mapToGlobal(next->rect().center());
+    QTest::mouseClick(next, Qt::LeftButton);
+    QWidget* under = WidgetAt(spot);
+    ASSERT_NE(under, nullptr);
+    ASSERT_EQ(under->objectName(), "btnNext");
+    ASSERT_NE(under, next) << "the next page's Next is under the pointer";
+    QTest::mouseDClick(under, Qt::LeftButton);
+    QTest::mouseRelease(under, Qt::LeftButton);
+    ExpectOnePageOn();
+}
+
+TEST_F(OneToOneWizardGuiTest, AHeldEnterMovesOnePage) {
+    SourceChosen("customers");
+    SendEnter(Page(0), false);
+    ASSERT_TRUE(Page(1)->isVisible());
+    SendEnter(Page(1), true);
+    SendEnter(Page(1), true);
+    EXPECT_TRUE(Page(1)->isVisible());
+    EXPECT_FALSE(Page(2)->isVisible()) << "the repeats of the held Enter skipped the target page";
+    SendEnter(Page(1), false);
+    EXPECT_TRUE(Page(2)->isVisible()) << "Enter pressed again is a Next";
 }
 
 TEST_F(OneToOneWizardGuiTest, EveryPageKeepsTheUserOnItWithItsMessage) {
@@ -247,6 +344,84 @@ TEST_F(OneToOneWizardGuiTest, ClosingTheWizardDuringARunAsksWhetherToStopIt) {
     EXPECT_EQ(verified[1], verified[2]);
     EXPECT_LT(std::stoll(verified[1]), 300000) << "the run stopped early";
     EXPECT_NE(output.find("Stopped"), std::string::npos) << output;
+}
+
+TEST_F(OneToOneWizardGuiTest, AFinishedRunSaysSoWithItsRowsAndRate) {
+    SourceChosen("warehouses");
+    Click(Page(0), "btnNext");
+    Click(Page(1), "btnNext");
+    Click(Page(2), "btnNext");
+    ASSERT_TRUE(Page(3)->isVisible());
+    const std::string output = Output();
+    std::smatch verified;
+    ASSERT_TRUE(std::regex_search(output, verified, std::regex(R"(Verified: (\d+) rows read, \1 written, 0 rejected)")))
+        << output;
+    const std::string message = RunMessage();
+    std::smatch said;
+    ASSERT_TRUE(std::regex_match(message, said, std::regex(R"(Finished: (\d+) rows in \d\d:\d\d:\d\d\.\d{3}, (\d+) rows/s\.)")))
+        << message << "\n" << output;
+    EXPECT_EQ(said[1], verified[1]) << "every row of warehouses";
+    EXPECT_GT(std::stoll(said[2]), 0);
+}
+
+/// Rows the target refused do not make the run a failure; the message
+/// still points to the log that names them.
+TEST_F(OneToOneWizardGuiTest, AFinishedRunWithRejectedRowsPointsToTheLog) {
+    SourceChosen("customers");
+    Click(Page(0), "btnNext");
+    Click(Page(1), "btnNext");
+    Click(Page(2), "btnNext");
+    const std::string output = Output();
+    ASSERT_NE(output.find("Verified: 1200 rows read, 1196 written, 4 rejected"), std::string::npos) << output;
+    const std::string message = RunMessage();
+    EXPECT_TRUE(std::regex_match(message, std::regex(R"(Finished: 1196 rows in \S+, [1-9]\d* rows/s\.    Error, please see log\.\s*)")))
+        << message;
+}
+
+/// The message line gives the rows per second while the run goes; Stop
+/// ends it with "Stopped" and the rows the report verified.
+TEST_F(OneToOneWizardGuiTest, ALongRunShowsItsRateAndAStoppedRunSaysSo) {
+    SourceChosen("big");
+    Click(Page(0), "btnNext");
+    Click(Page(1), "btnNext");
+
+    auto* bar = On<QProgressBar>(3, "pbConvert");
+    std::string whileRunning;
+    int refreshes = 0;
+    // The bar moves before the message of the same refresh: at its second
+    // move the message shows the first refresh's rate.
+    QObject::connect(bar, &QProgressBar::valueChanged, Page(3), [&](int value) {
+        if (value <= 0 || ++refreshes != 2) return;
+        whileRunning = RunMessage();
+        QTest::mouseClick(On<QPushButton>(3, "btnStop"), Qt::LeftButton);
+    });
+    Click(Page(2), "btnNext");
+    ASSERT_GE(refreshes, 2) << Output();
+    EXPECT_TRUE(std::regex_match(whileRunning, std::regex(R"(Converting\.\.\.    [1-9]\d* rows/s)"))) << whileRunning;
+
+    const std::string output = Output();
+    std::smatch verified;
+    ASSERT_TRUE(std::regex_search(output, verified, std::regex(R"(Verified: (\d+) rows read, (\d+) written)"))) << output;
+    ASSERT_LT(std::stoll(verified[2]), 300000) << "the run stopped early";
+    const std::string message = RunMessage();
+    EXPECT_TRUE(std::regex_match(message, std::regex("Stopped: " + verified[2].str() +
+                                                     R"( rows in \d\d:\d\d:\d\d\.\d{3}, [1-9]\d* rows/s\.)")))
+        << message;
+}
+
+TEST_F(OneToOneWizardGuiTest, AFailedRunSaysSo) {
+    servers_->RunSql("DemoShop", "create table dbo.gone_before_run (id int primary key, name varchar(20));\n"
+                                 "insert into dbo.gone_before_run values (1, 'one'), (2, 'two');\n");
+    SourceChosen("gone_before_run");
+    Click(Page(0), "btnNext");
+    Click(Page(1), "btnNext");
+    servers_->RunSql("DemoShop", "drop table dbo.gone_before_run;\n");
+    test::MessageCatcher messages;
+    Click(Page(2), "btnNext");
+    ASSERT_TRUE(Page(3)->isVisible());
+    const std::string message = RunMessage();
+    EXPECT_EQ(message.rfind("Failed: 0 rows in ", 0), 0u) << message << "\n" << Output();
+    EXPECT_NE(Output().find("Convert Failed"), std::string::npos) << Output();
 }
 
 }  // namespace

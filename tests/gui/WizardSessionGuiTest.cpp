@@ -124,7 +124,7 @@ TEST_F(WizardSessionGuiTest, TheSaveDialogRefusesABlankNameAndItsBatchFileRunsTh
     RunSuppliers();
     const std::size_t rows = servers_->Documents(kMongoDatabase, "suppliers").size() - before;
     ASSERT_GT(rows, 0u);
-    EXPECT_EQ(SaveAs(" "), (std::vector<std::string>{"Please choose/enter Sessoin file."}));
+    EXPECT_EQ(SaveAs(" "), (std::vector<std::string>{"Please choose/enter session file."}));
     const std::string file = logon_.Dirs().File("suppliers.uld");
     const std::string script = logon_.Dirs().File("suppliers.sh");
     const std::string log = logon_.Dirs().File("suppliers.log");

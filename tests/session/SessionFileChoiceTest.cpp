@@ -61,7 +61,7 @@ TEST(SessionFileChoiceTest, RefusesAnEmptyNameAndAFileThatCannotBeCreated) {
     test::IsolatedUserDirs dirs;
     TSessionFileChoice blank = TSessionFileChoice::Check("   ", "uld");
     EXPECT_FALSE(blank.Accepted);
-    EXPECT_EQ(blank.Message, "Please choose/enter Sessoin file.");
+    EXPECT_EQ(blank.Message, "Please choose/enter session file.");
     EXPECT_EQ(blank.FileName, "   ") << "the edit keeps what was typed";
 
     const std::string missing = dirs.File("no/such/folder/s.uld");

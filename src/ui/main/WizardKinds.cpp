@@ -19,7 +19,7 @@ const std::array<TWizardKind, 4>& TWizardKinds::All() {
         {K::Table, "TableToMongoCollection", "actTableToCollection", "actTableToCollectionSession",
          "Table To Collection Session", "Convert Table To Collection Session File (*.uld)", "uld"},
         {K::Query, "QueryToMongoCollection", "actQueryToCollection", "actQueryToCollectionSession",
-         "Query To Collection Session", "Convert Qeury To Collection Session File (*.ulq)", "ulq"},
+         "Query To Collection Session", "Convert Query To Collection Session File (*.ulq)", "ulq"},
         {K::Tables, "TableSetToMongoCollectionSet", "actTablesToCollections", "actTablesToCollectionsSession",
          "Tables To Collections Session", "Convert Tables To Collections Session File (*.ula)", "ula"},
         {K::SimilarTables, "TableSetToMongoCollection", "actTablesToCollection", "actTablesToCollectionSession",

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/QtControl.h"
+#include "wizard/forms/NextButton.h"
 
 namespace stilbrook {
 
@@ -63,7 +65,10 @@ void TWizardDlg::BuildFrame() {
 }
 
 QPushButton* TWizardDlg::AddButton(const QString& name, const QString& caption) {
-    auto* button = new QPushButton(caption, this);
+    return PlaceButton(new QPushButton(caption, this), name);
+}
+
+QPushButton* TWizardDlg::PlaceButton(QPushButton* button, const QString& name) {
     button->setObjectName(name);
     button->setAutoDefault(false);
     buttonBar_->addWidget(button);
@@ -124,6 +129,14 @@ void TWizardDlg::closeEvent(QCloseEvent* event) {
     if (waitLoop_ != nullptr) waitLoop_->quit();
 }
 
+void TWizardDlg::keyPressEvent(QKeyEvent* event) {
+    if (TNextButton::IsRepeatedEnter(*event)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 TNextPageDlg::TNextPageDlg(const QString& formName, bool withBack) : TWizardDlg(formName) {
     if (withBack) {
         QPushButton* back = AddButton(QStringLiteral("btnBack"), QStringLiteral("< &Back"));
@@ -133,10 +146,13 @@ TNextPageDlg::TNextPageDlg(const QString& formName, bool withBack) : TWizardDlg(
             });
         });
     }
-    QPushButton* next = AddButton(QStringLiteral("btnNext"), QStringLiteral("&Next >"));
+    QPushButton* next = PlaceButton(new TNextButton(QStringLiteral("&Next >"), this), QStringLiteral("btnNext"));
     QPushButton* cancel = AddButton(QStringLiteral("btnCancel"), QStringLiteral("Cancel"));
     next->setDefault(true);
     connect(next, &QPushButton::clicked, this, [this] {
+        // The page has been left already (by this Next's first press or by
+        // a Back): its Next belongs to the page now shown.
+        if (!isVisible()) return;
         RunUserAction(this, [this] {
             if (OnNext) OnNext();
         });

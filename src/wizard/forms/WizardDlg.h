@@ -38,10 +38,14 @@ protected:
     QWidget* WorkArea() const { return workArea_; }
     QHBoxLayout* ButtonBar() const { return buttonBar_; }
     QPushButton* AddButton(const QString& name, const QString& caption);
+    /// Puts a button made by the page on the bar; the page owns it.
+    QPushButton* PlaceButton(QPushButton* button, const QString& name);
     /// Whether the user may close the page now (its close box, Esc).
     virtual bool CanClose() { return true; }
 
     void closeEvent(QCloseEvent* event) override;
+    /// A held Enter repeats: only its first press is the default button's.
+    void keyPressEvent(QKeyEvent* event) override;
     /// Esc closes the page, and so the wizard.
     void reject() override { close(); }
 
