@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTableView>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -78,7 +79,7 @@ TEST_F(SqlFormGuiTest, ASelectFillsTheGridWithItsCountAndElapsedTime) {
     EXPECT_TRUE(form_->StatusText().endsWith(QStringLiteral(" second(s)")));
 }
 
-TEST_F(SqlFormGuiTest, AScriptShowsItsProgressEachThousandRowsAndEndsWithTheTotal) {
+TEST_F(SqlFormGuiTest, AScriptShowsItsProgressEachThousandRowsAndItsTotalOnTheStatusLine) {
     servers_->RunSql("DemoShop", "create table dbo.counter (id int primary key, hits int)");
     std::string fill;
     for (int i = 1; i <= 2500; ++i) fill += "insert into dbo.counter values (" + std::to_string(i) + ", 0);\n";
@@ -94,7 +95,10 @@ TEST_F(SqlFormGuiTest, AScriptShowsItsProgressEachThousandRowsAndEndsWithTheTota
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Executing... 1000 Affected"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Executing... 2000 Affected"), shown.end());
     EXPECT_TRUE(form_->ShowsMessages());
-    EXPECT_TRUE(form_->MessageText().startsWith(QStringLiteral("2500 Affected\n"))) << form_->MessageText().toStdString();
+    const QStringList lines = form_->MessageText().split('\n');
+    ASSERT_EQ(lines.size(), 2501);
+    EXPECT_EQ(lines.count(QStringLiteral("1 Affected")), 2500) << "a line for each statement";
+    EXPECT_TRUE(form_->StatusText().startsWith(QStringLiteral("2500 Affected  "))) << form_->StatusText().toStdString();
     servers_->RunSql("DemoShop", "drop table dbo.counter");
 }
 
@@ -265,6 +269,86 @@ TEST_F(SqlFormGuiTest, TheChosenFontBecomesTheGridsAndPasteWaitsForAnEditableGri
     form_->Run();
     ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
     EXPECT_FALSE(paste->isEnabled());
+}
+
+/// The lines of the Messages tab as the user reads them.
+std::vector<std::string> ShownLines(const TSqlForm& form) {
+    std::vector<std::string> lines;
+    for (const QString& line : form.MessageText().split('\n')) lines.push_back(line.toStdString());
+    return lines;
+}
+
+TEST_F(SqlFormGuiTest, TheMessagesTabHoldsEveryStatementsMessageWhetherOrNotRowsCame) {
+    servers_->RunSql("DemoShop", "create table dbo.msg_items (id int primary key, qty int)");
+    servers_->RunSql("DemoShop", "insert into dbo.msg_items values (1, 0), (2, 0), (3, 0), (4, 0)");
+    auto* tabs = form_->findChild<QTabWidget*>(QStringLiteral("tabResults"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Results"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Messages"));
+    struct Case {
+        const char* Sql;
+        int Rows;  // in the grid; -1 when the Messages tab is in front
+        std::vector<std::string> Lines;  // before the closing "<s> seconds. "
+    };
+    for (const Case& c : {
+             Case{"update dbo.msg_items set qty = 1 where id <= 3;\nupdate dbo.msg_items set qty = 2 where id = 4;\n"
+                  "select id, qty from dbo.msg_items",
+                  4, {"3 Affected", "1 Affected"}},
+             Case{"update dbo.msg_items set qty = 5 where id <= 2;\ndelete from dbo.msg_items where id = 4;\n"
+                  "update dbo.msg_items set qty = 6 where id = 99",
+                  -1, {"2 Affected", "1 Affected", "0 Affected"}},
+             Case{"update dbo.msg_items set qty = 7 where id = 1\nGO\nselect id from dbo.msg_items\nGO\n"
+                  "select qty from dbo.msg_items where id = 1",
+                  1, {"1 Affected", "3 record(s)"}},
+             Case{"select id from dbo.msg_items where id <= 2", 2, {"2 record(s)"}},
+         }) {
+        SCOPED_TRACE(c.Sql);
+        form_->SetSql(c.Sql);
+        form_->Run();
+        EXPECT_TRUE(form_->FailureLines().isEmpty()) << form_->FailureLines().join('\n').toStdString();
+        EXPECT_EQ(form_->ShowsMessages(), c.Rows < 0);
+        EXPECT_EQ(tabs->currentWidget() == form_->findChild<QPlainTextEdit*>(QStringLiteral("memInfo")), c.Rows < 0);
+        if (c.Rows >= 0) {
+            ASSERT_NE(form_->Model(), nullptr);
+            EXPECT_EQ(form_->Model()->rowCount(), c.Rows);
+        }
+        std::vector<std::string> lines = ShownLines(*form_);
+        ASSERT_EQ(lines.size(), c.Lines.size() + 1) << form_->MessageText().toStdString();
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), c.Lines);
+        EXPECT_TRUE(lines.back().ends_with(" seconds. ")) << lines.back();
+    }
+    servers_->RunSql("DemoShop", "drop table dbo.msg_items");
+}
+
+TEST_F(SqlFormGuiTest, AServersErrorShowsItsNumberLevelAndLineInTheMessagesAndTheStatusLine) {
+    servers_->RunSql("DemoShop", "create table dbo.err_items (id int primary key)");
+    servers_->RunSql("DemoShop", "insert into dbo.err_items values (1)");
+    struct Case {
+        const char* Sql;
+        std::string Heading;
+        const char* Names;  // a word of the server's own text
+    };
+    for (const Case& c : {
+             Case{"update dbo.no_such_table set x = 1", "Msg 208, Level 16, Line 1: ", "no_such_table"},
+             Case{"insert into dbo.err_items values (2);\n\n\ninsert into dbo.err_items values (1)",
+                  "Msg 2627, Level 14, Line 4: ", "duplicate key"},
+             Case{"select * from dbo.nowhere", "Msg 208, Level 16, Line 1: ", "nowhere"},
+             Case{"select no_such_function(id) from dbo.err_items", "Msg 195, Level 15, Line 1: ",
+                  "no_such_function"},
+         }) {
+        SCOPED_TRACE(c.Sql);
+        form_->SetSql(c.Sql);
+        form_->Run();
+        EXPECT_TRUE(form_->ShowsMessages());
+        ASSERT_FALSE(form_->FailureLines().isEmpty()) << form_->MessageText().toStdString();
+        const std::string failure = form_->FailureLines().first().toStdString();
+        EXPECT_TRUE(failure.starts_with(c.Heading)) << failure;
+        EXPECT_NE(failure.find(c.Names), std::string::npos) << failure;
+        EXPECT_TRUE(form_->MessageText().contains(form_->FailureLines().first()));
+        EXPECT_EQ(form_->StatusText(), form_->FailureLines().first());
+    }
+    servers_->RunSql("DemoShop", "drop table dbo.err_items");
 }
 
 TEST_F(SqlFormGuiTest, TheRowNumberColumnShowsRecordNumbersAndWidensToTheLargest) {
