@@ -351,6 +351,32 @@ TEST_F(SqlFormGuiTest, AServersErrorShowsItsNumberLevelAndLineInTheMessagesAndTh
     servers_->RunSql("DemoShop", "drop table dbo.err_items");
 }
 
+TEST_F(SqlFormGuiTest, ADateShowsAsADateWhileTimesKeepTheirClock) {
+    servers_->RunSql("DemoShop", "create table dbo.day_items (id int primary key, day date, stamp datetime2(3))");
+    servers_->RunSql("DemoShop", "insert into dbo.day_items values (1, '2024-02-29', '2024-02-29 13:14:15.125'), "
+                                 "(2, '0001-01-01', '2024-03-01 00:00:00'), (3, null, null)");
+    form_->SetSql("select id, day, stamp from dbo.day_items order by id");
+    form_->Run();
+    ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+    struct Case {
+        int Row;
+        int Column;
+        const char* Shown;
+    };
+    for (const Case& c : {Case{0, 1, "2024-02-29"}, Case{1, 1, "0001-01-01"}, Case{2, 1, "NULL"},
+                          Case{0, 2, "2024-02-29T13:14:15.125"}, Case{1, 2, "2024-03-01T00:00:00.000"}}) {
+        EXPECT_EQ(form_->Model()->data(form_->Model()->index(c.Row, c.Column), Qt::DisplayRole).toString().toStdString(),
+                  c.Shown)
+            << c.Row << "," << c.Column;
+    }
+    auto* grid = form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid"));
+    GridClicks{grid}.Cell(0, 1);
+    QApplication::clipboard()->clear();
+    form_->CopyFromGrid();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("2024-02-29")) << "a copy is what the cell shows";
+    servers_->RunSql("DemoShop", "drop table dbo.day_items");
+}
+
 TEST_F(SqlFormGuiTest, TheRowNumberColumnShowsRecordNumbersAndWidensToTheLargest) {
     form_->ChooseFont = [](const QFont&) { return std::optional<QFont>(QFont(QStringLiteral("Monospace"), 10)); };
     form_->ChooseGridFont();
