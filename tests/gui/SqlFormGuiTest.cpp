@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QTableView>
 #include <QTabWidget>
+#include <QStyleOptionHeader>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -377,31 +378,73 @@ TEST_F(SqlFormGuiTest, ADateShowsAsADateWhileTimesKeepTheirClock) {
     servers_->RunSql("DemoShop", "drop table dbo.day_items");
 }
 
+/// Whether the header draws the row number of the row whole, not cut to "1…":
+/// the header elides a label to its section's label room less 4 pixels.
+bool ShowsWhole(QHeaderView& header, int row) {
+    QStyleOptionHeader option;
+    option.initFrom(&header);
+    option.orientation = Qt::Vertical;
+    option.rect = QRect(0, 0, header.viewport()->width(), header.sectionSize(row));
+    option.text = header.model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
+    const QRect room = header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header);
+    return header.fontMetrics().elidedText(option.text, Qt::ElideRight, room.width() - 4) == option.text;
+}
+
+TEST_F(SqlFormGuiTest, AfterLastTheLargestRowNumberShowsWholeInAnyFont) {
+    auto* grid = form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid"));
+    auto font = [](int points, int stretch, qreal spacing) {
+        QFont chosen(QStringLiteral("Sans Serif"), points);
+        chosen.setStretch(stretch);
+        chosen.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        return chosen;
+    };
+    struct Case {
+        const char* Name;
+        QFont Font;
+    };
+    for (const Case& c : {Case{"plain", font(9, 100, 0)}, Case{"large", font(20, 100, 0)},
+                          Case{"expanded", font(10, QFont::UltraExpanded, 0)}, Case{"spaced", font(10, 100, 6)}}) {
+        SCOPED_TRACE(c.Name);
+        form_->ChooseFont = [&](const QFont&) { return std::optional<QFont>(c.Font); };
+        form_->ChooseGridFont();
+        form_->SetSql("select a.customer_id, b.customer_id from dbo.customers a cross join dbo.customers b "
+                      "where b.customer_id <= 10");
+        form_->Run();
+        ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+        EXPECT_TRUE(ShowsWhole(*grid->verticalHeader(), 0));
+        form_->Navigator()->Action(TRecordNavigator::TButton::Last)->trigger();
+        const int last = form_->Model()->rowCount() - 1;
+        ASSERT_EQ(form_->Model()->headerData(last, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("12000"));
+        EXPECT_TRUE(ShowsWhole(*grid->verticalHeader(), last)) << grid->RowNumberWidth();
+    }
+}
+
 TEST_F(SqlFormGuiTest, TheRowNumberColumnShowsRecordNumbersAndWidensToTheLargest) {
     form_->ChooseFont = [](const QFont&) { return std::optional<QFont>(QFont(QStringLiteral("Monospace"), 10)); };
     form_->ChooseGridFont();
     auto* grid = form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid"));
-    struct Case {
-        const char* Sql;
-        int Width;
-    };
-    for (const Case& c : {Case{"select customer_id from dbo.customers where customer_id <= 9", 30},
-                          Case{"select customer_id from dbo.customers where customer_id <= 40", 10 * 2 + 11},
-                          Case{"select customer_id from dbo.customers where customer_id <= 300", 10 * 3 + 11},
-                          Case{"select customer_id from dbo.customers where customer_id = 1", 30}}) {
-        form_->SetSql(c.Sql);
+    for (const char* sql : {"select customer_id from dbo.customers where customer_id <= 9",
+                            "select customer_id from dbo.customers where customer_id <= 40",
+                            "select customer_id from dbo.customers where customer_id <= 300"}) {
+        form_->SetSql(sql);
         form_->Run();
         ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
         form_->Model()->FetchAll();
-        EXPECT_EQ(grid->RowNumberWidth(), c.Width) << c.Sql;
+        EXPECT_GE(grid->RowNumberWidth(), TPanDBGrid::kRowNumberWidth) << sql;
+        EXPECT_TRUE(ShowsWhole(*grid->verticalHeader(), form_->Model()->rowCount() - 1)) << sql;
     }
+    form_->SetSql("select customer_id from dbo.customers where customer_id = 1");
+    form_->Run();
+    EXPECT_EQ(grid->RowNumberWidth(), TPanDBGrid::kRowNumberWidth) << "a new result starts narrow again";
     EXPECT_EQ(form_->Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("1"));
 
     form_->SetSql("select customer_id from dbo.customers where customer_id <= 40");
     form_->Run();
+    const int narrow = grid->RowNumberWidth();
     form_->ChooseFont = [](const QFont&) { return std::optional<QFont>(QFont(QStringLiteral("Monospace"), 20)); };
     form_->ChooseGridFont();
-    EXPECT_EQ(grid->RowNumberWidth(), 20 * 2 + 11) << "a larger font widens it";
+    EXPECT_GT(grid->RowNumberWidth(), narrow) << "a larger font widens it";
+    EXPECT_TRUE(ShowsWhole(*grid->verticalHeader(), 39));
     EXPECT_EQ(form_->Model()->headerData(39, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("40"));
 }
 
