@@ -127,8 +127,11 @@ void TSqlWindowRun::RunScript(const std::string& sql) {
     script.SQL = sql;
     script.SetDataSet(query.get());
     script.OnResult = [this](const TScriptResult& result) {
-        if (!result.IsResultSet) AddAffected(result.Rows);
-        if (result.IsResultSet && result.Rows >= 0) messages_.push_back({std::to_string(result.Rows) + " record(s)", false});
+        if (!result.IsResultSet) {
+            AddAffected(result.Rows);
+        } else if (result.Rows >= 0) {  // not the result the window goes on to show
+            messages_.push_back({std::to_string(result.Rows) + " record(s)", false});
+        }
     };
     script.OnError = [this](const std::string&, const EUniError& error) {
         messages_.push_back({ServerMessageText(error), true});
