@@ -6,6 +6,32 @@
 
 namespace stilbrook {
 
+namespace {
+
+// SQL Server's own diagnostic fields, numbered as in the Microsoft driver's
+// odbcss.h. FreeTDS (1.3) refuses the severity field but answers the
+// message-state field with the message's class, which is the severity; the
+// Microsoft driver answers the severity itself, so the fallback never reads
+// its true state.
+constexpr SQLSMALLINT kDiagMessageState = -1150;
+constexpr SQLSMALLINT kDiagSeverity = -1151;
+constexpr SQLSMALLINT kDiagLine = -1154;
+
+// A field the driver does not keep reads as 0.
+int DiagnosticField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLSMALLINT field) {
+    SQLINTEGER value = 0;
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetDiagField(type, handle, record, field, &value, sizeof value, &length);
+    return TOdbcHandle::Succeeded(rc) ? static_cast<int>(value) : 0;
+}
+
+int Severity(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record) {
+    const int severity = DiagnosticField(type, handle, record, kDiagSeverity);
+    return severity != 0 ? severity : DiagnosticField(type, handle, record, kDiagMessageState);
+}
+
+}  // namespace
+
 TOdbcHandle::TOdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
     SQLRETURN rc = SQLAllocHandle(type, parent, &handle_);
     if (Succeeded(rc)) return;
@@ -53,6 +79,8 @@ void TOdbcHandle::Raise(const char* what) const {
     std::string driverText;
     std::string firstState;
     long firstNative = 0;
+    int firstSeverity = 0;
+    int firstLine = 0;
     SQLCHAR state[8] = {0};
     SQLCHAR text[4096] = {0};  // SQL Server messages run up to 2047 characters
     SQLINTEGER native = 0;
@@ -63,6 +91,10 @@ void TOdbcHandle::Raise(const char* what) const {
         if (firstState.empty() || (firstNative == 0 && native != 0)) {
             firstState = reinterpret_cast<const char*>(state);
             firstNative = native;
+            if (native != 0) {
+                firstSeverity = Severity(type_, handle_, record);
+                firstLine = DiagnosticField(type_, handle_, record, kDiagLine);
+            }
         }
         std::string& target = native != 0 ? serverText : driverText;
         if (!target.empty()) target += "\n";
@@ -71,7 +103,7 @@ void TOdbcHandle::Raise(const char* what) const {
     std::string message = serverText;
     if (!driverText.empty()) message += (message.empty() ? "" : "\n") + driverText;
     if (message.empty()) message = std::string(what) + " failed.";
-    throw EUniError(message, firstState, firstNative);
+    throw EUniError(message, firstState, firstNative, firstSeverity, firstLine);
 }
 
 std::string StripOdbcPrefixes(const std::string& message) {

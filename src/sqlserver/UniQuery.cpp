@@ -144,7 +144,7 @@ void TUniQuery::TState::NotePendingError() {
                                      ? "SQL Server error " + std::to_string(error.NativeError()) + ": "
                                      : std::string();
             PendingError = std::make_exception_ptr(
-                EUniError(number + error.what(), error.SqlState(), error.NativeError()));
+                EUniError(number + error.what(), error.SqlState(), error.NativeError(), error.Severity(), error.Line()));
         }
         return;
     }

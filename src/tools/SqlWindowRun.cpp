@@ -1,5 +1,6 @@
 #include "tools/SqlWindowRun.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <exception>
@@ -14,6 +15,7 @@
 #include "sqlserver/UniQuery.h"
 #include "sqlserver/UniScript.h"
 #include "tools/ReconnectingRun.h"
+#include "tools/ServerMessageText.h"
 
 namespace stilbrook {
 
@@ -53,7 +55,11 @@ std::string TSqlWindowRun::Seconds(std::int64_t milliseconds) {
 
 std::string TSqlWindowRun::StatusText() const {
     std::string text;
-    if (recordCount_) text = std::to_string(*recordCount_) + " record(s)  ";
+    if (!returnedRows_) {
+        text = std::to_string(affected_) + " Affected  ";
+    } else if (recordCount_) {
+        text = std::to_string(*recordCount_) + " record(s)  ";
+    }
     return text + Seconds(elapsedMs_) + " second(s)";
 }
 
@@ -88,10 +94,8 @@ void TSqlWindowRun::Run(const std::string& text) {
     }
     notice_ = reconnecting.Notice();
     elapsedMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-    if (!returnedRows_) {
-        messages_.push_back({std::to_string(affected_) + " Affected", false});
-        messages_.push_back({Seconds(elapsedMs_) + " seconds. ", false});
-    }
+    if (recordCount_) messages_.push_back({std::to_string(*recordCount_) + " record(s)", false});
+    messages_.push_back({Seconds(elapsedMs_) + " seconds. ", false});
 }
 
 void TSqlWindowRun::OpenQuery(const std::string& sql, bool count, bool retried) {
@@ -108,7 +112,7 @@ void TSqlWindowRun::OpenQuery(const std::string& sql, bool count, bool retried) 
                       message.find("Cannot access field 'count(*)' as type Integer") != std::string::npos)) {
             return OpenQuery(sql, false, retried);
         }
-        messages_.push_back({message, true});
+        messages_.push_back({ServerMessageText(error), true});
         return;
     }
     returnedRows_ = query->Active();
@@ -123,6 +127,7 @@ void TSqlWindowRun::OpenQuery(const std::string& sql, bool count, bool retried) 
 }
 
 void TSqlWindowRun::AddAffected(std::int64_t rows) {
+    messages_.push_back({std::to_string(rows) + " Affected", false});
     const std::int64_t before = affected_;
     affected_ += rows;
     if (affected_ / 1000 > before / 1000 && OnProgress) {
@@ -136,18 +141,24 @@ void TSqlWindowRun::RunScript(const std::string& sql) {
     script.SQL = sql;
     script.SetDataSet(query.get());
     script.OnResult = [this](const TScriptResult& result) {
-        if (!result.IsResultSet && result.Rows > 0) AddAffected(result.Rows);
+        if (!result.IsResultSet) {
+            AddAffected(result.Rows);
+        } else if (result.Rows >= 0) {  // not the result the window goes on to show
+            messages_.push_back({std::to_string(result.Rows) + " record(s)", false});
+        }
     };
     script.OnError = [this](const std::string&, const EUniError& error) {
         if (TReconnectingRun::IsLinkFailure(error, connection_)) return;  // said in words by the run
-        messages_.push_back({Trim(error.what()), true});
+        messages_.push_back({ServerMessageText(error), true});
         messages_.push_back({"", true});
     };
     try {
         script.Execute();
     } catch (const std::exception& error) {
         if (TReconnectingRun::IsLinkFailure(error, connection_)) throw;
-        if (messages_.empty()) messages_.push_back({Trim(error.what()), true});
+        const bool reported = std::any_of(messages_.begin(), messages_.end(),
+                                          [](const TSqlMessage& message) { return message.Failure; });
+        if (!reported) messages_.push_back({ServerMessageText(error), true});
         // The failed batch may have left the session in a transaction or
         // worse: the next run starts on a fresh one.
         query.reset();

@@ -42,7 +42,9 @@ public:
     /// The query of a run that returned rows, open on its first row.
     std::unique_ptr<TUniQuery> TakeQuery();
     bool ReturnedRows() const { return returnedRows_; }
-    /// The message panel after a run without rows (or a failed one).
+    /// The Messages tab after a run: a line for each statement ("<n>
+    /// Affected", or "<n> record(s)" for a result read through or counted),
+    /// a failure in red, then the time taken.
     const std::vector<TSqlMessage>& Messages() const { return messages_; }
     std::int64_t Affected() const { return affected_; }
     std::int64_t ElapsedMs() const { return elapsedMs_; }
@@ -51,8 +53,8 @@ public:
     const std::string& Notice() const { return notice_; }
     /// The rows counted when the query opened; none when not counted.
     std::optional<std::int64_t> RecordCount() const { return recordCount_; }
-    /// The status line of a run with rows: "<n> record(s)  " when counted,
-    /// then "<seconds> second(s)".
+    /// The status line: "<n> record(s)  " for a run with rows when counted,
+    /// "<n> Affected  " (the total) for one without, then "<seconds> second(s)".
     std::string StatusText() const;
 
     /// Milliseconds as the seconds the window shows ("0.512").

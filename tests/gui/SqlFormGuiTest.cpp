@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTableView>
+#include <QTabWidget>
+#include <QStyleOptionHeader>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -78,7 +80,7 @@ TEST_F(SqlFormGuiTest, ASelectFillsTheGridWithItsCountAndElapsedTime) {
     EXPECT_TRUE(form_->StatusText().endsWith(QStringLiteral(" second(s)")));
 }
 
-TEST_F(SqlFormGuiTest, AScriptShowsItsProgressEachThousandRowsAndEndsWithTheTotal) {
+TEST_F(SqlFormGuiTest, AScriptShowsItsProgressEachThousandRowsAndItsTotalOnTheStatusLine) {
     servers_->RunSql("DemoShop", "create table dbo.counter (id int primary key, hits int)");
     std::string fill;
     for (int i = 1; i <= 2500; ++i) fill += "insert into dbo.counter values (" + std::to_string(i) + ", 0);\n";
@@ -94,7 +96,10 @@ TEST_F(SqlFormGuiTest, AScriptShowsItsProgressEachThousandRowsAndEndsWithTheTota
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Executing... 1000 Affected"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Executing... 2000 Affected"), shown.end());
     EXPECT_TRUE(form_->ShowsMessages());
-    EXPECT_TRUE(form_->MessageText().startsWith(QStringLiteral("2500 Affected\n"))) << form_->MessageText().toStdString();
+    const QStringList lines = form_->MessageText().split('\n');
+    ASSERT_EQ(lines.size(), 2501);
+    EXPECT_EQ(lines.count(QStringLiteral("1 Affected")), 2500) << "a line for each statement";
+    EXPECT_TRUE(form_->StatusText().startsWith(QStringLiteral("2500 Affected  "))) << form_->StatusText().toStdString();
     servers_->RunSql("DemoShop", "drop table dbo.counter");
 }
 
@@ -305,31 +310,179 @@ TEST_F(SqlFormGuiTest, TheChosenFontBecomesTheGridsAndPasteWaitsForAnEditableGri
     EXPECT_FALSE(paste->isEnabled());
 }
 
+/// The lines of the Messages tab as the user reads them.
+std::vector<std::string> ShownLines(const TSqlForm& form) {
+    std::vector<std::string> lines;
+    for (const QString& line : form.MessageText().split('\n')) lines.push_back(line.toStdString());
+    return lines;
+}
+
+TEST_F(SqlFormGuiTest, TheMessagesTabHoldsEveryStatementsMessageWhetherOrNotRowsCame) {
+    servers_->RunSql("DemoShop", "create table dbo.msg_items (id int primary key, qty int)");
+    servers_->RunSql("DemoShop", "insert into dbo.msg_items values (1, 0), (2, 0), (3, 0), (4, 0)");
+    auto* tabs = form_->findChild<QTabWidget*>(QStringLiteral("tabResults"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Results"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Messages"));
+    struct Case {
+        const char* Sql;
+        int Rows;  // in the grid; -1 when the Messages tab is in front
+        std::vector<std::string> Lines;  // before the closing "<s> seconds. "
+    };
+    for (const Case& c : {
+             Case{"update dbo.msg_items set qty = 1 where id <= 3;\nupdate dbo.msg_items set qty = 2 where id = 4;\n"
+                  "select id, qty from dbo.msg_items",
+                  4, {"3 Affected", "1 Affected"}},
+             Case{"update dbo.msg_items set qty = 5 where id <= 2;\ndelete from dbo.msg_items where id = 4;\n"
+                  "update dbo.msg_items set qty = 6 where id = 99",
+                  -1, {"2 Affected", "1 Affected", "0 Affected"}},
+             Case{"update dbo.msg_items set qty = 7 where id = 1\nGO\nselect id from dbo.msg_items\nGO\n"
+                  "select qty from dbo.msg_items where id = 1",
+                  1, {"1 Affected", "3 record(s)"}},
+             Case{"select id from dbo.msg_items where id <= 2", 2, {"2 record(s)"}},
+         }) {
+        SCOPED_TRACE(c.Sql);
+        form_->SetSql(c.Sql);
+        form_->Run();
+        EXPECT_TRUE(form_->FailureLines().isEmpty()) << form_->FailureLines().join('\n').toStdString();
+        EXPECT_EQ(form_->ShowsMessages(), c.Rows < 0);
+        EXPECT_EQ(tabs->currentWidget() == form_->findChild<QPlainTextEdit*>(QStringLiteral("memInfo")), c.Rows < 0);
+        if (c.Rows >= 0) {
+            ASSERT_NE(form_->Model(), nullptr);
+            EXPECT_EQ(form_->Model()->rowCount(), c.Rows);
+        }
+        std::vector<std::string> lines = ShownLines(*form_);
+        ASSERT_EQ(lines.size(), c.Lines.size() + 1) << form_->MessageText().toStdString();
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 1), c.Lines);
+        EXPECT_TRUE(lines.back().ends_with(" seconds. ")) << lines.back();
+    }
+    servers_->RunSql("DemoShop", "drop table dbo.msg_items");
+}
+
+TEST_F(SqlFormGuiTest, AServersErrorShowsItsNumberLevelAndLineInTheMessagesAndTheStatusLine) {
+    servers_->RunSql("DemoShop", "create table dbo.err_items (id int primary key)");
+    servers_->RunSql("DemoShop", "insert into dbo.err_items values (1)");
+    struct Case {
+        const char* Sql;
+        std::string Heading;
+        const char* Names;  // a word of the server's own text
+    };
+    for (const Case& c : {
+             Case{"update dbo.no_such_table set x = 1", "Msg 208, Level 16, Line 1: ", "no_such_table"},
+             Case{"insert into dbo.err_items values (2);\n\n\ninsert into dbo.err_items values (1)",
+                  "Msg 2627, Level 14, Line 4: ", "duplicate key"},
+             Case{"select * from dbo.nowhere", "Msg 208, Level 16, Line 1: ", "nowhere"},
+             Case{"select no_such_function(id) from dbo.err_items", "Msg 195, Level 15, Line 1: ",
+                  "no_such_function"},
+         }) {
+        SCOPED_TRACE(c.Sql);
+        form_->SetSql(c.Sql);
+        form_->Run();
+        EXPECT_TRUE(form_->ShowsMessages());
+        ASSERT_FALSE(form_->FailureLines().isEmpty()) << form_->MessageText().toStdString();
+        const std::string failure = form_->FailureLines().first().toStdString();
+        EXPECT_TRUE(failure.starts_with(c.Heading)) << failure;
+        EXPECT_NE(failure.find(c.Names), std::string::npos) << failure;
+        EXPECT_TRUE(form_->MessageText().contains(form_->FailureLines().first()));
+        EXPECT_EQ(form_->StatusText(), form_->FailureLines().first());
+    }
+    servers_->RunSql("DemoShop", "drop table dbo.err_items");
+}
+
+TEST_F(SqlFormGuiTest, ADateShowsAsADateWhileTimesKeepTheirClock) {
+    servers_->RunSql("DemoShop", "create table dbo.day_items (id int primary key, day date, stamp datetime2(3))");
+    servers_->RunSql("DemoShop", "insert into dbo.day_items values (1, '2024-02-29', '2024-02-29 13:14:15.125'), "
+                                 "(2, '0001-01-01', '2024-03-01 00:00:00'), (3, null, null)");
+    form_->SetSql("select id, day, stamp from dbo.day_items order by id");
+    form_->Run();
+    ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+    struct Case {
+        int Row;
+        int Column;
+        const char* Shown;
+    };
+    for (const Case& c : {Case{0, 1, "2024-02-29"}, Case{1, 1, "0001-01-01"}, Case{2, 1, "NULL"},
+                          Case{0, 2, "2024-02-29T13:14:15.125"}, Case{1, 2, "2024-03-01T00:00:00.000"}}) {
+        EXPECT_EQ(form_->Model()->data(form_->Model()->index(c.Row, c.Column), Qt::DisplayRole).toString().toStdString(),
+                  c.Shown)
+            << c.Row << "," << c.Column;
+    }
+    auto* grid = form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid"));
+    GridClicks{grid}.Cell(0, 1);
+    QApplication::clipboard()->clear();
+    form_->CopyFromGrid();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("2024-02-29")) << "a copy is what the cell shows";
+    servers_->RunSql("DemoShop", "drop table dbo.day_items");
+}
+
+/// Whether the header draws the row number of the row whole, not cut to "1…":
+/// the header elides a label to its section's label room less 4 pixels.
+bool ShowsWhole(QHeaderView& header, int row) {
+    QStyleOptionHeader option;
+    option.initFrom(&header);
+    option.orientation = Qt::Vertical;
+    option.rect = QRect(0, 0, header.viewport()->width(), header.sectionSize(row));
+    option.text = header.model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
+    const QRect room = header.style()->subElementRect(QStyle::SE_HeaderLabel, &option, &header);
+    return header.fontMetrics().elidedText(option.text, Qt::ElideRight, room.width() - 4) == option.text;
+}
+
+TEST_F(SqlFormGuiTest, AfterLastTheLargestRowNumberShowsWholeInAnyFont) {
+    auto* grid = form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid"));
+    auto font = [](int points, int stretch, qreal spacing) {
+        QFont chosen(QStringLiteral("Sans Serif"), points);
+        chosen.setStretch(stretch);
+        chosen.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+        return chosen;
+    };
+    struct Case {
+        const char* Name;
+        QFont Font;
+    };
+    for (const Case& c : {Case{"plain", font(9, 100, 0)}, Case{"large", font(20, 100, 0)},
+                          Case{"expanded", font(10, QFont::UltraExpanded, 0)}, Case{"spaced", font(10, 100, 6)}}) {
+        SCOPED_TRACE(c.Name);
+        form_->ChooseFont = [&](const QFont&) { return std::optional<QFont>(c.Font); };
+        form_->ChooseGridFont();
+        form_->SetSql("select a.customer_id, b.customer_id from dbo.customers a cross join dbo.customers b "
+                      "where b.customer_id <= 10");
+        form_->Run();
+        ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+        EXPECT_TRUE(ShowsWhole(*grid->verticalHeader(), 0));
+        form_->Navigator()->Action(TRecordNavigator::TButton::Last)->trigger();
+        const int last = form_->Model()->rowCount() - 1;
+        ASSERT_EQ(form_->Model()->headerData(last, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("12000"));
+        EXPECT_TRUE(ShowsWhole(*grid->verticalHeader(), last)) << grid->RowNumberWidth();
+    }
+}
+
 TEST_F(SqlFormGuiTest, TheRowNumberColumnShowsRecordNumbersAndWidensToTheLargest) {
     form_->ChooseFont = [](const QFont&) { return std::optional<QFont>(QFont(QStringLiteral("Monospace"), 10)); };
     form_->ChooseGridFont();
     auto* grid = form_->findChild<TPanDBGrid*>(QStringLiteral("SqlGrid"));
-    struct Case {
-        const char* Sql;
-        int Width;
-    };
-    for (const Case& c : {Case{"select customer_id from dbo.customers where customer_id <= 9", 30},
-                          Case{"select customer_id from dbo.customers where customer_id <= 40", 10 * 2 + 11},
-                          Case{"select customer_id from dbo.customers where customer_id <= 300", 10 * 3 + 11},
-                          Case{"select customer_id from dbo.customers where customer_id = 1", 30}}) {
-        form_->SetSql(c.Sql);
+    for (const char* sql : {"select customer_id from dbo.customers where customer_id <= 9",
+                            "select customer_id from dbo.customers where customer_id <= 40",
+                            "select customer_id from dbo.customers where customer_id <= 300"}) {
+        form_->SetSql(sql);
         form_->Run();
         ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
         form_->Model()->FetchAll();
-        EXPECT_EQ(grid->RowNumberWidth(), c.Width) << c.Sql;
+        EXPECT_GE(grid->RowNumberWidth(), TPanDBGrid::kRowNumberWidth) << sql;
+        EXPECT_TRUE(ShowsWhole(*grid->verticalHeader(), form_->Model()->rowCount() - 1)) << sql;
     }
+    form_->SetSql("select customer_id from dbo.customers where customer_id = 1");
+    form_->Run();
+    EXPECT_EQ(grid->RowNumberWidth(), TPanDBGrid::kRowNumberWidth) << "a new result starts narrow again";
     EXPECT_EQ(form_->Model()->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("1"));
 
     form_->SetSql("select customer_id from dbo.customers where customer_id <= 40");
     form_->Run();
+    const int narrow = grid->RowNumberWidth();
     form_->ChooseFont = [](const QFont&) { return std::optional<QFont>(QFont(QStringLiteral("Monospace"), 20)); };
     form_->ChooseGridFont();
-    EXPECT_EQ(grid->RowNumberWidth(), 20 * 2 + 11) << "a larger font widens it";
+    EXPECT_GT(grid->RowNumberWidth(), narrow) << "a larger font widens it";
+    EXPECT_TRUE(ShowsWhole(*grid->verticalHeader(), 39));
     EXPECT_EQ(form_->Model()->headerData(39, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("40"));
 }
 

@@ -53,6 +53,16 @@ TEST_F(ViewDataFormGuiTest, ATableOpensCountedAndTheNavigatorWalksItsRows) {
     }
 }
 
+TEST_F(ViewDataFormGuiTest, ADateColumnShowsDatesWithoutAClock) {
+    servers_->RunSql("DemoShop", "create table dbo.view_days (id int primary key, day date)");
+    servers_->RunSql("DemoShop", "insert into dbo.view_days values (1, '1999-12-31'), (2, null)");
+    form_.Open("select id, day from dbo.view_days order by id");
+    auto shown = [&](int row) { return form_.Model()->data(form_.Model()->index(row, 1), Qt::DisplayRole).toString(); };
+    EXPECT_EQ(shown(0), QStringLiteral("1999-12-31"));
+    EXPECT_EQ(shown(1), QStringLiteral("NULL"));
+    servers_->RunSql("DemoShop", "drop table dbo.view_days");
+}
+
 TEST_F(ViewDataFormGuiTest, AnEmptyTableShowsZeroRecordsAndABadStatementReachesTheCaller) {
     servers_->RunSql("DemoShop", "create table dbo.nothing_here (id int primary key)");
     form_.Open("select * from dbo.nothing_here");

@@ -242,6 +242,32 @@ TEST_F(UniQueryTest, ServerErrorsCarryTheServerMessageWithoutDriverPrefixes) {
     EXPECT_FALSE(query.Active());
 }
 
+TEST_F(UniQueryTest, ServerErrorsCarryTheirSeverityAndTheLineOfTheBatch) {
+    Run("create table keyed (id int primary key)");
+    Run("insert into keyed values (1)");
+    struct Case {
+        const char* Sql;
+        long Number;
+        int Severity;
+        int Line;
+    };
+    for (const Case& c : {Case{"select * from NoSuchTable", 208, 16, 1},
+                          Case{"insert into keyed values (2)\n\ninsert into keyed values (1)", 2627, 14, 3},
+                          Case{"select 1\nselect no_such_function(1)", 195, 15, 2}}) {
+        TUniQuery query(Db());
+        query.SQL = c.Sql;
+        try {
+            query.Execute({});
+            while (query.Active()) query.NextResult({});
+            ADD_FAILURE() << c.Sql << ": no error";
+        } catch (const EUniError& error) {
+            EXPECT_EQ(error.NativeError(), c.Number) << c.Sql;
+            EXPECT_EQ(error.Severity(), c.Severity) << c.Sql;
+            EXPECT_EQ(error.Line(), c.Line) << c.Sql;
+        }
+    }
+}
+
 TEST_F(UniQueryTest, AStatementRunsWhileAnotherResultIsStillOpen) {
     Run("create table Letters (c char(1))\nGO\ninsert into Letters values ('a')\ninsert into Letters values ('b')");
     TUniQuery reader(Db());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,17 +50,20 @@ TEST_F(SqlWindowRunTest, AScriptCountsTheRowsItsStatementsAffectAndReportsEachTh
     EXPECT_FALSE(run.ReturnedRows());
     EXPECT_EQ(progress, (std::vector<std::string>{"Executing... 1000 Affected", "Executing... 2000 Affected"}));
     EXPECT_EQ(run.Affected(), 2500);
-    ASSERT_EQ(run.Messages().size(), 2u);
-    EXPECT_EQ(run.Messages()[0], (TSqlMessage{"2500 Affected", false}));
-    EXPECT_NE(run.Messages()[1].Text.find(" seconds. "), std::string::npos);
+    EXPECT_EQ(run.StatusText().rfind("2500 Affected  ", 0), 0u) << run.StatusText();
+    ASSERT_EQ(run.Messages().size(), 2501u) << "a line for each statement, then the time";
+    for (std::size_t i = 0; i < 2500; ++i) ASSERT_EQ(run.Messages()[i], (TSqlMessage{"1 Affected", false})) << i;
+    EXPECT_NE(run.Messages()[2500].Text.find(" seconds. "), std::string::npos);
 }
 
 TEST_F(SqlWindowRunTest, AFailingStatementIsShownInRedAndTheNextRunWorks) {
     TSqlWindowRun run(Db(), helper_);
     run.Run("update items set price = 3 where id = 1;\nupdate no_such_table set x = 1;");
-    ASSERT_FALSE(run.Messages().empty());
-    EXPECT_TRUE(run.Messages()[0].Failure);
-    EXPECT_NE(run.Messages()[0].Text.find("no_such_table"), std::string::npos) << run.Messages()[0].Text;
+    auto failure = std::find_if(run.Messages().begin(), run.Messages().end(),
+                                [](const TSqlMessage& message) { return message.Failure; });
+    ASSERT_NE(failure, run.Messages().end());
+    EXPECT_EQ(failure->Text.rfind("Msg 208, Level 16, Line 2: ", 0), 0u) << failure->Text;
+    EXPECT_NE(failure->Text.find("no_such_table"), std::string::npos) << failure->Text;
     EXPECT_TRUE(Db().Connected()) << "the connection is opened again";
 
     run.Run("select count(*) from items");
@@ -82,9 +86,11 @@ TEST_F(SqlWindowRunTest, ADefinitionLineOfItsOwnNeverReachesTheServer) {
 
     // In a script the server's line numbers still match the editor's.
     run.Run("DEFINE id=3\nupdate items set price = 2 where id = &&id\nupdate no_such_table set x = 1");
-    ASSERT_FALSE(run.Messages().empty());
-    EXPECT_TRUE(run.Messages()[0].Failure);
-    EXPECT_EQ(run.Messages()[0].Text.find("DEFINE"), std::string::npos) << run.Messages()[0].Text;
+    ASSERT_EQ(run.Messages().size(), 4u);
+    EXPECT_EQ(run.Messages()[0], (TSqlMessage{"1 Affected", false}));
+    EXPECT_TRUE(run.Messages()[1].Failure);
+    EXPECT_EQ(run.Messages()[1].Text.rfind("Msg 208, Level 16, Line 3: ", 0), 0u) << run.Messages()[1].Text;
+    EXPECT_EQ(run.Messages()[1].Text.find("DEFINE"), std::string::npos) << run.Messages()[1].Text;
 }
 
 TEST_F(SqlWindowRunTest, SecondsAreShownAsTheirShortestDecimal) {

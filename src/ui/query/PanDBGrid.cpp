@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 #include "ui/query/BlueColumnDelegate.h"
 
@@ -42,10 +44,15 @@ void TPanDBGrid::changeEvent(QEvent* event) {
 void TPanDBGrid::WidenRowNumbers() {
     if (model() == nullptr || model()->rowCount() == 0) return;
     // Inserted rows sit above the rows read: the last row has the largest number.
-    const QString last = model()->headerData(model()->rowCount() - 1, Qt::Vertical, Qt::DisplayRole).toString();
-    const int size = font().pointSize() > 0 ? font().pointSize() : font().pixelSize();
-    const int wanted = size * static_cast<int>(last.size()) + 11;
-    if (wanted > verticalHeader()->width()) verticalHeader()->setFixedWidth(wanted);
+    QHeaderView* header = verticalHeader();
+    QStyleOptionHeader label;
+    label.initFrom(header);
+    label.orientation = Qt::Vertical;
+    label.text = model()->headerData(model()->rowCount() - 1, Qt::Vertical, Qt::DisplayRole).toString();
+    const QSize section = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &label, QSize(), header);
+    // The header cuts a label 4 pixels short of its section (QHeaderView::paintSection).
+    const int wanted = section.width() + 4 + 2 * header->frameWidth();
+    if (wanted > header->width()) header->setFixedWidth(wanted);
 }
 
 void TPanDBGrid::ClearSelectOptions() {

@@ -11,7 +11,7 @@ namespace stilbrook {
 /// number the row (whole-row selection), on a cell the cell, on the
 /// top-left corner everything (every column blue). The row-number column
 /// starts 30 pixels wide and widens, never narrows, to fit the largest
-/// record number shown: font size times digits plus 11 pixels.
+/// record number shown, measured in the header's own font and style.
 class TPanDBGrid : public QTableView {
 public:
     static constexpr int kRowNumberWidth = 30;

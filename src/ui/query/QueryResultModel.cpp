@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <limits>
+#include <string_view>
 
 #include "platform/CellText.h"
 #include "sqlserver/UniQuery.h"
@@ -219,6 +220,16 @@ void TQueryResultModel::fetchMore(const QModelIndex& parent) {
     }
 }
 
+std::string_view TQueryResultModel::ShownValue(int column, std::string_view text) const {
+    // The query gives a date the midnight of a date and time, which the
+    // conversion types by; a person reads it, edits and copies it as a date.
+    constexpr std::string_view kMidnight = "T00:00:00";
+    if (typeNames_[static_cast<std::size_t>(column)] == "ftDate" && text.ends_with(kMidnight)) {
+        text.remove_suffix(kMidnight.size());
+    }
+    return text;
+}
+
 void TQueryResultModel::ReadBlock() {
     std::vector<TResultRowStore::TRow> block;
     while (!AllFetched() && static_cast<int>(block.size()) < kBlockRows) {
@@ -226,7 +237,7 @@ void TQueryResultModel::ReadBlock() {
         for (std::size_t i = 0; i < row.size(); ++i) {
             int column = static_cast<int>(i);
             row[i].Null = query_->IsNull(column);
-            if (!row[i].Null) row[i].Text = query_->AsText(column);
+            if (!row[i].Null) row[i].Text = ShownValue(column, query_->AsText(column));
         }
         block.push_back(std::move(row));
         query_->Next();

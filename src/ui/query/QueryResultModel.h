@@ -8,6 +8,7 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ColumnKind.h"
@@ -88,6 +89,7 @@ private:
     TResultRowStore::TRow EditedRow(int row) const;
     bool IsChanged(int row, int column) const;
     void ReadBlock();
+    std::string_view ShownValue(int column, std::string_view text) const;
 
     std::unique_ptr<TUniQuery> query_;
     std::vector<QString> headers_;

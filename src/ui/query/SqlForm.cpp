@@ -11,7 +11,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QStyle>
-#include <QStackedWidget>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QLabel>
@@ -42,6 +42,7 @@
 #include "sqlserver/UniQuery.h"
 #include "ui/controls/EditorParts.h"
 #include "ui/controls/FileRequest.h"
+#include "tools/ServerMessageText.h"
 #include "tools/SqlWindowRun.h"
 #include "ui/controls/QtControl.h"
 #include "ui/controls/WaitCursor.h"
@@ -72,9 +73,11 @@ TSqlForm::TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget*
     messages_ = new QPlainTextEdit(this);
     messages_->setObjectName(QStringLiteral("memInfo"));
     messages_->setReadOnly(true);
-    results_ = new QStackedWidget(this);
-    results_->addWidget(gridPanel_);
-    results_->addWidget(messages_);
+    results_ = new QTabWidget(this);
+    results_->setObjectName(QStringLiteral("tabResults"));
+    results_->setDocumentMode(true);
+    results_->addTab(gridPanel_, QStringLiteral("Results"));
+    results_->addTab(messages_, QStringLiteral("Messages"));
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("lblStatus"));
     run_->OnProgress = [this](const std::string& text) {
@@ -227,7 +230,7 @@ void TSqlForm::Post() {
     try {
         ApplyStatements(model_->PendingStatements(*updates_));
     } catch (const std::exception& error) {
-        ShowApplyFailure(error.what());
+        ShowApplyFailure(ServerMessageText(error));
         return;
     }
     Refresh();
@@ -403,16 +406,27 @@ void TSqlForm::RunText(const QString& text) {
         run_->Run(text.toStdString());
     }
     messages_->clear();
-    const QString notice = run_->Notice().empty() ? QString() : QString::fromStdString(run_->Notice()) + "  ";
+    for (const TSqlMessage& message : run_->Messages()) AddMessage(QString::fromStdString(message.Text), message.Failure);
     if (run_->ReturnedRows()) {
         lastRun_ = text;
         ShowRows();
-        status_->setText(notice + QString::fromStdString(run_->StatusText()));
+    } else {
+        ShowMessages();
+    }
+    ShowRunStatus();
+}
+
+void TSqlForm::ShowRunStatus() {
+    // The first failure is the one that stopped the run.
+    auto failure = std::find_if(failures_.begin(), failures_.end(), [](const QString& line) { return !line.isEmpty(); });
+    if (failure == failures_.end()) {
+        // A connection found lost and opened again is said once, before the rest.
+        const std::string notice = run_->Notice().empty() ? std::string() : run_->Notice() + "  ";
+        status_->setText(QString::fromStdString(notice + run_->StatusText()));
         return;
     }
-    status_->setText(notice);
-    for (const TSqlMessage& message : run_->Messages()) AddMessage(QString::fromStdString(message.Text), message.Failure);
-    ShowMessages();
+    status_->setStyleSheet(QStringLiteral("color: #c62828;"));
+    status_->setText(*failure);
 }
 
 void TSqlForm::CellClicked(int row, int column) {

@@ -12,7 +12,7 @@
 class QAction;
 class QLabel;
 class QPlainTextEdit;
-class QStackedWidget;
+class QTabWidget;
 class QsciScintilla;
 
 namespace stilbrook {
@@ -26,9 +26,10 @@ class TQueryResultModel;
 class TSqlWindowRun;
 class TUniConnection;
 
-/// A query window on the source connection: an SQL editor; below it the
-/// rows of a select in a grid that reads them as it scrolls, or the
-/// messages of a script (its affected rows, its failures in red).
+/// A query window on the source connection: an SQL editor; below it two
+/// tabs, the rows of a select in a grid that reads them as it scrolls, and
+/// the messages of every statement run (their affected rows, failures in
+/// red). A run that gives rows shows the grid, any other the messages.
 class TSqlForm : public QWidget {
 public:
     TSqlForm(TUniConnection& connection, const TDBHelper& helper, QWidget* parent = nullptr);
@@ -85,12 +86,13 @@ public:
     /// Runs the selection, or the whole text when nothing is selected.
     void Run();
 
-    /// The status line: "<n> record(s)  <s> second(s)" after a select.
+    /// The status line: "<n> record(s)  <s> second(s)" after a select,
+    /// "<n> Affected  <s> second(s)" after a script, a failure in red.
     QString StatusText() const;
-    /// The message panel's text, and whether it is the panel shown.
+    /// The Messages tab's text, and whether it is the tab shown.
     QString MessageText() const;
     bool ShowsMessages() const;
-    /// The lines of the message panel shown in red.
+    /// The lines of the Messages tab shown in red.
     QStringList FailureLines() const;
     TQueryResultModel* Model() const { return model_; }
 
@@ -109,6 +111,7 @@ private:
     void ShowApplyFailure(const std::string& message);
     void ShowRows();
     void ShowMessages();
+    void ShowRunStatus();
     void AddMessage(const QString& text, bool failure);
 
     TUniConnection& connection_;
@@ -120,7 +123,7 @@ private:
     TRecordNavigator* navigator_ = nullptr;
     QAction* setNull_ = nullptr;
     QsciScintilla* editor_ = nullptr;
-    QStackedWidget* results_ = nullptr;
+    QTabWidget* results_ = nullptr;
     TPanDBGrid* grid_ = nullptr;
     QAction* paste_ = nullptr;
     QPlainTextEdit* messages_ = nullptr;
