@@ -122,8 +122,14 @@ void TMainForm::SaveLayout() {
 void TMainForm::closeEvent(QCloseEvent* event) {
     // A conversion runs inside its wizard's event loop: it stops first, and
     // this window closes after the wizard has.
-    if (auto* run = dynamic_cast<TConvertDlg*>(QApplication::activeModalWidget()); run != nullptr && run->IsRunning()) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* run = dynamic_cast<TConvertDlg*>(modal); run != nullptr && run->IsRunning()) {
         closeAfterWizard_ = run->AskToStop();
+        event->ignore();
+        return;
+    }
+    // Any other window the user must answer first keeps this one open.
+    if (modal != nullptr && modal != this) {
         event->ignore();
         return;
     }
