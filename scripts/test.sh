@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+CTEST_EXTRA=()
 case "${1:-}" in
   "") ;;
   --sanitize)
@@ -21,6 +22,10 @@ case "${1:-}" in
     export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:fast_unwind_on_malloc=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+    # The end-to-end suite's one-row-per-insert repeat ("batch1") checks the
+    # batch accounting, which the plain run covers; under the sanitizers it
+    # cost about 8 of the run's 28 minutes.
+    CTEST_EXTRA=(-LE batch1)
     ;;
   *) echo "usage: scripts/test.sh [--sanitize]" >&2; exit 2 ;;
 esac
@@ -34,7 +39,7 @@ export MONGOC_DISABLE_SHM=1
 
 scripts/setup.sh
 BUILD_DIR="${STILBROOK_BUILD_DIR:-build}"
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout 600 2>&1 | awk '
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 --timeout 600 "${CTEST_EXTRA[@]}" 2>&1 | awk '
     /^ +Start +[0-9]+: / { next }
     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$/ { next }
     { print; fflush() }'
