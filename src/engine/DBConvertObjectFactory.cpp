@@ -19,16 +19,8 @@ constexpr int kMaxFetchRows = 65535;
 }  // namespace
 
 std::string TDBConvertObjectFactory::ShortDatabaseName(const std::string& providerName) {
-    const std::pair<const char*, const char*> kinds[] = {{"postgres", "Postgres"},
-                                                         {"sql server", "MsSql"},
-                                                         {"mysql", "Mysql"},
-                                                         {"sqlite", "Sqlite"},
-                                                         {"dbf", "DBF"}};
-    std::string lower = LowerCase(providerName);
-    for (const auto& [fragment, name] : kinds) {
-        if (lower.find(fragment) != std::string::npos) return name;
-    }
-    return providerName;
+    // SQL Server is the one kind of source; any other name stays as it is.
+    return LowerCase(providerName).find("sql server") != std::string::npos ? "MsSql" : providerName;
 }
 
 int TDBConvertObjectFactory::FetchRows(int readBuffer) {
@@ -39,11 +31,7 @@ std::unique_ptr<TDBReader> TDBConvertObjectFactory::NewGenericReader() { return 
 
 std::unique_ptr<TDBReader> TDBConvertObjectFactory::CreateDataReader() {
     if (connection_ == nullptr) throw EStilbrook("The source database is not connected.");
-    std::string kind = ShortDatabaseName(connection_->ProviderName());
-    std::unique_ptr<TDBReader> reader =
-        kind == "DB2" ? TRttiUtil::CreateAs<TDBReader>(
-                            "U" + kind + "Reader" + ".T" + kind + "Reader", "TDBReader")
-                      : NewGenericReader();
+    std::unique_ptr<TDBReader> reader = NewGenericReader();
     reader->SetConnection(*connection_);
     reader->SetFetchRows(FetchRows(TConfigSettings::Current().ReadBuffer));
     return reader;

@@ -27,9 +27,8 @@ public:
     /// name "U<kind>DateFormatParser.T<kind>DateFormatParser".
     std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& databaseName);
 
-    /// "Postgres", "MsSql", "Mysql", "Sqlite" or "DBF" for a provider name
-    /// that contains "postgres", "sql server", "mysql", "sqlite" or "dbf"
-    /// (ignoring case, first match wins); otherwise the name itself.
+    /// "MsSql" for a provider name that contains "sql server" (ignoring
+    /// case); otherwise the name itself.
     static std::string ShortDatabaseName(const std::string& providerName);
     /// The read buffer as a fetch size: values outside 1..65535 give 50.
     static int FetchRows(int readBuffer);

@@ -52,7 +52,6 @@ TConvertSessionObjectFactory::~TConvertSessionObjectFactory() = default;
 void TConvertSessionObjectFactory::Initialize() {
     FillExtensionMap();
     FillFileSettings();
-    FillFormClasses();
     FillClassNames();
 }
 
@@ -185,13 +184,6 @@ std::string TConvertSessionObjectFactory::GetItemsWord(const std::string& setTyp
     if (setType == "TableSet") return "tables";
     if (setType == "MongoCollectionSet") return "collections";
     return "files";
-}
-
-bool TConvertSessionObjectFactory::IsFileType(const std::string& type) {
-    for (const char* fileType : {"Txt", "Csv", "Tsv", "Ini", "Excel", "Xml", "Json", "Rdf"}) {
-        if (type == fileType) return true;
-    }
-    return false;
 }
 
 std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(

@@ -73,7 +73,6 @@ public:
     /// and destination types do not make it.
     void CheckConvertType(const TConvertTypeOptions& options, const std::string& fileName) const;
     static std::string GetItemsWord(const std::string& setType);
-    static bool IsFileType(const std::string& type);
 
     std::unique_ptr<TConvertSession> NewSession(const TConvertTypeOptions& options);
     std::unique_ptr<TSourceOptions> NewSourceOptions(const std::string& type);
@@ -127,7 +126,6 @@ protected:
 
     virtual void FillExtensionMap() = 0;
     virtual void FillFileSettings() = 0;
-    virtual void FillFormClasses() = 0;
     virtual void FillClassNames() = 0;
 
     void AddExtension(const std::string& extension, const std::string& convertType);
@@ -144,7 +142,6 @@ private:
 
     std::vector<std::pair<std::string, std::string>> extensionMap_;
     std::map<std::string, TSessionFileSetting> fileSettings_;
-    std::map<std::string, std::string> formClasses_;
     std::map<std::string, TypeClassList> sourceClassNames_;
     std::map<std::string, TypeClassList> destClassNames_;
 };

@@ -24,7 +24,6 @@ public:
 protected:
     void FillExtensionMap() override;
     void FillFileSettings() override;
-    void FillFormClasses() override {}
     void FillClassNames() override;
 };
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "base/ConfigSettings.h"
-#include "base/RttiUtil.h"
 #include "engine/DBConvertGlobalStore.h"
 #include "engine/DBConvertObjectFactory.h"
 #include "engine/TableStruct.h"
@@ -11,16 +10,6 @@
 #include "support/FakeServers.h"
 
 namespace stilbrook {
-
-/// Stands for a database kind that brings its own reader class.
-class TDB2Reader : public test::FakeReader {
-public:
-    TDB2Reader() : test::FakeReader(Database()) {}
-    static test::FakeDatabase& Database() {
-        static test::FakeDatabase database;
-        return database;
-    }
-};
 
 namespace {
 
@@ -36,8 +25,7 @@ private:
 
 TEST(DBConvertObjectFactoryTest, ProviderNamesShortenToDatabaseKinds) {
     const std::pair<const char*, const char*> cases[] = {
-        {"SQL Server", "MsSql"}, {"PostgreSQL", "Postgres"}, {"MySQL", "Mysql"},
-        {"SQLite", "Sqlite"},    {"DBF", "DBF"},             {"DB2", "DB2"}};
+        {"SQL Server", "MsSql"}, {"Microsoft SQL Server", "MsSql"}, {"DB2", "DB2"}};
     for (const auto& [provider, kind] : cases) {
         EXPECT_EQ(TDBConvertObjectFactory::ShortDatabaseName(provider), kind) << provider;
     }
@@ -64,23 +52,6 @@ TEST(DBConvertObjectFactoryTest, SqlServerGetsTheGenericReaderBoundToTheConnecti
     EXPECT_EQ(reader->GetFetchRows(), 500);
 }
 
-TEST(DBConvertObjectFactoryTest, Db2ReaderIsFoundByItsQualifiedName) {
-    test::FakeDatabase database;
-    ProviderConnection connection(database, "DB2");
-    test::FakeDBConvertObjectFactory factory(database);
-    factory.SetConnection(&connection);
-    try {
-        factory.CreateDataReader();
-        FAIL() << "no DB2 reader is registered yet";
-    } catch (const EStilbrook& error) {
-        EXPECT_STREQ(error.what(), "Can not find class type: UDB2Reader.TDB2Reader");
-    }
-    TRttiUtil::RegisterClass<TDB2Reader>();
-    auto reader = factory.CreateDataReader();
-    EXPECT_NE(dynamic_cast<TDB2Reader*>(reader.get()), nullptr);
-    EXPECT_EQ(factory.GenericReaders, 0);
-}
-
 }  // namespace
 }  // namespace stilbrook
 
@@ -99,13 +70,6 @@ TEST(DBConvertObjectFactoryTest, DateParserVariantIsFoundByTheDatabaseKind) {
         FAIL() << "expected an exception";
     } catch (const EStilbrook& error) {
         EXPECT_STREQ(error.what(), "Can not find class type: UOracleDateFormatParser.TOracleDateFormatParser");
-    }
-    TRttiUtil::RegisterClass<TDB2Reader>();
-    try {
-        factory.CreateDateFormatParser("DB2Reader");
-        FAIL() << "expected an exception";
-    } catch (const EStilbrook& error) {
-        EXPECT_STREQ(error.what(), "Can not find class type: UDB2ReaderDateFormatParser.TDB2ReaderDateFormatParser");
     }
 }
 

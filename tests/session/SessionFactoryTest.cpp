@@ -101,12 +101,10 @@ TEST_F(SessionFactoryTest, InvalidShapeIsRefusedWithTheOptionsDescription) {
               "TConvertSessionObjectFactory.NewSourceSetOptions" + description);
 }
 
-TEST_F(SessionFactoryTest, ItemsWordsAndFileTypes) {
+TEST_F(SessionFactoryTest, ItemsWords) {
     EXPECT_EQ(TConvertSessionObjectFactory::GetItemsWord("TableSet"), "tables");
     EXPECT_EQ(TConvertSessionObjectFactory::GetItemsWord("MongoCollectionSet"), "collections");
     EXPECT_EQ(TConvertSessionObjectFactory::GetItemsWord("Table"), "files");
-    EXPECT_TRUE(TConvertSessionObjectFactory::IsFileType("Csv"));
-    EXPECT_FALSE(TConvertSessionObjectFactory::IsFileType("Table"));
 }
 
 TEST_F(SessionFactoryTest, SessionSectionIsDetectedFromTheFileText) {
