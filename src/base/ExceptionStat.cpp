@@ -16,16 +16,6 @@ TMemoryLogAppender*& CurrentErrorLog() {
 
 void TExceptionStat::SetErrorLog(TMemoryLogAppender* errorLog) { CurrentErrorLog() = errorLog; }
 
-TMemoryLogAppender* TExceptionStat::ErrorLog() { return CurrentErrorLog(); }
-
-bool TExceptionStat::HasErrors() {
-    return CurrentErrorLog() != nullptr && !CurrentErrorLog()->GetText().empty();
-}
-
-void TExceptionStat::ClearErrors() {
-    if (CurrentErrorLog() != nullptr) CurrentErrorLog()->Clear();
-}
-
 std::uint64_t TExceptionStat::Mark() {
     return CurrentErrorLog() != nullptr ? CurrentErrorLog()->AppendedCount() : 0;
 }

@@ -14,10 +14,7 @@ class TExceptionStat {
 public:
     /// The graphical run publishes its error log here (nullptr when it ends).
     static void SetErrorLog(TMemoryLogAppender* errorLog);
-    static TMemoryLogAppender* ErrorLog();
 
-    static bool HasErrors();
-    static void ClearErrors();
     /// Where the error log stands now; 0 without one.
     static std::uint64_t Mark();
     /// The errors logged after `mark`.

@@ -100,6 +100,10 @@ public:
     /// How many times a read found the connection lost and was sent again
     /// on a new one: a window compares it before and after to say so.
     std::uint64_t Reconnects() const { return reconnects_; }
+    /// What a window's status line says after such a read.
+    std::string ReconnectNotice() const {
+        return "The connection to MongoDB at " + server_ + " was lost; it was opened again.";
+    }
 
 private:
     friend class TMongoQuery;

@@ -4,10 +4,13 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QStyle>
 #include <QToolBar>
+
+#include "ui/controls/QtControl.h"
 
 namespace stilbrook {
 
@@ -46,6 +49,13 @@ bool MayDropText(QWidget& owner, QsciScintilla& editor, const std::function<bool
     if (answer == QMessageBox::Discard) return true;
     if (answer == QMessageBox::Save) return save();
     return false;
+}
+
+void CloseUnlessTextKept(QCloseEvent& event, QWidget& owner, QsciScintilla& editor,
+                         const std::function<bool()>& save) {
+    bool mayClose = false;
+    RunUserAction(&owner, [&] { mayClose = MayDropText(owner, editor, save); });
+    if (!mayClose) event.ignore();
 }
 
 QAction* AddExecuteAction(QWidget& form, QToolBar& tools, const std::function<void()>& run) {

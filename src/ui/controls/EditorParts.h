@@ -3,6 +3,7 @@
 #include <functional>
 
 class QAction;
+class QCloseEvent;
 class QString;
 class QsciLexer;
 class QsciScintilla;
@@ -28,6 +29,10 @@ QString TextToRun(QsciScintilla& editor);
 /// user is asked, as editors do: Save (through `save`, which says whether
 /// it saved), Discard, or Cancel, which keeps the window.
 bool MayDropText(QWidget& owner, QsciScintilla& editor, const std::function<bool()>& save);
+/// A query window's close: ignored when the user keeps the changed text
+/// (see `MayDropText`); a save that fails is reported and keeps it too.
+void CloseUnlessTextKept(QCloseEvent& event, QWidget& owner, QsciScintilla& editor,
+                         const std::function<bool()>& save);
 
 /// The Run button of a query window on `tools` (hint "Execute"), also F5,
 /// F8 and Ctrl+Enter anywhere in `form`.

@@ -50,7 +50,7 @@ void TMongoObjectView::Refill() {
         const std::uint64_t reconnects = client.Reconnects();
         names = factory_->Dictionary().GetCollections();
         if (client.Reconnects() != reconnects && OnNotice) {
-            OnNotice("The connection to MongoDB at " + client.Server() + " was lost; it was opened again.");
+            OnNotice(client.ReconnectNotice());
         }
     }
     qDeleteAll(collections_->takeChildren());

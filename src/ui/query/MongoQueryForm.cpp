@@ -141,12 +141,8 @@ void TMongoQueryForm::showEvent(QShowEvent* event) {
 }
 
 void TMongoQueryForm::closeEvent(QCloseEvent* event) {
-    bool mayClose = false;
-    RunUserAction(this, [this, &mayClose] { mayClose = MayDropText(*this, *editor_, [this] { return SaveFile(); }); });
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
+    CloseUnlessTextKept(*event, *this, *editor_, [this] { return SaveFile(); });
+    if (!event->isAccepted()) return;
     // The cursor goes while the connection is surely still open.
     if (pager_) pager_->Close();
     nextPage_->setEnabled(false);
@@ -162,23 +158,20 @@ void TMongoQueryForm::Run() {
     QElapsedTimer timer;
     timer.start();
     TWaitCursor wait;
+    QString notice;
     try {
         // Each run asks the connection for its client: a log-on again gives a new one.
         TMongoClient& client = connection_.Client();
         const std::uint64_t reconnects = client.Reconnects();
         pager_ = std::make_unique<TMongoQueryPager>(client);
         pager_->Start(text.trimmed().toStdString());
-        reconnected_ = client.Reconnects() != reconnects;
+        if (client.Reconnects() != reconnects) notice = ToQString(client.ReconnectNotice()) + "  ";
     } catch (const std::exception& error) {
         ShowFailure(error.what());
         return;
     }
     ShowPage(timer.elapsed());
-    if (reconnected_) {
-        status_->setText(QStringLiteral("The connection to MongoDB at %1 was lost; it was opened again.  ")
-                             .arg(ToQString(connection_.Client().Server())) +
-                         status_->text());
-    }
+    if (!notice.isEmpty()) status_->setText(notice + status_->text());
 }
 
 void TMongoQueryForm::NextPage() {

@@ -68,8 +68,6 @@ private:
     void FillTree();
 
     TMongoConnection& connection_;
-    /// Whether the last run found the connection lost and asked again.
-    bool reconnected_ = false;
     /// The last run; none before the first.
     std::unique_ptr<TMongoQueryPager> pager_;
     QsciScintilla* editor_ = nullptr;

@@ -363,13 +363,7 @@ bool TSqlForm::SaveFile() {
 }
 
 void TSqlForm::closeEvent(QCloseEvent* event) {
-    bool mayClose = false;
-    RunUserAction(this, [this, &mayClose] { mayClose = MayDropText(*this, *editor_, [this] { return SaveFile(); }); });
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
+    CloseUnlessTextKept(*event, *this, *editor_, [this] { return SaveFile(); });
 }
 
 QString TSqlForm::StatusText() const { return status_->text(); }
