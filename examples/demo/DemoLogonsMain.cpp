@@ -15,7 +15,7 @@
 #include "session/PellucorSessionObjectFactory.h"
 #include "session/RecentList.h"
 #include "session/TaskSession.h"
-#include "sqlserver/LogonOption.h"
+#include "base/LogonOption.h"
 #include "sqlserver/MsSqlDBLogonOption.h"
 #include "sqlserver/SqlServerRegistration.h"
 

@@ -1,7 +1,6 @@
 #include "engine/TableStruct.h"
 
-#include "engine/DBConvertGlobalStore.h"
-#include "engine/DBConvertObjectFactory.h"
+#include "parsing/DatabaseDateParsers.h"
 #include "parsing/DateFormatParser.h"
 
 namespace stilbrook {
@@ -31,8 +30,7 @@ TDateFormatParser& TTableStruct::DateParser() {
     if (!dateParser_) {
         dateParser_ = databaseType_.empty()
                           ? std::make_unique<TDateFormatParser>()
-                          : TDBConvertGlobalStore::DBConvertObjectFactory().Get().CreateDateFormatParser(
-                                databaseType_);
+                          : TDatabaseDateParsers::Create(databaseType_);
     }
     return *dateParser_;
 }

@@ -11,7 +11,7 @@
 #include <limits>
 #include <optional>
 
-#include "mongo/Base64.h"
+#include "platform/Base64.h"
 #include "mongo/BsonAccess.h"
 #include "mongo/ShellJsonReader.h"
 #include "parsing/ShellDateText.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "mongo/Base64.h"
+#include "platform/Base64.h"
 #include "mongo/BsonAccess.h"
 
 namespace stilbrook {

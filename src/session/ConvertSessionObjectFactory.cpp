@@ -75,6 +75,17 @@ void TConvertSessionObjectFactory::AddDestClass(const std::string& role, const s
     destClassNames_[role].emplace_back(type, name);
 }
 
+void TConvertSessionObjectFactory::AddPageClass(const std::string& dialogType, const std::string& itemType,
+                                                const std::string& name) {
+    pageClassNames_[{dialogType, itemType}] = name;
+}
+
+std::string TConvertSessionObjectFactory::GetPageClass(const std::string& itemType,
+                                                       const std::string& dialogType) const {
+    auto found = pageClassNames_.find({dialogType, itemType});
+    return found == pageClassNames_.end() ? std::string() : found->second;
+}
+
 bool TConvertSessionObjectFactory::IsSessionFile(const std::string& fileName) const {
     std::string extension = std::filesystem::path(fileName).extension().string();
     for (const auto& [known, convertType] : extensionMap_) {

@@ -23,17 +23,6 @@ class TItemMapSourceColumnOptions;
 class TSourceOptions;
 class TSourceSetChoiceOptions;
 class TSourceSetOptions;
-class TConvertSessionExecuteController;
-class TConvertUIPackage;
-class TDataConvertController;
-class TDestController;
-class TDestSetController;
-class TFieldMapController;
-class TItemMapController;
-class TSourceController;
-class TSourceUIPackage;
-class TUIPackage;
-class TWizardPage;
 
 /// Knows which session kinds exist, their files, and which classes serve
 /// each (type, role) pair; creates every session part from those tables.
@@ -83,42 +72,15 @@ public:
     std::unique_ptr<TDestSetOptions> NewDestSetOptions(const TConvertTypeOptions& options);
     std::unique_ptr<TItemMapOptions> NewItemMapOptions(const TConvertTypeOptions& options);
 
-    // The wizard's parts, by type and by session shape.
-    std::unique_ptr<TSourceUIPackage> NewSourceUIPackage(const std::string& type);
-    std::unique_ptr<TSourceController> NewSourceController(const std::string& type);
-    std::unique_ptr<TUIPackage> NewSourceSetChoiceUIPackage(const std::string& type);
-    std::unique_ptr<TDataConvertController> NewSourceSetChoiceController(const std::string& type);
-    std::unique_ptr<TUIPackage> NewDestUIPackage(const std::string& type);
-    std::unique_ptr<TDestController> NewDestController(const std::string& type);
-    std::unique_ptr<TUIPackage> NewDestSetContainUIPackage(const std::string& type);
-    std::unique_ptr<TDataConvertController> NewDestSetContainController(const std::string& type);
-    std::unique_ptr<TUIPackage> NewSourceAreaUIPackage(const TConvertTypeOptions& options);
-    std::unique_ptr<TUIPackage> NewDestAreaUIPackage(const TConvertTypeOptions& options);
-    std::unique_ptr<TDataConvertController> NewSourceSetController(const TConvertTypeOptions& options);
-    std::unique_ptr<TDestSetController> NewDestSetController(const TConvertTypeOptions& options);
-    std::unique_ptr<TUIPackage> NewExecuteUIPackage(const TConvertTypeOptions& options);
-    std::unique_ptr<TConvertSessionExecuteController> NewExcuteController(const TConvertTypeOptions& options);
-    std::unique_ptr<TUIPackage> NewItemMapUIPackage(const TConvertTypeOptions& options);
-    /// Null for a shape it does not know.
-    std::unique_ptr<TItemMapController> NewItemMapController(const TConvertTypeOptions& options);
-    /// A null field map for sets of destinations; raises for other shapes.
-    virtual std::unique_ptr<TFieldMapController> NewFieldMapController(const TConvertTypeOptions& options);
-    /// Empty for sets of destinations.
-    std::unique_ptr<TUIPackage> NewFieldMapUIPackage(const TConvertTypeOptions& options);
-    /// An empty package: a MongoDB destination has no preview.
-    std::unique_ptr<TUIPackage> NewPreviewUIPackage(const TConvertTypeOptions& options);
-    std::unique_ptr<TConvertUIPackage> NewConvertUIPackage(const TConvertTypeOptions& options);
-    /// The page of a role ("Summary", "Convert", ...) for an item type; the
-    /// desktop application registers the page classes by name.
-    virtual std::unique_ptr<TWizardPage> NewWizardDialog(const std::string& itemType, const std::string& dialogType);
+    /// The wizard page class a product names for a role ("Source", "Dest",
+    /// ...) of an item type; empty when it names none.
+    std::string GetPageClass(const std::string& itemType, const std::string& dialogType) const;
 
     const std::vector<std::pair<std::string, std::string>>& ExtensionMap() const {
         return extensionMap_;
     }
 
 protected:
-    /// Creates a registered page class by its name ("OpenTableDlg").
-    static std::unique_ptr<TWizardPage> NewPage(const std::string& className);
     TConvertSessionObjectFactory() = default;
     /// Fills the tables in order: extensions, file settings, form classes,
     /// class names. The most derived constructor calls it once.
@@ -132,6 +94,7 @@ protected:
     void AddFileSetting(const std::string& convertType, const TSessionFileSetting& setting);
     void AddSourceClass(const std::string& role, const std::string& type, const std::string& name);
     void AddDestClass(const std::string& role, const std::string& type, const std::string& name);
+    void AddPageClass(const std::string& dialogType, const std::string& itemType, const std::string& name);
 
 private:
     [[noreturn]] static void RaiseShapeError(const std::string& operation,
@@ -144,6 +107,8 @@ private:
     std::map<std::string, TSessionFileSetting> fileSettings_;
     std::map<std::string, TypeClassList> sourceClassNames_;
     std::map<std::string, TypeClassList> destClassNames_;
+    /// Page class names by (role, item type).
+    std::map<std::pair<std::string, std::string>, std::string> pageClassNames_;
 };
 
 }  // namespace stilbrook

@@ -4,7 +4,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
-#include "session/BoolText.h"
+#include "base/BoolText.h"
 #include "session/DestOptions.h"
 #include "session/SourceOptions.h"
 

@@ -1,8 +1,8 @@
 #include "session/MongoCollectionDestOptions.h"
 
 #include "base/ConfigSettings.h"
-#include "engine/MongoConvertGlobalStore.h"
-#include "engine/MongoConvertObjectFactory.h"
+#include "mongo/MongoConvertGlobalStore.h"
+#include "mongo/MongoConvertObjectFactory.h"
 #include "mongo/FieldPaths.h"
 #include "mongo/MongoDictionary.h"
 #include "mongo/MongoGlobalStore.h"

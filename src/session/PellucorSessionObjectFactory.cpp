@@ -1,17 +1,5 @@
 #include "session/PellucorSessionObjectFactory.h"
 
-#include "wizard/MongoCollectionDestController.h"
-#include "wizard/MongoCollectionDestUIPackage.h"
-#include "wizard/MongoCollectionFieldMapController.h"
-#include "wizard/MongoCollectionsContainController.h"
-#include "wizard/MongoCollectionsContainUIPackage.h"
-#include "wizard/QuerySourceController.h"
-#include "wizard/SchemaChoiceController.h"
-#include "wizard/SchemaChoiceUIPackage.h"
-#include "wizard/QuerySourceUIPackage.h"
-#include "wizard/TableSourceController.h"
-#include "wizard/TableSourceUIPackage.h"
-#include "wizard/WizardPage.h"
 
 #include "base/RttiUtil.h"
 #include "session/ConvertTypeOptions.h"
@@ -77,19 +65,8 @@ void TPellucorSessionObjectFactory::FillClassNames() {
     AddDestClass("DestSetContainUIPackage", destType, "MongoCollectionsContainUIPackage");
     AddDestClass("DestSetContainOptions", destType, "MongoCollectionsContainOptions");
     AddDestClass("DestSetContainController", destType, "MongoCollectionsContainController");
+    AddDestClass("FieldMapController", destType, "MongoCollectionFieldMapController");
 
-    RegisterSessionModelClasses();
-    RegisterWizardClasses();
-}
-
-std::unique_ptr<TFieldMapController> TPellucorSessionObjectFactory::NewFieldMapController(
-    const TConvertTypeOptions& options) {
-    if (options.Shape() == TSessionShape::NToN) return TConvertSessionObjectFactory::NewFieldMapController(options);
-    return std::make_unique<TMongoCollectionFieldMapController>();
-}
-
-std::unique_ptr<TWizardPage> TPellucorSessionObjectFactory::NewWizardDialog(const std::string& itemType,
-                                                                           const std::string& dialogType) {
     const struct {
         const char* dialogType;
         const char* itemType;
@@ -101,10 +78,9 @@ std::unique_ptr<TWizardPage> TPellucorSessionObjectFactory::NewWizardDialog(cons
         {"Dest", "MongoCollection", "SetMongoCollectionDlg"},
         {"DestSet", "MongoCollectionSet", "DestMongoCollectionListDlg"},
     };
-    for (const auto& page : pages) {
-        if (dialogType == page.dialogType && itemType == page.itemType) return NewPage(page.page);
-    }
-    return TConvertSessionObjectFactory::NewWizardDialog(itemType, dialogType);
+    for (const auto& page : pages) AddPageClass(page.dialogType, page.itemType, page.page);
+
+    RegisterSessionModelClasses();
 }
 
 std::unique_ptr<TItemMapSourceColumnOptions>
@@ -117,19 +93,6 @@ std::unique_ptr<TItemMapDestColumnOptions>
 TPellucorSessionObjectFactory::NewItemMapDestColumnOptions(const std::string& destItemType,
                                                            std::vector<TItemMapItem>& items) {
     return std::make_unique<TMongoCollectionItemMapDestColumnOptions>(items);
-}
-
-void RegisterWizardClasses() {
-    TRttiUtil::RegisterClass<TTableSourceUIPackage>();
-    TRttiUtil::RegisterClass<TQuerySourceUIPackage>();
-    TRttiUtil::RegisterClass<TTableSourceController>();
-    TRttiUtil::RegisterClass<TQuerySourceController>();
-    TRttiUtil::RegisterClass<TSchemaChoiceUIPackage>();
-    TRttiUtil::RegisterClass<TSchemaChoiceController>();
-    TRttiUtil::RegisterClass<TMongoCollectionDestUIPackage>();
-    TRttiUtil::RegisterClass<TMongoCollectionsContainUIPackage>();
-    TRttiUtil::RegisterClass<TMongoCollectionsContainController>();
-    TRttiUtil::RegisterClass<TMongoCollectionDestController>();
 }
 
 void RegisterSessionModelClasses() {

@@ -16,10 +16,6 @@ public:
         const std::string& destItemType, std::vector<TItemMapItem>& items) override;
     /// The field map grid of this product hides the NULLIF column.
     bool ShowNullIfColumn() const override { return false; }
-    /// A MongoDB collection's field map for one destination.
-    std::unique_ptr<TFieldMapController> NewFieldMapController(const TConvertTypeOptions& options) override;
-    /// This product's source and destination pages first.
-    std::unique_ptr<TWizardPage> NewWizardDialog(const std::string& itemType, const std::string& dialogType) override;
 
 protected:
     void FillExtensionMap() override;
@@ -29,7 +25,5 @@ protected:
 
 /// Makes the option model classes named in the class tables creatable by name.
 void RegisterSessionModelClasses();
-/// Makes the wizard's controllers and packages named in the class tables creatable by name.
-void RegisterWizardClasses();
 
 }  // namespace stilbrook

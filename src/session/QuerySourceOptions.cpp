@@ -1,7 +1,7 @@
 #include "session/QuerySourceOptions.h"
 
-#include "engine/DBConvertGlobalStore.h"
-#include "engine/DBConvertObjectFactory.h"
+#include "sqlserver/DBConvertGlobalStore.h"
+#include "sqlserver/DBConvertObjectFactory.h"
 #include "platform/TextUtil.h"
 #include "session/DBTableStruct.h"
 #include "session/SourceQueryOptions.h"

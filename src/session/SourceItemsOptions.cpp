@@ -2,7 +2,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/TextUtil.h"
-#include "session/BoolText.h"
+#include "base/BoolText.h"
 
 namespace stilbrook {
 

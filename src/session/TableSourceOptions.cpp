@@ -1,7 +1,7 @@
 #include "session/TableSourceOptions.h"
 
-#include "engine/DBConvertGlobalStore.h"
-#include "engine/DBConvertObjectFactory.h"
+#include "sqlserver/DBConvertGlobalStore.h"
+#include "sqlserver/DBConvertObjectFactory.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/TextUtil.h"

@@ -3,8 +3,8 @@
 #include "platform/IniFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextUtil.h"
-#include "session/BoolText.h"
-#include "sqlserver/PasswordCipher.h"
+#include "base/BoolText.h"
+#include "base/PasswordCipher.h"
 
 namespace stilbrook {
 

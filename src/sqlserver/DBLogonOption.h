@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sqlserver/LogonOption.h"
+#include "base/LogonOption.h"
 #include "sqlserver/SSHConnectionOption.h"
 
 namespace stilbrook {

@@ -23,7 +23,7 @@
 
 #include "log/Log.h"
 #include "log/Logger.h"
-#include "mongo/Base64.h"
+#include "platform/Base64.h"
 #include "platform/Exceptions.h"
 #include "platform/UserFolders.h"
 

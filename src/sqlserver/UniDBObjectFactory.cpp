@@ -1,7 +1,7 @@
 #include "sqlserver/UniDBObjectFactory.h"
 
 #include "base/RttiUtil.h"
-#include "engine/DBConvertObjectFactory.h"
+#include "sqlserver/DBConvertObjectFactory.h"
 #include "sqlserver/DBHelper.h"
 #include "sqlserver/DBLogon.h"
 #include "sqlserver/DBTunnel.h"

@@ -1,7 +1,7 @@
 #include "sqlserver/UniDBReader.h"
 
 #include "base/RttiUtil.h"
-#include "engine/DBConvertObjectFactory.h"
+#include "sqlserver/DBConvertObjectFactory.h"
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "platform/Exceptions.h"

@@ -1,16 +1,15 @@
 #include "wizard/1ItemDestSetController.h"
 
-#include "session/ConvertGlobalStore.h"
-#include "session/ConvertSessionObjectFactory.h"
 #include "session/DestOptions.h"
 #include "session/DestSetOptions.h"
 #include "session/SourceSetOptions.h"
 #include "wizard/DestController.h"
+#include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
 
 T1ItemDestSetController::T1ItemDestSetController(const std::string& destType)
-    : dest_(TConvertGlobalStore::SessionObjectFactory().Get().NewDestController(destType)) {
+    : dest_(TWizardPartFactory::Current().NewDestController(destType)) {
     AddSubController(dest_.get());
     // The destination options refreshed themselves already; pass the change on.
     dest_->OnChange = [this](const void* sender) {

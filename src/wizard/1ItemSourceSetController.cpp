@@ -1,15 +1,14 @@
 #include "wizard/1ItemSourceSetController.h"
 
-#include "session/ConvertGlobalStore.h"
-#include "session/ConvertSessionObjectFactory.h"
 #include "session/SourceOptions.h"
 #include "session/SourceSetOptions.h"
 #include "wizard/SourceController.h"
+#include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
 
 T1ItemSourceSetController::T1ItemSourceSetController(const std::string& sourceType)
-    : source_(TConvertGlobalStore::SessionObjectFactory().Get().NewSourceController(sourceType)) {
+    : source_(TWizardPartFactory::Current().NewSourceController(sourceType)) {
     AddSubController(source_.get());
     // The source options refreshed themselves already; pass the change on.
     source_->OnChange = [this](const void* sender) {

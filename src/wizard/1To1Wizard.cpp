@@ -5,8 +5,8 @@
 #include "wizard/ConvertSessionViewConfiguration.h"
 #include "wizard/ConvertUIPackage.h"
 #include "wizard/SourceController.h"
-#include "wizard/controls/ButtonControl.h"
-#include "wizard/controls/FormControls.h"
+#include "controls/ButtonControl.h"
+#include "controls/FormControls.h"
 
 namespace stilbrook {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "wizard/OutputUIPackage.h"
-#include "wizard/controls/ButtonControl.h"
+#include "controls/ButtonControl.h"
 
 namespace stilbrook {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "wizard/UIPackage.h"
-#include "wizard/controls/FormControls.h"
-#include "wizard/controls/SpinControl.h"
-#include "wizard/controls/TextControl.h"
+#include "controls/FormControls.h"
+#include "controls/SpinControl.h"
+#include "controls/TextControl.h"
 
 namespace stilbrook {
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "wizard/UIPackage.h"
-#include "wizard/controls/ComboControl.h"
-#include "wizard/controls/FormControls.h"
-#include "wizard/controls/LabelControl.h"
-#include "wizard/controls/SpinControl.h"
+#include "controls/ComboControl.h"
+#include "controls/FormControls.h"
+#include "controls/LabelControl.h"
+#include "controls/SpinControl.h"
 
 namespace stilbrook {
 

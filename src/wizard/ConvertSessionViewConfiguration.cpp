@@ -1,8 +1,6 @@
 #include "wizard/ConvertSessionViewConfiguration.h"
 
-#include "session/ConvertGlobalStore.h"
 #include "session/ConvertSession.h"
-#include "session/ConvertSessionObjectFactory.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "session/DestOptions.h"
@@ -18,6 +16,7 @@
 #include "wizard/FieldMapController.h"
 #include "wizard/ItemMapController.h"
 #include "wizard/NullPreviewController.h"
+#include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
 
@@ -40,7 +39,7 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
 TConvertSessionViewConfiguration::~TConvertSessionViewConfiguration() = default;
 
 void TConvertSessionViewConfiguration::CreateControllers() {
-    TConvertSessionObjectFactory& factory = TConvertGlobalStore::SessionObjectFactory().Get();
+    const TWizardPartFactory factory = TWizardPartFactory::Current();
     const TConvertTypeOptions& type = session_.ConvertTypeOptions();
     source_ = factory.NewSourceSetController(type);
     source_->OnChange = [this](const void*) { SourceChanged(); };

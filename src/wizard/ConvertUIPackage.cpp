@@ -1,14 +1,13 @@
 #include "wizard/ConvertUIPackage.h"
 
-#include "session/ConvertGlobalStore.h"
-#include "session/ConvertSessionObjectFactory.h"
 #include "wizard/ConvertMiscUIPackage.h"
 #include "wizard/ConvertRowsSelectUIPackage.h"
+#include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
 
 TConvertUIPackage::TConvertUIPackage(const TConvertTypeOptions& options) {
-    TConvertSessionObjectFactory& factory = TConvertGlobalStore::SessionObjectFactory().Get();
+    const TWizardPartFactory factory = TWizardPartFactory::Current();
     source_ = factory.NewSourceAreaUIPackage(options);
     dest_ = factory.NewDestAreaUIPackage(options);
     itemMap_ = factory.NewItemMapUIPackage(options);

@@ -4,8 +4,8 @@
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "session/ConvertGlobalStore.h"
-#include "session/ConvertSession.h"
 #include "session/ConvertSessionObjectFactory.h"
+#include "session/ConvertSession.h"
 #include "wizard/ConvertPage.h"
 #include "wizard/ConvertSessionExecuteController.h"
 #include "wizard/ConvertSessionViewConfiguration.h"
@@ -14,8 +14,9 @@
 #include "wizard/FieldMapController.h"
 #include "wizard/SourceSetController.h"
 #include "wizard/ItemMapController.h"
-#include "wizard/controls/FormControls.h"
-#include "wizard/controls/TextControl.h"
+#include "controls/FormControls.h"
+#include "controls/TextControl.h"
+#include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
 
@@ -38,7 +39,8 @@ void TConvertWizard::Create() {
     summaryPage_->OnNext = [this] { SummaryNext(); };
     SetConvertPageHandlers();
 
-    package_ = TConvertGlobalStore::SessionObjectFactory().Get().NewConvertUIPackage(options_);
+    const TWizardPartFactory parts = TWizardPartFactory::Current();
+    package_ = parts.NewConvertUIPackage(options_);
     BindPages();
     PrepareUI();
     session_ = TConvertGlobalStore::SessionObjectFactory().Get().NewSession(options_);
@@ -57,7 +59,8 @@ void TConvertWizard::SetConvertPageHandlers() {
 }
 
 TWizardPage& TConvertWizard::AddPage(const std::string& itemType, const std::string& role) {
-    return pages_.Add(TConvertGlobalStore::SessionObjectFactory().Get().NewWizardDialog(itemType, role));
+    const TWizardPartFactory parts = TWizardPartFactory::Current();
+    return pages_.Add(parts.NewWizardDialog(itemType, role));
 }
 
 TWizardPage& TConvertWizard::AddNamedPage(const std::string& className) {

@@ -4,12 +4,12 @@
 
 #include "mongo/FieldPaths.h"
 #include "platform/TextUtil.h"
-#include "session/BoolText.h"
+#include "base/BoolText.h"
 #include "session/DestOptions.h"
 #include "session/MongoCollectionDestOptions.h"
 #include "session/SourceOptions.h"
 #include "wizard/FieldMapView.h"
-#include "wizard/controls/GridControl.h"
+#include "controls/GridControl.h"
 
 namespace stilbrook {
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "wizard/UIPackage.h"
-#include "wizard/controls/ButtonControl.h"
-#include "wizard/controls/CheckControl.h"
-#include "wizard/controls/FormControls.h"
-#include "wizard/controls/GridControl.h"
-#include "wizard/controls/LabelControl.h"
+#include "controls/ButtonControl.h"
+#include "controls/CheckControl.h"
+#include "controls/FormControls.h"
+#include "controls/GridControl.h"
+#include "controls/LabelControl.h"
 
 namespace stilbrook {
 

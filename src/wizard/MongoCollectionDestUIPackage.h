@@ -1,8 +1,8 @@
 #pragma once
 
 #include "wizard/UIPackage.h"
-#include "wizard/controls/ComboControl.h"
-#include "wizard/controls/FormControls.h"
+#include "controls/ComboControl.h"
+#include "controls/FormControls.h"
 
 namespace stilbrook {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "wizard/UIPackage.h"
-#include "wizard/controls/FormControls.h"
-#include "wizard/controls/GridControl.h"
-#include "wizard/controls/RadioGroupControl.h"
+#include "controls/FormControls.h"
+#include "controls/GridControl.h"
+#include "controls/RadioGroupControl.h"
 
 namespace stilbrook {
 

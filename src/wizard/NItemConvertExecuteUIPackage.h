@@ -2,7 +2,7 @@
 
 #include "wizard/ConvertExecuteUIPackage.h"
 #include "wizard/ProgressBatchOutputUIPackage.h"
-#include "wizard/controls/GridControl.h"
+#include "controls/GridControl.h"
 
 namespace stilbrook {
 

@@ -1,18 +1,17 @@
 #include "wizard/NItemDestSetController.h"
 
-#include "session/ConvertGlobalStore.h"
-#include "session/ConvertSessionObjectFactory.h"
 #include "session/DestOptions.h"
 #include "session/DestSetContainOptions.h"
 #include "session/NItemDestSetOptions.h"
 #include "wizard/DestController.h"
 #include "wizard/MongoCollectionsContainController.h"
 #include "wizard/NItemDestSetUIPackage.h"
+#include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
 
 TNItemDestSetController::TNItemDestSetController(const std::string& itemType) {
-    TConvertSessionObjectFactory& factory = TConvertGlobalStore::SessionObjectFactory().Get();
+    const TWizardPartFactory factory = TWizardPartFactory::Current();
     std::unique_ptr<TDataConvertController> container = factory.NewDestSetContainController(itemType);
     container_.reset(dynamic_cast<TMongoCollectionsContainController*>(container.release()));
     if (!container_) throw EStilbrook("Cast Error: TDataConvertController to TMongoCollectionsContainController");

@@ -1,12 +1,11 @@
 #include "wizard/NItemDestSetUIPackage.h"
 
-#include "session/ConvertGlobalStore.h"
-#include "session/ConvertSessionObjectFactory.h"
+#include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
 
 TNItemDestSetUIPackage::TNItemDestSetUIPackage(const std::string& itemType)
-    : container_(TConvertGlobalStore::SessionObjectFactory().Get().NewDestSetContainUIPackage(itemType)) {}
+    : container_(TWizardPartFactory::Current().NewDestSetContainUIPackage(itemType)) {}
 
 TNItemDestSetUIPackage::~TNItemDestSetUIPackage() = default;
 

@@ -1,17 +1,16 @@
 #include "wizard/NItemSourceSetController.h"
 
-#include "session/ConvertGlobalStore.h"
-#include "session/ConvertSessionObjectFactory.h"
 #include "session/NItemSourceSetOptions.h"
 #include "session/SourceSetChoiceOptions.h"
 #include "wizard/NItemSourceSetUIPackage.h"
 #include "wizard/SchemaChoiceController.h"
+#include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
 
 TNItemSourceSetController::TNItemSourceSetController(const std::string& itemType, const std::string& setType)
     : setType_(setType),
-      choice_(TConvertGlobalStore::SessionObjectFactory().Get().NewSourceSetChoiceController(itemType)) {
+      choice_(TWizardPartFactory::Current().NewSourceSetChoiceController(itemType)) {
     AddSubController(choice_.get());
 }
 

@@ -1,13 +1,12 @@
 #include "wizard/NItemSourceSetUIPackage.h"
 
-#include "session/ConvertGlobalStore.h"
-#include "session/ConvertSessionObjectFactory.h"
+#include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
 
 TNItemSourceSetUIPackage::TNItemSourceSetUIPackage(const std::string& itemType, const std::string& setType)
     : setType_(setType),
-      choice_(TConvertGlobalStore::SessionObjectFactory().Get().NewSourceSetChoiceUIPackage(itemType)) {}
+      choice_(TWizardPartFactory::Current().NewSourceSetChoiceUIPackage(itemType)) {}
 
 TNItemSourceSetUIPackage::~TNItemSourceSetUIPackage() = default;
 

@@ -6,7 +6,7 @@
 #include "mongo/MongoNames.h"
 #include "mongo/MongoObjectFactory.h"
 #include "platform/TextUtil.h"
-#include "session/BoolText.h"
+#include "base/BoolText.h"
 #include "session/FieldsMapStringTranslator.h"
 #include "session/DestSetOptions.h"
 #include "session/MongoCollectionItemMapDestColumnOptions.h"

@@ -1,8 +1,8 @@
 #include "wizard/OutputControls.h"
 
-#include "wizard/controls/LabelControl.h"
-#include "wizard/controls/ProgressBarControl.h"
-#include "wizard/controls/TextControl.h"
+#include "controls/LabelControl.h"
+#include "controls/ProgressBarControl.h"
+#include "controls/TextControl.h"
 
 namespace stilbrook {
 

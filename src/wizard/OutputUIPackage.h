@@ -1,10 +1,10 @@
 #pragma once
 
 #include "wizard/UIPackage.h"
-#include "wizard/controls/FormControls.h"
-#include "wizard/controls/LabelControl.h"
-#include "wizard/controls/ProgressBarControl.h"
-#include "wizard/controls/TextControl.h"
+#include "controls/FormControls.h"
+#include "controls/LabelControl.h"
+#include "controls/ProgressBarControl.h"
+#include "controls/TextControl.h"
 
 namespace stilbrook {
 

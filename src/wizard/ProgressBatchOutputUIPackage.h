@@ -1,9 +1,9 @@
 #pragma once
 
 #include "wizard/UIPackage.h"
-#include "wizard/controls/FormControls.h"
-#include "wizard/controls/LabelControl.h"
-#include "wizard/controls/ProgressBarControl.h"
+#include "controls/FormControls.h"
+#include "controls/LabelControl.h"
+#include "controls/ProgressBarControl.h"
 
 namespace stilbrook {
 

@@ -5,16 +5,15 @@
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "platform/CellText.h"
-#include "session/ConvertGlobalStore.h"
-#include "session/ConvertSessionObjectFactory.h"
 #include "session/SourceOptions.h"
 #include "wizard/ShowDataSourceUIPackage.h"
-#include "wizard/controls/GridControl.h"
+#include "controls/GridControl.h"
+#include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
 
 TShowDataSourceController::TShowDataSourceController(const std::string& originType)
-    : source_(TConvertGlobalStore::SessionObjectFactory().Get().NewSourceController(originType)) {
+    : source_(TWizardPartFactory::Current().NewSourceController(originType)) {
     AddSubController(source_.get());
     source_->OnChange = [this](const void* sender) { SourceChanged(sender); };
 }

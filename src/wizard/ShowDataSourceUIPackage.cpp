@@ -1,13 +1,12 @@
 #include "wizard/ShowDataSourceUIPackage.h"
 
-#include "session/ConvertGlobalStore.h"
-#include "session/ConvertSessionObjectFactory.h"
-#include "wizard/controls/FormControls.h"
+#include "controls/FormControls.h"
+#include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
 
 TShowDataSourceUIPackage::TShowDataSourceUIPackage(const std::string& originType)
-    : source_(TConvertGlobalStore::SessionObjectFactory().Get().NewSourceUIPackage(originType)) {}
+    : source_(TWizardPartFactory::Current().NewSourceUIPackage(originType)) {}
 
 TShowDataSourceUIPackage::~TShowDataSourceUIPackage() = default;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "wizard/SourceUIPackage.h"
-#include "wizard/controls/GridControl.h"
+#include "controls/GridControl.h"
 
 namespace stilbrook {
 

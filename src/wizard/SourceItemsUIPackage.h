@@ -1,9 +1,9 @@
 #pragma once
 
 #include "wizard/UIPackage.h"
-#include "wizard/controls/ButtonControl.h"
-#include "wizard/controls/FormControls.h"
-#include "wizard/controls/GridControl.h"
+#include "controls/ButtonControl.h"
+#include "controls/FormControls.h"
+#include "controls/GridControl.h"
 
 namespace stilbrook {
 

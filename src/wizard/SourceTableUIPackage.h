@@ -1,10 +1,10 @@
 #pragma once
 
 #include "wizard/UIPackage.h"
-#include "wizard/controls/ButtonControl.h"
-#include "wizard/controls/ComboControl.h"
-#include "wizard/controls/FormControls.h"
-#include "wizard/controls/LabelControl.h"
+#include "controls/ButtonControl.h"
+#include "controls/ComboControl.h"
+#include "controls/FormControls.h"
+#include "controls/LabelControl.h"
 
 namespace stilbrook {
 

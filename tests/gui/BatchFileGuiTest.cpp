@@ -22,8 +22,8 @@
 #include "gui/MessageCatcher.h"
 #include "platform/IniFile.h"
 #include "support/TestText.h"
-#include "ui/DialogSessionPrompts.h"
-#include "ui/LogonBatchFileCreateDlg.h"
+#include "ui/main/DialogSessionPrompts.h"
+#include "ui/main/LogonBatchFileCreateDlg.h"
 #include "ui/main/ScheduledTaskDlg.h"
 #include "ui/main/ScheduledTasksDlg.h"
 

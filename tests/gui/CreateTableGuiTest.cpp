@@ -36,7 +36,7 @@
 #include "ui/main/MainForm.h"
 #include "ui/tools/CreateTableDlg.h"
 #include "ui/tools/SqlMessageForm.h"
-#include "wizard/forms/WizardPageRegistration.h"
+#include "ui/wizard/WizardPageRegistration.h"
 
 namespace stilbrook::test {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "gui/GuiLogon.h"
 #include "wizard/ConvertWizard.h"
-#include "wizard/forms/WizardDlg.h"
+#include "ui/wizard/WizardDlg.h"
 #include "session/SessionManager.h"
 #include "support/FakePrompts.h"
 

@@ -5,10 +5,10 @@
 
 #include "base/ParamList.h"
 #include "e2e/E2eServers.h"
-#include "engine/DBConvertGlobalStore.h"
-#include "engine/DBConvertObjectFactory.h"
-#include "engine/MongoConvertGlobalStore.h"
-#include "engine/MongoConvertObjectFactory.h"
+#include "sqlserver/DBConvertGlobalStore.h"
+#include "sqlserver/DBConvertObjectFactory.h"
+#include "mongo/MongoConvertGlobalStore.h"
+#include "mongo/MongoConvertObjectFactory.h"
 #include "mongo/MongoGlobalStore.h"
 #include "mongo/MongoLogon.h"
 #include "mongo/MongoObjectFactory.h"
@@ -22,7 +22,7 @@
 #include "sqlserver/SSHConnection.h"
 #include "sqlserver/UniDBObjectFactory.h"
 #include "support/IsolatedUserDirs.h"
-#include "wizard/forms/WizardPageRegistration.h"
+#include "ui/wizard/WizardPageRegistration.h"
 
 namespace stilbrook::test {
 

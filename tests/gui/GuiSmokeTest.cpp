@@ -18,7 +18,7 @@
 #include "app/ChildProcess.h"
 #include "e2e/E2eServers.h"
 #include "mongo/MongoLogonOption.h"
-#include "sqlserver/LogonOption.h"
+#include "base/LogonOption.h"
 #include "sqlserver/MsSqlDBLogonOption.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ScopedEnv.h"

@@ -73,7 +73,7 @@
 #include "ui/query/MongoQueryForm.h"
 #include "ui/query/QueryResultModel.h"
 #include "ui/query/SqlForm.h"
-#include "wizard/forms/WizardPageRegistration.h"
+#include "ui/wizard/WizardPageRegistration.h"
 
 namespace stilbrook::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "gui/MessageCatcher.h"
 #include "wizard/NTo1Wizard.h"
 #include "wizard/NToNWizard.h"
-#include "wizard/forms/WizardDlg.h"
+#include "ui/wizard/WizardDlg.h"
 
 namespace stilbrook {
 namespace {

@@ -24,7 +24,7 @@
 #include "ui/query/MongoQueryForm.h"
 #include "wizard/1To1Wizard.h"
 #include "wizard/ConvertSessionViewConfiguration.h"
-#include "wizard/forms/WizardDlg.h"
+#include "ui/wizard/WizardDlg.h"
 
 namespace stilbrook {
 namespace {

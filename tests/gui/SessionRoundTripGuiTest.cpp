@@ -15,11 +15,11 @@
 #include "platform/IniFile.h"
 #include "support/ProcessRunner.h"
 #include "support/TestText.h"
-#include "ui/DialogSessionPrompts.h"
+#include "ui/main/DialogSessionPrompts.h"
 #include "wizard/1To1Wizard.h"
 #include "wizard/NTo1Wizard.h"
 #include "wizard/NToNWizard.h"
-#include "wizard/forms/WizardDlg.h"
+#include "ui/wizard/WizardDlg.h"
 
 namespace stilbrook {
 namespace {

@@ -13,10 +13,10 @@
 #include "session/TaskSession.h"
 #include "support/ProcessRunner.h"
 #include "support/TestText.h"
-#include "ui/BatchFileCreateDlg.h"
-#include "ui/DialogSessionPrompts.h"
+#include "ui/main/BatchFileCreateDlg.h"
+#include "ui/main/DialogSessionPrompts.h"
 #include "wizard/1To1Wizard.h"
-#include "wizard/forms/WizardDlg.h"
+#include "ui/wizard/WizardDlg.h"
 
 namespace stilbrook {
 namespace {

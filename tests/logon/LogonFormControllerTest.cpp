@@ -17,7 +17,7 @@
 #include "mongo/MongoLogon.h"
 #include "mongo/MongoObjectFactory.h"
 #include "sqlserver/DBLogon.h"
-#include "sqlserver/LogonOption.h"
+#include "base/LogonOption.h"
 #include "sqlserver/MsSqlDBLogonOption.h"
 #include "sqlserver/SSHConnection.h"
 #include "mongo/MongoServerFixture.h"

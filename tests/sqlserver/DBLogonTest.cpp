@@ -18,7 +18,7 @@
 #include "sqlserver/MsSqlDBHelper.h"
 #include "sqlserver/MsSqlDBLogonOption.h"
 #include "sqlserver/MsSqlTableCreator.h"
-#include "sqlserver/PasswordCipher.h"
+#include "base/PasswordCipher.h"
 #include "sqlserver/SqlExecutor.h"
 #include "sqlserver/TableInfo.h"
 #include "sqlserver/UniConnection.h"

@@ -8,7 +8,7 @@
 
 #include "TdsServerFixture.h"
 #include "base/ConfigSettings.h"
-#include "engine/DBConvertObjectFactory.h"
+#include "sqlserver/DBConvertObjectFactory.h"
 #include "engine/PartColumnDataReader.h"
 #include "engine/PartRowDataReader.h"
 #include "log/Log.h"

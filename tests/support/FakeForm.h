@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "wizard/controls/ButtonControl.h"
-#include "wizard/controls/CheckControl.h"
-#include "wizard/controls/ComboControl.h"
-#include "wizard/controls/FormControls.h"
-#include "wizard/controls/GridControl.h"
-#include "wizard/controls/LabelControl.h"
-#include "wizard/controls/ProgressBarControl.h"
-#include "wizard/controls/RadioGroupControl.h"
-#include "wizard/controls/SpinControl.h"
-#include "wizard/controls/TextControl.h"
+#include "controls/ButtonControl.h"
+#include "controls/CheckControl.h"
+#include "controls/ComboControl.h"
+#include "controls/FormControls.h"
+#include "controls/GridControl.h"
+#include "controls/LabelControl.h"
+#include "controls/ProgressBarControl.h"
+#include "controls/RadioGroupControl.h"
+#include "controls/SpinControl.h"
+#include "controls/TextControl.h"
 
 namespace stilbrook::test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/DBConvertObjectFactory.h"
-#include "engine/MongoConvertObjectFactory.h"
+#include "sqlserver/DBConvertObjectFactory.h"
+#include "mongo/MongoConvertObjectFactory.h"
 #include "mongo/MongoDictionary.h"
 #include "mongo/MongoObjectFactory.h"
 #include "mongo/MongoWriter.h"

@@ -10,8 +10,8 @@
 
 #include "support/CustomersSession.h"
 #include "support/FakeServers.h"
-#include "engine/DBConvertGlobalStore.h"
-#include "engine/MongoConvertGlobalStore.h"
+#include "sqlserver/DBConvertGlobalStore.h"
+#include "mongo/MongoConvertGlobalStore.h"
 #include "mongo/MongoGlobalStore.h"
 #include "session/ConvertGlobalStore.h"
 #include "session/ConvertSession.h"

@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 
 #include "ui/controls/QtControl.h"
-#include "wizard/controls/ButtonControl.h"
+#include "controls/ButtonControl.h"
 
 namespace stilbrook {
 

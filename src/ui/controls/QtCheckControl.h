@@ -4,7 +4,7 @@
 #include <QSignalBlocker>
 
 #include "ui/controls/QtControl.h"
-#include "wizard/controls/CheckControl.h"
+#include "controls/CheckControl.h"
 
 namespace stilbrook {
 

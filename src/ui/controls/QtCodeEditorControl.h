@@ -3,7 +3,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include "ui/controls/QtControl.h"
-#include "wizard/controls/TextControl.h"
+#include "controls/TextControl.h"
 
 namespace stilbrook {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "ui/controls/QtControl.h"
-#include "wizard/controls/ComboControl.h"
+#include "controls/ComboControl.h"
 
 namespace stilbrook {
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "ui/controls/QtControl.h"
-#include "wizard/controls/GridControl.h"
+#include "controls/GridControl.h"
 
 namespace stilbrook {
 

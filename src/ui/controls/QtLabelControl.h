@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "ui/controls/QtControl.h"
-#include "wizard/controls/LabelControl.h"
+#include "controls/LabelControl.h"
 
 namespace stilbrook {
 

@@ -4,7 +4,7 @@
 #include <QSignalBlocker>
 
 #include "ui/controls/QtControl.h"
-#include "wizard/controls/TextControl.h"
+#include "controls/TextControl.h"
 
 namespace stilbrook {
 

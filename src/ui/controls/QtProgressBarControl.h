@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "ui/controls/QtControl.h"
-#include "wizard/controls/ProgressBarControl.h"
+#include "controls/ProgressBarControl.h"
 
 namespace stilbrook {
 

@@ -4,7 +4,7 @@
 #include <QRadioButton>
 
 #include "ui/controls/QtControl.h"
-#include "wizard/controls/RadioGroupControl.h"
+#include "controls/RadioGroupControl.h"
 
 namespace stilbrook {
 

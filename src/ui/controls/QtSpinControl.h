@@ -4,7 +4,7 @@
 #include <QSpinBox>
 
 #include "ui/controls/QtControl.h"
-#include "wizard/controls/SpinControl.h"
+#include "controls/SpinControl.h"
 
 namespace stilbrook {
 

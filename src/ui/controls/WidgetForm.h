@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "wizard/controls/FormControls.h"
+#include "controls/FormControls.h"
 
 namespace stilbrook {
 

@@ -16,7 +16,7 @@
 #include "ui/main/ExceptionReportDlg.h"
 #include "ui/main/MainForm.h"
 #include "ui/main/UpdateCheck.h"
-#include "wizard/forms/WizardPageRegistration.h"
+#include "ui/wizard/WizardPageRegistration.h"
 
 namespace stilbrook {
 

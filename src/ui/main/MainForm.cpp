@@ -30,7 +30,7 @@
 #include "sqlserver/UniConnection.h"
 #include "sqlserver/UniDBDictionary.h"
 #include "sqlserver/UniDBObjectFactory.h"
-#include "ui/DialogSessionPrompts.h"
+#include "ui/main/DialogSessionPrompts.h"
 #include "ui/controls/QtControl.h"
 #include "ui/controls/WaitCursor.h"
 #include "ui/logon/PellucorLogonForm.h"
@@ -46,7 +46,7 @@
 #include "ui/tools/NewTableCreator.h"
 #include "ui_MainForm.h"
 #include "wizard/ConvertWizard.h"
-#include "wizard/forms/ConvertDlg.h"
+#include "ui/wizard/ConvertDlg.h"
 
 namespace stilbrook {
 

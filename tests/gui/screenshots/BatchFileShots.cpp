@@ -15,7 +15,7 @@
 #include "app/TaskScheduler.h"
 #include "gui/GuiLogon.h"
 #include "gui/screenshots/ShotFile.h"
-#include "ui/LogonBatchFileCreateDlg.h"
+#include "ui/main/LogonBatchFileCreateDlg.h"
 #include "ui/main/ScheduledTaskDlg.h"
 #include "ui/main/ScheduledTasksDlg.h"
 

@@ -37,7 +37,7 @@
 #include "ui/query/QueryResultModel.h"
 #include "ui/query/SqlForm.h"
 #include "ui/query/ViewDataForm.h"
-#include "wizard/forms/WizardPageRegistration.h"
+#include "ui/wizard/WizardPageRegistration.h"
 
 namespace stilbrook {
 

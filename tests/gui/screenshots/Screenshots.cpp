@@ -24,11 +24,11 @@
 #include "gui/screenshots/ShotFile.h"
 #include "session/SessionManager.h"
 #include "support/FakePrompts.h"
-#include "ui/SessionSaveDlg.h"
+#include "ui/main/SessionSaveDlg.h"
 #include "wizard/1To1Wizard.h"
 #include "wizard/NTo1Wizard.h"
 #include "wizard/NToNWizard.h"
-#include "wizard/forms/WizardDlg.h"
+#include "ui/wizard/WizardDlg.h"
 
 namespace stilbrook {
 namespace {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "ui/wizard/WizardDlg.h"
+
+namespace Ui {
+class TSimpleSummaryDlg;
+}
+
+namespace stilbrook {
+
+/// The summary page: what the session will do, which rows, how many errors
+/// to allow and the log file; Next runs it.
+class TSimpleSummaryDlg : public TNextPageDlg {
+public:
+    TSimpleSummaryDlg();
+    ~TSimpleSummaryDlg() override;
+
+private:
+    void BrowseLogFile();
+
+    std::unique_ptr<Ui::TSimpleSummaryDlg> ui_;
+};
+
+}  // namespace stilbrook
