@@ -42,7 +42,7 @@
 #include "ui/query/SqlForm.h"
 #include "ui/query/ViewDataForm.h"
 #include "wizard/1To1Wizard.h"
-#include "wizard/forms/WizardDlg.h"
+#include "ui/wizard/WizardDlg.h"
 
 namespace stilbrook {
 namespace {

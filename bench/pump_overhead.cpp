@@ -22,8 +22,8 @@
 #include "wizard/ConvertPage.h"
 #include "wizard/ConvertSessionExecuteController.h"
 #include "wizard/ConvertSessionViewConfiguration.h"
-#include "wizard/forms/ConvertDlg.h"
-#include "wizard/forms/WizardDlg.h"
+#include "ui/wizard/ConvertDlg.h"
+#include "ui/wizard/WizardDlg.h"
 
 namespace stilbrook {
 namespace {

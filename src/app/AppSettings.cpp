@@ -1,7 +1,7 @@
 #include "app/AppSettings.h"
 
 #include "platform/SettingsStore.h"
-#include "session/BoolText.h"
+#include "base/BoolText.h"
 
 namespace stilbrook {
 

@@ -2,7 +2,7 @@
 
 #include "app/LogonBatchOptions.h"
 #include "platform/TextUtil.h"
-#include "sqlserver/LogonOption.h"
+#include "base/LogonOption.h"
 
 namespace stilbrook {
 

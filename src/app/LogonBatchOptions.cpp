@@ -1,6 +1,6 @@
 #include "app/LogonBatchOptions.h"
 
-#include "sqlserver/LogonOption.h"
+#include "base/LogonOption.h"
 
 namespace stilbrook {
 

@@ -4,14 +4,14 @@
 #include <exception>
 
 #include "platform/Exceptions.h"
-#include "sqlserver/LogonOption.h"
-#include "wizard/controls/ButtonControl.h"
-#include "wizard/controls/CheckControl.h"
-#include "wizard/controls/ComboControl.h"
-#include "wizard/controls/FormControls.h"
-#include "wizard/controls/LabelControl.h"
-#include "wizard/controls/SpinControl.h"
-#include "wizard/controls/TextControl.h"
+#include "base/LogonOption.h"
+#include "controls/ButtonControl.h"
+#include "controls/CheckControl.h"
+#include "controls/ComboControl.h"
+#include "controls/FormControls.h"
+#include "controls/LabelControl.h"
+#include "controls/SpinControl.h"
+#include "controls/TextControl.h"
 
 namespace stilbrook {
 

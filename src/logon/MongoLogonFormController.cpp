@@ -3,10 +3,10 @@
 #include "mongo/MongoDictionary.h"
 #include "mongo/MongoLogon.h"
 #include "platform/TextUtil.h"
-#include "wizard/controls/CheckControl.h"
-#include "wizard/controls/ComboControl.h"
-#include "wizard/controls/SpinControl.h"
-#include "wizard/controls/TextControl.h"
+#include "controls/CheckControl.h"
+#include "controls/ComboControl.h"
+#include "controls/SpinControl.h"
+#include "controls/TextControl.h"
 
 namespace stilbrook {
 

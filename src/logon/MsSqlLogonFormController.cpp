@@ -7,11 +7,11 @@
 #include "sqlserver/MsSqlDBLogonOption.h"
 #include "sqlserver/UniConnection.h"
 #include "sqlserver/UniDBDictionary.h"
-#include "wizard/controls/CheckControl.h"
-#include "wizard/controls/ComboControl.h"
-#include "wizard/controls/FormControls.h"
-#include "wizard/controls/SpinControl.h"
-#include "wizard/controls/TextControl.h"
+#include "controls/CheckControl.h"
+#include "controls/ComboControl.h"
+#include "controls/FormControls.h"
+#include "controls/SpinControl.h"
+#include "controls/TextControl.h"
 
 namespace stilbrook {
 
