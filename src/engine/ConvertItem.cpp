@@ -11,7 +11,6 @@
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
 #include "session/ConvertRowsSelectOptions.h"
-#include "session/ConvertTypeOptions.h"
 #include "session/DestOptions.h"
 #include "session/SourceOptions.h"
 
@@ -35,15 +34,6 @@ void TConvertItem::Prepare() {
     DataReader = &SourceOptions->DataReader();
     PrepareWriter();
     ApplyRowsSelection();
-    if (DataWriter->NeedInitBySourceTableStruct()) {
-        Trace("FDataWriter.InitBySourceTableStruct");
-        DataWriter->InitBySourceTableStruct(SourceOptions->TableStruct());
-    }
-    bool tableSource = TypeOptions != nullptr && TypeOptions->SourceType == "Table";
-    if ((MultiItem || tableSource) && DataWriter->NeedReadSourceSample()) {
-        Trace("FDataWriter.ReadSourceSample");
-        DataWriter->ReadSourceSample(SourceOptions->SampleRows);
-    }
     Trace(SourceOptions->GetDescription());
     Trace(DestOptions->GetDescription());
     Trace(DataReader->GetInfoText());
