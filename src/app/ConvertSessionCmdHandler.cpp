@@ -30,7 +30,7 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
     std::unique_ptr<TSessionExecutor> executor = factory_.NewExecutor();
     auto& convertExecutor = dynamic_cast<TConvertSessionExecutor&>(*executor);
     TConvertGlobalStore::CommandLineConvertType().Set(&session->ConvertTypeOptions());
-    convertExecutor.SetSession(session.get());
+    convertExecutor.SetConvertRun(session.get());
     convertExecutor.SetConvertOutputer(outputer.get());
     convertExecutor.Flag = true;
     convertExecutor.SetCountTargets(CountTargets);

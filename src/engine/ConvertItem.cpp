@@ -5,15 +5,12 @@
 #include "engine/BadFileCreator.h"
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
+#include "engine/ItemSource.h"
+#include "engine/ItemTarget.h"
 #include "engine/PartRowDataReader.h"
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "platform/Exceptions.h"
-#include "platform/TextUtil.h"
-#include "session/ConvertRowsSelectOptions.h"
-#include "session/ConvertTypeOptions.h"
-#include "session/DestOptions.h"
-#include "session/SourceOptions.h"
 
 namespace stilbrook {
 
@@ -30,22 +27,13 @@ TConvertItem::~TConvertItem() = default;
 void TConvertItem::Prepare() {
     Trace("SourceOptions.PrepareConvert");
     TLog::GetLogger(TLog::kCommandLine).Debug("SourceOptions.PrepareConvert");
-    SourceOptions->PrepareConvert();
+    Plan.Source->PrepareConvert();
     Trace("SourceOptions.DataReader");
-    DataReader = &SourceOptions->DataReader();
+    DataReader = &Plan.Source->DataReader();
     PrepareWriter();
     ApplyRowsSelection();
-    if (DataWriter->NeedInitBySourceTableStruct()) {
-        Trace("FDataWriter.InitBySourceTableStruct");
-        DataWriter->InitBySourceTableStruct(SourceOptions->TableStruct());
-    }
-    bool tableSource = TypeOptions != nullptr && TypeOptions->SourceType == "Table";
-    if ((MultiItem || tableSource) && DataWriter->NeedReadSourceSample()) {
-        Trace("FDataWriter.ReadSourceSample");
-        DataWriter->ReadSourceSample(SourceOptions->SampleRows);
-    }
-    Trace(SourceOptions->GetDescription());
-    Trace(DestOptions->GetDescription());
+    Trace(Plan.Source->GetDescription());
+    Trace(Plan.Target->GetDescription());
     Trace(DataReader->GetInfoText());
     Trace(DataWriter->GetInfoText());
 }
@@ -56,19 +44,19 @@ void TConvertItem::BeginRun() {
     runBegun_ = false;
 }
 
-bool TConvertItem::WriterStartDue() const { return !DestOptions->InNTo1Run || !writerStarted_; }
+bool TConvertItem::WriterStartDue() const { return !Plan.OneTargetRun || !writerStarted_; }
 
 void TConvertItem::PrepareWriter() {
     // In an N-to-1 run the first item that gets here hands the writer its
     // collection, whether or not the items before it failed.
-    if (!DestOptions->InNTo1Run || !writerPrepared_) {
+    if (!Plan.OneTargetRun || !writerPrepared_) {
         Trace("DestOptions.PrepareConvert");
-        DestOptions->PrepareConvert();
+        Plan.Target->PrepareConvert();
         writerPrepared_ = true;
         Trace("DestOptions.DataWriter");
-        DataWriter = &DestOptions->DataWriter();
+        DataWriter = &Plan.Target->DataWriter();
         BeginWriterRun();
-        if (!DestOptions->InNTo1Run || DestOptions->IsFirstItem) return;
+        if (!Plan.OneTargetRun || Plan.FirstItem) return;
     }
     PrepareNTo1FollowingWriter();
 }
@@ -81,28 +69,27 @@ void TConvertItem::BeginWriterRun() {
 
 void TConvertItem::PrepareNTo1FollowingWriter() {
     // A later table of an N-to-1 run: the one writer keeps its collection.
-    // The item map has chosen this table's columns by name and given the
-    // destination the first table's fields, so every table fills the same
+    // The run has chosen this table's columns by name and given the
+    // target the first table's fields, so every table fills the same
     // fields from the same columns.
-    DataWriter = &DestOptions->DataWriter();
-    if (!DestOptions->CanMapFields()) return;
+    DataWriter = &Plan.Target->DataWriter();
+    if (!Plan.Target->CanMapFields()) return;
     Trace("DestOptions.RefreshAfterNTo1First");
-    DestOptions->RefreshAfterNTo1First(DestOptions->FieldNames);
+    Plan.Target->RefreshAfterFirstItem();
     Trace("DestOptions.DataWriter");
 }
 
 void TConvertItem::ApplyRowsSelection() {
     Trace("ConfigDataReaderWithConvertRowsSelectOptions");
     rowWindow_.reset();
-    if (RowsSelectOptions == nullptr || LowerCase(RowsSelectOptions->LoadRowsType) != "part") return;
+    if (!Plan.Rows.Part) return;
     // The skip is checked once the reader is open and knows its rows.
-    rowWindow_ = std::make_unique<TPartRowDataReader>(*DataReader, RowsSelectOptions->SkipRows + 1,
-                                                      RowsSelectOptions->LoadRows);
+    rowWindow_ = std::make_unique<TPartRowDataReader>(*DataReader, Plan.Rows.SkipRows + 1, Plan.Rows.LoadRows);
     DataReader = rowWindow_.get();
 }
 
 void TConvertItem::CheckSkip(std::int64_t total) const {
-    std::int64_t skip = RowsSelectOptions->SkipRows;
+    std::int64_t skip = Plan.Rows.SkipRows;
     if (total > 0 && total < skip + 1) {
         throw EStilbrook("Error: Skip rows (" + std::to_string(skip) + ") >= Total rows (" +
                          std::to_string(total) + ")");
@@ -127,8 +114,7 @@ void TConvertItem::DoAfterDataReaderOpen() {
     std::snprintf(message, sizeof message,
                   "ReadColumnCount: %d > WriteColumnCount: %lld, "
                   "SourceOptions.SelectedColumnCount: %zu, SourceOptions.OriginColumnCount: %zu. ",
-                  readCount, writeCount, SourceOptions->SelectedIndexes.size(),
-                  SourceOptions->AllColumns.size());
+                  readCount, writeCount, Plan.Source->SelectedColumnCount(), Plan.Source->OriginColumnCount());
     throw EStilbrook(message);
 }
 

@@ -1,34 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+
+#include "engine/ConvertPlan.h"
 
 namespace stilbrook {
 
 class TBadFileCreator;
-class TConvertMiscOptions;
-class TConvertRowsSelectOptions;
-class TConvertTypeOptions;
 class TDataReader;
 class TDataWriter;
-class TDestOptions;
 class TPartRowDataReader;
-class TSourceOptions;
 
-/// The item of a session being converted: the options the session configured
-/// for it and, once prepared, its reader (possibly windowed), its writer and
-/// its rejected-rows file. One object per session, reused for every item; it
-/// owns only the row window and the rejected-rows file.
+/// The item of a run being converted: the plan the run configured for it
+/// and, once prepared, its reader (possibly windowed), its writer and its
+/// rejected-rows file. One object per run, reused for every item; it owns
+/// only the row window and the rejected-rows file.
 class TConvertItem {
 public:
     TConvertItem();
     ~TConvertItem();
 
-    TConvertTypeOptions* TypeOptions = nullptr;
-    TSourceOptions* SourceOptions = nullptr;
-    TDestOptions* DestOptions = nullptr;
-    TConvertRowsSelectOptions* RowsSelectOptions = nullptr;
-    TConvertMiscOptions* MiscOptions = nullptr;
-    bool MultiItem = false;
+    /// Filled by the run before each item.
+    TConvertPlan Plan;
     TDataReader* DataReader = nullptr;
     TDataWriter* DataWriter = nullptr;
 

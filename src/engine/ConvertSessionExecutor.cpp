@@ -9,30 +9,29 @@
 #include "base/GuiRun.h"
 #include "base/Outputer.h"
 #include "engine/BatchOutputer.h"
+#include "engine/ConvertItem.h"
 #include "engine/ConvertOutputer.h"
+#include "engine/ConvertRun.h"
 #include "engine/DataWriter.h"
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
 #include "platform/UserFolders.h"
-#include "session/ConvertSession.h"
-#include "session/ConvertTypeOptions.h"
-#include "session/DestOptions.h"
-#include "session/DestSetOptions.h"
 
 namespace stilbrook {
 
-std::string TConvertSessionExecutor::ItemNoun(const std::string& convertType) {
-    std::string source = convertType.substr(0, convertType.find("To"));
-    if (source == "TableSet") return "tables";
-    if (source == "MongoCollectionSet") return "files";
-    return "collections";
-}
+TConvertSessionExecutor::TConvertSessionExecutor() : item_(std::make_unique<TConvertItem>()) {}
 
-void TConvertSessionExecutor::SetSession(TConvertSession* session) {
-    TSessionExecutor::SetSession(session);
-    converter_.SetConvertItem(session ? &session->ConvertItem() : nullptr);
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetConvertRun(TConvertRun* run) {
+    // The item keeps its run's writer from one run to the next (a run that
+    // configures no item still ends that writer's run); another run starts
+    // with an item of its own.
+    if (run != ConvertRun()) item_ = std::make_unique<TConvertItem>();
+    TSessionExecutor::SetConvertRun(run);
+    converter_.SetConvertItem(run ? item_.get() : nullptr);
     converter_.SetPump([this] { AfterRow(); });
 }
 
@@ -61,7 +60,7 @@ bool TConvertSessionExecutor::Execute() {
     if (IsGuiRun()) DumpSessionForDiagnosis();
     bool result = false;
     try {
-        itemCount_ = Session()->GetItemCount();
+        itemCount_ = ConvertRun()->GetItemCount();
         // A set of tables that chose none would end as a run that copied
         // everything it was asked to: nothing.
         if (itemCount_ == 0) throw EStilbrook("the session names no source table");
@@ -87,15 +86,15 @@ bool TConvertSessionExecutor::Execute() {
 }
 
 void TConvertSessionExecutor::DumpSessionForDiagnosis() {
-    TConvertSession& session = *Session();
-    std::string path = ProductDataFolder("Stilbrook") + "recent." + session.FileExtension();
+    TConvertRun& run = *ConvertRun();
+    std::string path = ProductDataFolder("Stilbrook") + "recent." + run.DiagnosisFileExtension();
     TLogger& log = TLog::GetLogger();
     if (!std::ofstream(path, std::ios::trunc)) {
         log.Debug("Cannot create template session file \"" + path + "\": cannot write the file");
         return;
     }
     try {
-        session.SaveModels(path);
+        run.SaveForDiagnosis(path);
         std::ifstream in(path, std::ios::binary);
         log.Debug(std::string(std::istreambuf_iterator<char>(in), {}));
     } catch (const std::exception& error) {
@@ -115,7 +114,7 @@ void TConvertSessionExecutor::Report(const std::string& text) {
 }
 
 void TConvertSessionExecutor::Convert() {
-    std::string noun = ItemNoun(Session()->ConvertTypeOptions().ConvertType);
+    std::string noun = ConvertRun()->ItemNoun();
     totalRecords_ = 0;
     failed_.clear();
     succeeded_.clear();
@@ -147,13 +146,13 @@ void TConvertSessionExecutor::Convert() {
     if (itemCount_ > 1) ReportSummary(noun, reached);
     ReportUnverified(noun);
     if (batchOutputer_) batchOutputer_->SetTotalRecords(totalRecords_);
-    Session()->SetSucceededItems(succeeded_);
+    ConvertRun()->SetSucceededItems(succeeded_);
 }
 
 bool TConvertSessionExecutor::ConfigItem(int index, std::string& itemName) {
     try {
-        Session()->ConfigOne(index);
-        itemName = Session()->GetSourceItemName();
+        ConvertRun()->ConfigItem(index, item_->Plan);
+        itemName = ConvertRun()->GetSourceItemName();
         return true;
     } catch (const std::exception& error) {
         ReportFailure(error, "ConvertSession.ConfigOne(" + std::to_string(index) + ")");
@@ -166,7 +165,7 @@ bool TConvertSessionExecutor::ConfigItem(int index, std::string& itemName) {
 }
 
 void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName) {
-    if (Session()->CanConvertCurrentItem()) {
+    if (ConvertRun()->CanConvertCurrentItem()) {
         try {
             converter_.Execute();
         } catch (const std::exception& error) {
@@ -189,7 +188,7 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
         }
     }
     try {
-        Session()->AfterConvertOne(index);
+        ConvertRun()->AfterConvertOne(index);
     } catch (const std::exception& error) {
         TLog::GetLogger().Debug("ConvertSession.AfterConvertOne(" + std::to_string(index) +
                                 "): " + error.what());
@@ -213,19 +212,17 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
 }
 
 TDataWriter* TConvertSessionExecutor::Writer() {
-    return Session() != nullptr ? Session()->ConvertItem().DataWriter : nullptr;
+    return ConvertRun() != nullptr ? item_->DataWriter : nullptr;
 }
 
-bool TConvertSessionExecutor::OneTargetRun() const {
-    return Session()->DestSet().DestOptions().InNTo1Run;
-}
+bool TConvertSessionExecutor::OneTargetRun() const { return item_->Plan.OneTargetRun; }
 
 bool TConvertSessionExecutor::SettleTarget() {
     TDataWriter* writer = Writer();
     if (writer == nullptr) return true;
     // The tables of an N-to-1 run fill one collection: it is settled after
     // the last of them, and a table that failed anywhere fails it.
-    if (OneTargetRun() && !Session()->DestSet().DestOptions().IsLastItem) return true;
+    if (OneTargetRun() && !item_->Plan.LastItem) return true;
     if (targetFailed_) writer->FailTarget();
     targetFailed_ = false;
     try {
@@ -265,7 +262,7 @@ bool TConvertSessionExecutor::Verify(const std::string& itemName) {
 }
 
 bool TConvertSessionExecutor::VerifyTargetCount(const std::string& itemName) {
-    TDataWriter* writer = Session()->ConvertItem().DataWriter;
+    TDataWriter* writer = item_->DataWriter;
     std::int64_t expected = writer != nullptr ? writer->GetWrittenSinceEmptied() : -1;
     if (expected < 0) return true;  // appended: what was there before is not known
     std::string line;
@@ -322,10 +319,10 @@ void TConvertSessionExecutor::ReportFailure(const std::exception& error, const s
 void TConvertSessionExecutor::PassItemStatus(const std::string& status) {
     if (!batchOutputer_) return;
     try {
-        batchOutputer_->SetSourceName(Session()->GetSourceItemName());
+        batchOutputer_->SetSourceName(ConvertRun()->GetSourceItemName());
         batchOutputer_->SetItemStatus(status);
         if (status != "Failed") batchOutputer_->SetItemRows(converter_.Status().Converted);
-        batchOutputer_->SetDestName(Session()->GetDestItemName());
+        batchOutputer_->SetDestName(ConvertRun()->GetDestItemName());
     } catch (const std::exception& error) {
         TLog::GetLogger().Debug(std::string("Batch outputer: ") + error.what());
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,14 +14,19 @@
 namespace stilbrook {
 
 class TBatchOutputer;
+class TConvertItem;
 class TConvertOutputer;
 class TDataWriter;
 
-/// Runs the items of a conversion session in order through the row loop and
-/// reports each item's result and a summary of the run.
+/// Runs the items of a conversion in order through the row loop and reports
+/// each item's result and a summary of the run.
 class TConvertSessionExecutor : public TSessionExecutor {
 public:
-    void SetSession(TConvertSession* session) override;
+    TConvertSessionExecutor();
+    ~TConvertSessionExecutor() override;
+
+    /// A run other than the current one gets an item of its own.
+    void SetConvertRun(TConvertRun* run) override;
     bool Execute() override;
     void Stop() override;
     /// The item loop.
@@ -60,9 +66,6 @@ public:
     /// and rejected.
     const std::vector<std::string>& UnverifiedItems() const { return unverified_; }
 
-    /// The noun for the items of a session kind ("tables", "files", "collections").
-    static std::string ItemNoun(const std::string& convertType);
-
 private:
     void Report(const std::string& text);
     void ReportFailure(const std::exception& error, const std::string& place);
@@ -72,7 +75,7 @@ private:
     void ReportSummary(const std::string& noun, int reached);
     /// The writer of the item configured last; null before the first.
     TDataWriter* Writer();
-    /// Whether every item of the session fills one collection.
+    /// Whether every item of the run fills one collection.
     bool OneTargetRun() const;
     /// Settles the item's target after its last item; false (the failure
     /// reported) when the target refused.
@@ -99,6 +102,8 @@ private:
     bool lastRunStopped_ = false;
     int itemCount_ = 0;
     std::int64_t totalRecords_ = 0;
+    /// The item the run configures; made anew when another run is set.
+    std::unique_ptr<TConvertItem> item_;
     TGridDataConverter converter_;
     TConvertOutputer* convertOutputer_ = nullptr;
     TBatchOutputer* batchOutputer_ = nullptr;

@@ -10,8 +10,6 @@
 
 namespace stilbrook {
 
-class TTableStruct;
-
 /// The target end of a conversion: receives each row as text values by
 /// column index and stores it, a NULL by `SetNull` and every other value,
 /// the empty text included, by `SetValue`. The writer alone decides the
@@ -51,10 +49,6 @@ public:
     virtual std::int64_t GetBatchErrorCount() const { return 0; }
     virtual void FlushBatch() {}
     virtual std::string GetDescription() const { return {}; }
-    virtual bool NeedInitBySourceTableStruct() const { return true; }
-    virtual void InitBySourceTableStruct(const TTableStruct& tableStruct) {}
-    virtual bool NeedReadSourceSample() const { return false; }
-    virtual void ReadSourceSample(const std::vector<std::vector<std::string>>& sampleRows) {}
     /// Rows the target has acknowledged since the writer was created (not
     /// merely sent): the row loop checks every item against it.
     virtual std::int64_t GetWrittenCount() const { return 0; }

@@ -9,8 +9,6 @@
 #include "log/Logger.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
-#include "session/ConvertMiscOptions.h"
-#include "session/DestOptions.h"
 
 namespace stilbrook {
 
@@ -66,8 +64,7 @@ void TGridDataConverter::Init() {
     TraceInit("BadFileCreator");
     badFile_ = &item_->BadFileCreator();
     badFile_->StartCreate();
-    ErrorsToAllow = item_->MiscOptions ? item_->MiscOptions->ErrorsToAllow
-                                       : TConvertMiscOptions::kDefaultErrorsToAllow;
+    ErrorsToAllow = item_->Plan.ErrorsToAllow;
     Status().SourceText = reader_->GetDescription();
     Status().DestText = writer_->GetDescription();
     DebugOnRecordLevel = true;
@@ -94,7 +91,7 @@ void TGridDataConverter::HandOverColumnKinds() {
 }
 
 bool TGridDataConverter::RunsWriterEnd() const {
-    return !item_->DestOptions->InNTo1Run || item_->DestOptions->IsLastItem;
+    return !item_->Plan.OneTargetRun || item_->Plan.LastItem;
 }
 
 void TGridDataConverter::StartConvert() {

@@ -15,7 +15,7 @@ class TBadFileCreator;
 class TConvertItem;
 class TDataReader;
 
-/// The row loop over the prepared reader and writer of a session's item:
+/// The row loop over the prepared reader and writer of a run's item:
 /// each row's values go column by column from the reader to the writer; rows
 /// the writer refuses are counted, reported and written to the rejected-rows
 /// file. A source that cannot be read, a target that cannot be reached or a
@@ -31,7 +31,7 @@ class TDataReader;
 /// same row.
 class TGridDataConverter : public TIterativeConverter {
 public:
-    /// The session's item (not owned).
+    /// The run's item (not owned).
     void SetConvertItem(TConvertItem* item) { item_ = item; }
     /// Before the first item of a run.
     void BeginRun();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/ConvertPlan.h"
 #include "session/DataConvertModel.h"
 
 namespace stilbrook {
@@ -10,7 +11,7 @@ namespace stilbrook {
 /// How many failed rows an item tolerates, and where the run report goes.
 class TConvertMiscOptions : public TDataConvertModel {
 public:
-    static constexpr std::int64_t kDefaultErrorsToAllow = 50;
+    static constexpr std::int64_t kDefaultErrorsToAllow = TConvertPlan::kDefaultErrorsToAllow;
 
     std::int64_t ErrorsToAllow = 0;
     std::string LogFile;

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
+#include "engine/ConvertPlan.h"
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "platform/IniFile.h"
 #include "platform/MyIniFile.h"
+#include "platform/TextUtil.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "session/ConvertSessionObjectFactory.h"
@@ -96,12 +98,31 @@ void TConvertSession::ConfigOne(int index) {
     sourceSet_->SourceOptions().SetTargetName(destSet_->DestOptions().GetItemName());
     TLogger& log = TLog::GetLogger();
     for (TDataConvertModel* model : models_) log.Debug(model->GetDescription());
-    convertItem_.MultiItem = GetItemCount() > 1;
-    convertItem_.TypeOptions = convertTypeOptions_.get();
-    convertItem_.SourceOptions = &sourceSet_->SourceOptions();
-    convertItem_.DestOptions = &destSet_->DestOptions();
-    convertItem_.RowsSelectOptions = rowsSelect_.get();
-    convertItem_.MiscOptions = misc_.get();
+}
+
+void TConvertSession::ConfigItem(int index, TConvertPlan& plan) {
+    try {
+        ConfigOne(index);
+    } catch (...) {
+        // The item map places the item in a one-target run before anything
+        // that can fail: the executor settles that target by it all the same.
+        PlaceInTargetRun(plan);
+        throw;
+    }
+    plan.Source = &sourceSet_->SourceOptions();
+    plan.Target = &destSet_->DestOptions();
+    plan.Rows.Part = LowerCase(rowsSelect_->LoadRowsType) == "part";
+    plan.Rows.SkipRows = rowsSelect_->SkipRows;
+    plan.Rows.LoadRows = rowsSelect_->LoadRows;
+    plan.ErrorsToAllow = misc_->ErrorsToAllow;
+    PlaceInTargetRun(plan);
+}
+
+void TConvertSession::PlaceInTargetRun(TConvertPlan& plan) const {
+    const TDestOptions& dest = destSet_->DestOptions();
+    plan.OneTargetRun = dest.InNTo1Run;
+    plan.FirstItem = dest.IsFirstItem;
+    plan.LastItem = dest.IsLastItem;
 }
 
 void TConvertSession::AfterConvertOne(int index) { itemMap_->AfterConvertOne(index); }
@@ -116,6 +137,14 @@ std::string TConvertSession::GetSourceItemName() const {
 
 std::string TConvertSession::GetDestItemName() const {
     return destSet_->DestOptions().GetItemName();
+}
+
+std::string TConvertSession::ItemNoun() const {
+    const std::string& type = convertTypeOptions_->ConvertType;
+    std::string source = type.substr(0, type.find("To"));
+    if (source == "TableSet") return "tables";
+    if (source == "MongoCollectionSet") return "files";
+    return "collections";
 }
 
 }  // namespace stilbrook

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ConvertItem.h"
+#include "engine/ConvertRun.h"
 #include "session/TaskSession.h"
 
 namespace stilbrook {
@@ -20,8 +20,9 @@ class TSourceSetOptions;
 
 /// A conversion session: six option models in fixed order (convert type,
 /// source set, destination set, item map, rows select, misc) that save, load,
-/// compare and describe themselves in that order, and the item being run.
-class TConvertSession : public TTaskSession {
+/// compare and describe themselves in that order. It is the run the engine
+/// executes, each item configured into a plan of the models it set up.
+class TConvertSession : public TTaskSession, public TConvertRun {
 public:
     /// Only the session object factory creates sessions.
     TConvertSession(TConvertSessionObjectFactory& factory, const TConvertTypeOptions& typeOptions,
@@ -41,16 +42,25 @@ public:
     /// The description and what the run does to the destination's documents.
     std::string GetSummary() const;
 
-    int GetItemCount() const;
-    /// Configures item `index` and fills the convert item for the engine.
+    int GetItemCount() const override;
+    /// Configures item `index` through the item map.
     void ConfigOne(int index);
-    void AfterConvertOne(int index);
-    bool CanConvertCurrentItem() const;
-    std::string GetSourceItemName() const;
-    std::string GetDestItemName() const;
+    /// Configures item `index` and fills the plan with its source, its
+    /// destination, the rows selection and the error allowance.
+    void ConfigItem(int index, TConvertPlan& plan) override;
+    void AfterConvertOne(int index) override;
+    bool CanConvertCurrentItem() const override;
+    std::string GetSourceItemName() const override;
+    std::string GetDestItemName() const override;
     /// The items the last run converted without failure, set by the executor.
-    void SetSucceededItems(const std::vector<std::string>& items) { succeededItems_ = items; }
+    void SetSucceededItems(const std::vector<std::string>& items) override { succeededItems_ = items; }
     const std::vector<std::string>& SucceededItems() const { return succeededItems_; }
+    /// "tables" for a set of tables, "files" for a set of collections,
+    /// else "collections".
+    std::string ItemNoun() const override;
+    std::string DiagnosisFileExtension() const override { return FileExtension(); }
+    /// The session file's models as they are now.
+    void SaveForDiagnosis(const std::string& path) override { SaveModels(path); }
 
     TConvertTypeOptions& ConvertTypeOptions() const { return *convertTypeOptions_; }
     TSourceSetOptions& SourceSet() const { return *sourceSet_; }
@@ -59,9 +69,11 @@ public:
     TConvertRowsSelectOptions& RowsSelect() const { return *rowsSelect_; }
     TConvertMiscOptions& Misc() const { return *misc_; }
     const std::vector<TDataConvertModel*>& Models() const { return models_; }
-    TConvertItem& ConvertItem() { return convertItem_; }
 
 private:
+    /// The item's place in a one-target run, as the item map set it.
+    void PlaceInTargetRun(TConvertPlan& plan) const;
+
     TConvertSessionObjectFactory& factory_;
     std::unique_ptr<TConvertTypeOptions> convertTypeOptions_;
     std::unique_ptr<TSourceSetOptions> sourceSet_;
@@ -71,7 +83,6 @@ private:
     std::unique_ptr<TConvertMiscOptions> misc_;
     /// The six models above, in save/load order.
     std::vector<TDataConvertModel*> models_;
-    TConvertItem convertItem_;
     std::vector<std::string> succeededItems_;
 };
 

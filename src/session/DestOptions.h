@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ItemTarget.h"
 #include "parsing/DateFormatMatcher.h"
 #include "session/DataConvertModel.h"
 
@@ -22,8 +23,8 @@ struct TDestItemInfo {
 
 /// The common part of one destination item: the field names by column, their
 /// layouts, NULLIF texts and key flags, the writer, and the flags the item
-/// map sets before each item of a run.
-class TDestOptions : public TDataConvertModel {
+/// map sets before each item of a run. It is the item's target the engine runs.
+class TDestOptions : public TDataConvertModel, public TItemTarget {
 public:
     TDestOptions();
     ~TDestOptions() override;
@@ -39,14 +40,18 @@ public:
 
     /// Compares field names, layouts and NULLIF texts.
     bool Equals(const TDataConvertModel& other) const override;
+    /// The model's description, which is also the item target's.
+    std::string GetDescription() const override { return TDataConvertModel::GetDescription(); }
 
     virtual void CreateWriter() = 0;
     virtual void FreeWriter();
     /// Hands the item's settings to the writer before the item runs.
     virtual void PrepareWriter() = 0;
-    virtual bool CanMapFields() const { return false; }
+    bool CanMapFields() const override { return false; }
     /// For the second and later items of an N-to-1 run: the new field names.
     virtual void RefreshAfterNTo1First(const std::vector<std::string>& fieldNames) = 0;
+    /// The writer takes the field names the item map gave this item.
+    void RefreshAfterFirstItem() override { RefreshAfterNTo1First(FieldNames); }
     virtual bool CanConvertItem() const { return true; }
     virtual std::string GetItemName() const = 0;
     /// As TDestSetOptions::LoadSummary, for this one destination.
@@ -57,9 +62,9 @@ public:
     /// Forgets names, layouts, NULLIF texts and key flags.
     void ClearFields();
     /// Before each item of a run: refresh, then prepare the writer.
-    void PrepareConvert();
+    void PrepareConvert() override;
 
-    TDataWriter& DataWriter() const;
+    TDataWriter& DataWriter() const override;
     const TDateFormatMatcher& DateMatcher() const { return dateMatcher_; }
 
 protected:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ItemSource.h"
 #include "engine/PartColumnDataReaderAdapter.h"
 #include "engine/TableStruct.h"
 #include "session/DataConvertModel.h"
@@ -14,8 +15,9 @@ class TDataReader;
 
 /// The common part of one source item: which columns are taken and in which
 /// order, a sample of the source for the wizard, the reader and the table
-/// structure. Column choices are kept both as positions and as names.
-class TSourceOptions : public TDataConvertModel {
+/// structure. Column choices are kept both as positions and as names. It is
+/// the item's source the engine runs.
+class TSourceOptions : public TDataConvertModel, public TItemSource {
 public:
     TSourceOptions();
     ~TSourceOptions() override;
@@ -40,7 +42,7 @@ public:
     virtual std::unique_ptr<TTableStruct> CreateTableStruct() const;
     /// The reader as the engine should see it: the reader itself when every
     /// column is taken in natural order, else a column window over it.
-    virtual TDataReader& DataReader();
+    TDataReader& DataReader() override;
     virtual void CreateReader() = 0;
     virtual void PrepareReader() = 0;
     virtual void PrepareSampleReader() { PrepareReader(); }
@@ -64,7 +66,9 @@ public:
 
     /// Before each item of a run: sample, check and complete the selection,
     /// fill the table structure and prepare the reader.
-    void PrepareConvert();
+    void PrepareConvert() override;
+    std::size_t SelectedColumnCount() const override { return SelectedIndexes.size(); }
+    std::size_t OriginColumnCount() const override { return AllColumns.size(); }
     /// Selects every column in natural order.
     void SelectAllColumns();
     /// Takes `names` as the selection, finding each by name among the

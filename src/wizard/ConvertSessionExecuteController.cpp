@@ -5,7 +5,6 @@
 #include "engine/RateText.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertSession.h"
-#include "session/ConvertTypeOptions.h"
 #include "sqlserver/DBConnection.h"
 #include "sqlserver/DBGlobalStore.h"
 #include "sqlserver/DBObjectFactory.h"
@@ -35,7 +34,7 @@ void TConvertSessionExecuteController::CreateView() {
 
 void TConvertSessionExecuteController::SetSession(TConvertSession* session) {
     session_ = session;
-    executor_.SetSession(session);
+    executor_.SetConvertRun(session);
 }
 
 bool TConvertSessionExecuteController::Run() {
@@ -68,7 +67,7 @@ std::string TConvertSessionExecuteController::EndText(bool ran, double milliseco
                        ElapsedText(milliseconds, true) + ", " + RateText(rows, milliseconds) + ".";
     if (failed > 0 && executor_.ItemCount() > 1) {
         text += "    " + std::to_string(failed) + " of " + std::to_string(executor_.ItemCount()) + " " +
-                TConvertSessionExecutor::ItemNoun(session_->ConvertTypeOptions().ConvertType) + " failed.";
+                session_->ItemNoun() + " failed.";
     }
     if (!outputer_.EndMessage().empty()) text += "    " + outputer_.EndMessage();
     return text;

@@ -352,11 +352,5 @@ TEST_F(ConvertSessionExecutorTest, OnlyAFaultOfTheProgramAsksForAReportWithTheRu
     TLog::GetLogger().RemoveAppender(&errorLog);
 }
 
-TEST(ItemNounTest, NounComesFromTheSourceType) {
-    EXPECT_EQ(TConvertSessionExecutor::ItemNoun("TableSetToMongoCollectionSet"), "tables");
-    EXPECT_EQ(TConvertSessionExecutor::ItemNoun("TableToMongoCollection"), "collections");
-    EXPECT_EQ(TConvertSessionExecutor::ItemNoun("MongoCollectionSetToTableSet"), "files");
-}
-
 }  // namespace
 }  // namespace stilbrook

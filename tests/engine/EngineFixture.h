@@ -64,7 +64,7 @@ protected:
     }
 
     bool Run(TConvertSession& session) {
-        executor_.SetSession(&session);
+        executor_.SetConvertRun(&session);
         executor_.SetConvertOutputer(&outputer_);
         return executor_.Execute();
     }

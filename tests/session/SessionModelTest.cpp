@@ -1,7 +1,10 @@
 #include "support/SessionFixture.h"
+#include "engine/ConvertPlan.h"
 #include "engine/DataReader.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
+#include "session/ConvertMiscOptions.h"
+#include "session/ConvertRowsSelectOptions.h"
 #include "session/ConvertSession.h"
 #include "session/ConvertTypeOptions.h"
 #include "session/DestOptions.h"
@@ -169,20 +172,43 @@ TEST_F(SessionModelTest, SelectionBeyondTheSampledColumnsIsDropped) {
     EXPECT_EQ(source.SelectedIndexes, (std::vector<std::string>{"0", "1"}));
 }
 
-TEST_F(SessionModelTest, ConfigOneHandsTheEngineTheItemsOptions) {
+TEST_F(SessionModelTest, ConfigItemHandsTheEngineThePlanOfTheItem) {
     auto session = NewSession("TableToMongoCollection");
     auto& source = TableSource(*session);
     source.SetSchema("dbo");
     source.SetItemName("customers");
-    session->ConfigOne(0);
-    TConvertItem& item = session->ConvertItem();
-    EXPECT_FALSE(item.MultiItem);
-    EXPECT_EQ(item.SourceOptions, &source);
-    EXPECT_EQ(item.DestOptions, &session->DestSet().DestOptions());
-    EXPECT_EQ(item.TypeOptions, &session->ConvertTypeOptions());
-    EXPECT_EQ(item.MiscOptions, &session->Misc());
+    session->RowsSelect().LoadRowsType = "part";
+    session->RowsSelect().SkipRows = 2;
+    session->RowsSelect().LoadRows = 5;
+    session->Misc().ErrorsToAllow = 7;
+    TConvertPlan plan;
+    session->ConfigItem(0, plan);
+    EXPECT_EQ(plan.Source, &source);
+    EXPECT_EQ(plan.Target, &session->DestSet().DestOptions());
+    EXPECT_TRUE(plan.Rows.Part);
+    EXPECT_EQ(plan.Rows.SkipRows, 2);
+    EXPECT_EQ(plan.Rows.LoadRows, 5);
+    EXPECT_EQ(plan.ErrorsToAllow, 7);
+    EXPECT_FALSE(plan.OneTargetRun);
     EXPECT_TRUE(session->CanConvertCurrentItem());
     EXPECT_EQ(session->GetSourceItemName(), "customers");
+
+    session->RowsSelect().LoadRowsType = "All";
+    session->ConfigItem(0, plan);
+    EXPECT_FALSE(plan.Rows.Part);
+}
+
+TEST_F(SessionModelTest, ItemNounComesFromTheSourceType) {
+    auto session = NewSession("TableToMongoCollection");
+    const std::pair<const char*, const char*> cases[] = {
+        {"TableSetToMongoCollectionSet", "tables"},
+        {"TableToMongoCollection", "collections"},
+        {"MongoCollectionSetToTableSet", "files"},
+    };
+    for (const auto& [convertType, noun] : cases) {
+        session->ConvertTypeOptions().ConvertType = convertType;
+        EXPECT_EQ(session->ItemNoun(), noun) << convertType;
+    }
 }
 
 TEST_F(SessionModelTest, DestinationPassesItsSettingsToTheWriter) {
@@ -216,7 +242,6 @@ TEST_F(SessionModelTest, NToNMapCountsOnlySelectedItemsAndSkipsTheOthers) {
     auto& dest = CollectionDest(*session);
     EXPECT_EQ(dest.Collection, "Order Details");
     EXPECT_TRUE(dest.InNToNRun);
-    EXPECT_TRUE(session->ConvertItem().MultiItem);
     EXPECT_EQ(dest.FieldNames, (std::vector<std::string>{"order", "product"}));
 
     try {
@@ -294,6 +319,25 @@ TEST_F(SessionModelTest, NTo1ItemsTellTheDestinationWhetherFirstOrLast) {
     }
     EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, false}, {false, true}}));
     EXPECT_EQ(TableSource(*session).Table(), "q3");
+}
+
+TEST_F(SessionModelTest, AnNTo1ItemThatCannotBeConfiguredStillTellsThePlanItsPlace) {
+    database_.AddTable("dbo", "q1", {"id", "amount", "rep"});
+    database_.AddTable("dbo", "lacking", {"id", "rep"});
+    auto session = NewSession("TableSetToMongoCollection");
+    ChooseTables(*session, {"q1", "lacking"});
+    TConvertPlan first;
+    session->ConfigItem(0, first);
+    EXPECT_TRUE(first.OneTargetRun);
+    EXPECT_TRUE(first.FirstItem);
+    EXPECT_FALSE(first.LastItem);
+
+    TConvertPlan last;
+    EXPECT_THROW(session->ConfigItem(1, last), EStilbrook);
+    EXPECT_TRUE(last.OneTargetRun);
+    EXPECT_FALSE(last.FirstItem);
+    EXPECT_TRUE(last.LastItem);
+    EXPECT_EQ(last.Source, nullptr) << "the item has no source to run";
 }
 
 TEST_F(SessionModelTest, NTo1TablesTakeTheFirstTablesFieldMapByColumnName) {
