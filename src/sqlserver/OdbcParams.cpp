@@ -1,6 +1,7 @@
 #include "sqlserver/OdbcParams.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/Utf16.h"
 
@@ -11,6 +12,24 @@ namespace {
 // Longer values go as nvarchar(max) and varbinary(max).
 constexpr SQLULEN kMaxWideChars = 4000;
 constexpr SQLULEN kMaxBytes = 8000;
+
+// FreeTDS counts the days of an earlier date wrong (a day or more off, the
+// first of 0001 refused): those go as ISO 8601 text, which the server
+// converts exactly.
+constexpr int kFirstYearCountedRight = 1601;
+
+std::string IsoText(const TQueryParam& param) {
+    const TQueryTimestamp& t = param.AsTimestamp();
+    char text[64];
+    if (param.GetType() == TQueryParam::Type::Date) {
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.Year, t.Month, t.Day);
+        return text;
+    }
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%09u", t.Year, t.Month, t.Day, t.Hour, t.Minute,
+                  t.Second, static_cast<unsigned>(t.Nanoseconds));
+    // The seven digits a datetime2 holds.
+    return std::string(text).substr(0, 27);
+}
 
 SQLUINTEGER BigEndian(const std::string& bytes, std::size_t at, std::size_t count) {
     SQLUINTEGER value = 0;
@@ -31,6 +50,10 @@ void TOdbcParams::Bind(const TOdbcHandle& statement, const std::vector<TQueryPar
 void TOdbcParams::BindOne(const TOdbcHandle& statement, SQLUSMALLINT number, const TQueryParam& param,
                           TBuffer& buffer) {
     using Type = TQueryParam::Type;
+    const bool dated = param.GetType() == Type::Timestamp || param.GetType() == Type::Date;
+    if (dated && !param.IsNull() && param.AsTimestamp().Year < kFirstYearCountedRight) {
+        return BindOne(statement, number, TQueryParam::Text(IsoText(param)), buffer);
+    }
     const bool null = param.IsNull();
     buffer.Indicator = null ? SQL_NULL_DATA : 0;
     SQLSMALLINT cType = SQL_C_WCHAR;

@@ -26,7 +26,8 @@ struct TQueryTimestamp {
 /// Text goes as UTF-16 (nvarchar), binary values as bytes (varbinary),
 /// integers as bigint, numbers as float, a timestamp with its whole
 /// fraction (datetime2(7) on the wire: FreeTDS sends every timestamp so),
-/// a date as date, a GUID as uniqueidentifier. A NULL keeps the type it
+/// a date as date (those before 1601 as ISO 8601 text: FreeTDS counts
+/// their days wrong), a GUID as uniqueidentifier. A NULL keeps the type it
 /// stands for: SQL Server converts no nvarchar, not even a NULL one, to
 /// varbinary.
 class TQueryParam {

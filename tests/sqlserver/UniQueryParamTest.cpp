@@ -117,6 +117,28 @@ TEST_F(UniQueryParamTest, ATimestampKeepsItsDigitsBelowTheMillisecond) {
     EXPECT_EQ(query.FullerText(0), "2024-02-29T13:14:15.1234567");
 }
 
+TEST_F(UniQueryParamTest, DatesBeforeTheYear1601KeepTheirDay) {
+    // FreeTDS counts the days of earlier dates wrong; they go as text.
+    Run("create table Early (n int, at datetime2(7), day date)");
+    const std::vector<TQueryTimestamp> stamps = {
+        {1, 1, 1, 0, 0, 0, 100}, {2, 3, 1, 12, 0, 0, 0}, {1600, 1, 1, 23, 59, 59, 999999900}, {1601, 1, 1}};
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
+        Execute("insert into Early values (?, ?, ?)", {TQueryParam::Integer(static_cast<std::int64_t>(i)),
+                                                       TQueryParam::Timestamp(stamps[i]), TQueryParam::Date(stamps[i])});
+    }
+    TUniQuery query(Db());
+    query.SQL = "select at, day from Early order by n";
+    std::vector<std::string> read;
+    for (query.Open(); !query.Eof(); query.Next()) {
+        std::string whole = query.FullerText(0);
+        read.push_back((whole.empty() ? std::string(query.AsText(0)) : whole) + " " + std::string(query.AsText(1)));
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"0001-01-01T00:00:00.0000001 0001-01-01T00:00:00",
+                                              "0002-03-01T12:00:00.000 0002-03-01T00:00:00",
+                                              "1600-01-01T23:59:59.9999999 1600-01-01T00:00:00",
+                                              "1601-01-01T00:00:00.000 1601-01-01T00:00:00"}));
+}
+
 TEST_F(UniQueryParamTest, OnlyDatetime2AndDatetimeoffsetBelowTheMillisecondHaveAFullerText) {
     Run("create table Times (id int, a datetime2(7), b datetimeoffset(7), c datetime2(3), d datetime, e time(7), "
         "f datetimeoffset(5))\nGO\n"
