@@ -73,11 +73,14 @@ protected:
     std::vector<TGridUpdateSql::TColumn> columns_;
 };
 
-/// Three keys the grid shows alike or nearly so: only the whole value tells them apart.
+/// Three keys of a type, the first ones the grid shows alike or nearly so:
+/// only the whole value tells them apart.
 struct KeyCase {
     const char* Name;
     const char* Type;
     std::vector<const char*> Keys;  // literals, in the key's order
+    /// How the key condition compares: a legacy datetime as a datetime.
+    const char* Compared = "?";
 };
 
 const std::vector<KeyCase> kKeyCases = {
@@ -88,6 +91,18 @@ const std::vector<KeyCase> kKeyCases = {
     {"varbinary", "varbinary(16)", {"0x00", "0x0000", "0xFF00"}},
     {"varbinary of a key's length", "varbinary(16)",
      {"0x000102030405060708090A0B0C0D0E0F", "0x000102030405060708090A0B0C0D0E", "0x0001020304050607"}},
+    {"datetime2(3)", "datetime2(3)",
+     {"'2024-02-29 13:14:15.125'", "'2024-02-29 13:14:15.126'", "'2024-02-29 13:14:15.000'"}},
+    {"datetime, in 1/300 s", "datetime",
+     {"'2024-02-29 13:14:15.003'", "'2024-02-29 13:14:15.007'", "'2024-02-29 13:14:15.010'"},
+     "CAST(? AS datetime)"},
+    {"date", "date", {"'0001-01-01'", "'1600-02-29'", "'2024-02-29'"}},
+    {"uniqueidentifier", "uniqueidentifier",
+     {"'6F9619FF-8B86-D011-B42D-00C04FC964FF'", "'6F9619FF-8B86-D011-B42D-00C04FC96400'",
+      "'00000000-0000-0000-0000-000000000000'"}},
+    {"nvarchar", "nvarchar(20)",
+     {"N'\xE6\x97\xA5\xE6\x9C\xAC'", "N'\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E'", "N'it''s'"}},
+    {"bigint", "bigint", {"-9223372036854775808", "0", "9223372036854775807"}},
     {"datetimeoffset(7)", "datetimeoffset(7)",
      {"'2024-02-29 13:14:15.1230000 +05:30'", "'2024-02-29 13:14:15.1234567 +05:30'",
       "'2024-02-29 13:14:15.1234568 +05:30'"}},
@@ -110,7 +125,7 @@ TEST_F(GridUpdateSqlServerTest, AnUpdateAndADeleteHitExactlyTheRowOfTheirKey) {
             TRow edited = rows[target];
             edited[1] = TResultRowStore::TCell{"40", false};
             TGridStatement update = sql.Update(rows[target], edited);
-            EXPECT_EQ(update.Sql, "UPDATE [dbo].[Keyed] SET [n] = ? WHERE [k] = ?");
+            EXPECT_EQ(update.Sql, std::string("UPDATE [dbo].[Keyed] SET [n] = ? WHERE [k] = ") + c.Compared);
             EXPECT_EQ(Apply(update), 1) << update.Shown;
             std::vector<std::string> want = {"1", "2", "3"};
             want[target] = "40";
