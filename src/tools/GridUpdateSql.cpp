@@ -251,11 +251,9 @@ TQueryParam TGridUpdateSql::Value(const TCell& cell, std::size_t index) const {
             if (SameText(text, "false") || text == "0") return TQueryParam::Integer(0);
             break;
         }
-        case TColumnKind::Decimal:
-            if (decimalSeparator_ != '.') return TQueryParam::Text(ReplaceAll(text, std::string(1, decimalSeparator_), "."));
-            break;
+        case TColumnKind::Decimal: return TQueryParam::Text(WithPoint(text));
         case TColumnKind::Float: {
-            std::string point = decimalSeparator_ != '.' ? ReplaceAll(text, std::string(1, decimalSeparator_), ".") : text;
+            std::string point = WithPoint(text);
             if (std::optional<double> value = ReadDouble(point, column.FieldType == "ftSingle")) {
                 return TQueryParam::Double(*value);
             }
@@ -263,7 +261,8 @@ TQueryParam TGridUpdateSql::Value(const TCell& cell, std::size_t index) const {
         }
         case TColumnKind::DateTime: {
             if (column.FieldType == "ftTimeStampOffset") {
-                if (std::optional<std::string> offset = OffsetText(text, column.Scale)) return TQueryParam::Text(*offset);
+                std::optional<std::string> offset = OffsetText(text, column.Scale);
+                if (offset) return TQueryParam::Text(std::move(*offset));
                 break;
             }
             std::string_view rest;
@@ -278,6 +277,11 @@ TQueryParam TGridUpdateSql::Value(const TCell& cell, std::size_t index) const {
         default: break;
     }
     return TQueryParam::Text(text);
+}
+
+std::string TGridUpdateSql::WithPoint(const std::string& number) const {
+    if (decimalSeparator_ == '.') return number;
+    return ReplaceAll(number, std::string(1, decimalSeparator_), ".");
 }
 
 void TGridUpdateSql::AddKeyCondition(TStatement& statement, const TRow& original) const {

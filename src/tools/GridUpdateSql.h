@@ -72,6 +72,8 @@ public:
     TQueryParam Value(const TCell& cell, std::size_t column) const;
 
 private:
+    /// A number written with the user's decimal separator, with the point.
+    std::string WithPoint(const std::string& number) const;
     void AddKeyCondition(TStatement& statement, const TRow& original) const;
 
     const TDBHelper& helper_;
