@@ -51,7 +51,8 @@ void AppendDate(std::string& out, int year, int month, int day) {
     AppendDigits(out, day, 2);
 }
 
-void AppendClock(std::string& out, int hour, int minute, int second, int milliseconds) {
+/// "Thh:mi:ss" and the first `digits` (1 to 9) of the nanoseconds.
+void AppendClockFraction(std::string& out, int hour, int minute, int second, long nanoseconds, int digits) {
     out += 'T';
     AppendDigits(out, hour, 2);
     out += ':';
@@ -59,8 +60,17 @@ void AppendClock(std::string& out, int hour, int minute, int second, int millise
     out += ':';
     AppendDigits(out, second, 2);
     out += '.';
-    AppendDigits(out, milliseconds, 3);
+    long scaled = nanoseconds;
+    for (int drop = digits; drop < 9; ++drop) scaled /= 10;
+    AppendDigits(out, static_cast<int>(scaled), digits);
 }
+
+void AppendClock(std::string& out, int hour, int minute, int second, int milliseconds) {
+    AppendClockFraction(out, hour, minute, second, milliseconds * 1000000L, 3);
+}
+
+constexpr int kMilliDigits = 3;
+constexpr int kMaxFractionDigits = 9;
 
 template <class Number>
 void AppendShortest(std::string& out, Number value, char decimalSeparator) {
@@ -111,6 +121,15 @@ void TOdbcColumn::Describe(const TOdbcHandle& statement, SQLUSMALLINT number) {
                                    &size_, &digits_, &nullable),
                     "SQLDescribeCol");
     name_ = reinterpret_cast<const char*>(name);
+    SQLCHAR typeName[128] = {0};
+    SQLSMALLINT typeNameLength = 0;
+    SQLLEN unused = 0;
+    if (TOdbcHandle::Succeeded(SQLColAttribute(statement.Get(), number, SQL_DESC_TYPE_NAME, typeName,
+                                               sizeof typeName, &typeNameLength, &unused))) {
+        serverType_ = reinterpret_cast<const char*>(typeName);
+    } else {
+        serverType_.clear();
+    }
     ChooseKind();
 }
 
@@ -270,7 +289,7 @@ void TOdbcColumn::AppendText(SQLULEN row, char decimalSeparator, std::string& ou
             return;
         }
         case Kind::Time: out += CellText(row); return;
-        case Kind::Offset: AppendOffsetText(CellText(row), out); return;
+        case Kind::Offset: AppendOffsetText(CellText(row), kMilliDigits, false, out); return;
         case Kind::Guid: {
             SQLGUID g;
             std::memcpy(&g, cell, sizeof g);
@@ -297,7 +316,7 @@ void TOdbcColumn::AppendNumberText(std::string_view text, char decimalSeparator,
     if (bare) out.insert(point, 1, '0');
 }
 
-void TOdbcColumn::AppendOffsetText(std::string_view text, std::string& out) const {
+bool TOdbcColumn::AppendOffsetText(std::string_view text, int fractionDigits, bool exact, std::string& out) const {
     // The driver's text is "y-mm-dd hh:mi:ss[.fffffff] +hh:mi" with the year unpadded.
     char copy[64];
     std::size_t length = std::min(text.size(), sizeof copy - 1);
@@ -305,27 +324,43 @@ void TOdbcColumn::AppendOffsetText(std::string_view text, std::string& out) cons
     copy[length] = '\0';
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, consumed = 0;
     if (std::sscanf(copy, "%d-%d-%d %d:%d:%d%n", &year, &month, &day, &hour, &minute, &second, &consumed) != 6) {
+        if (exact) return false;
         out += text;
-        return;
+        return true;
     }
     const char* rest = copy + consumed;
-    int milliseconds = 0;
+    long nanoseconds = 0;
     if (*rest == '.') {
-        int scale = 100;
+        long scale = 100000000;
         for (++rest; std::isdigit(static_cast<unsigned char>(*rest)); ++rest, scale /= 10) {
-            milliseconds += (*rest - '0') * scale;
+            nanoseconds += (*rest - '0') * scale;
         }
     }
+    if (exact && nanoseconds % 1000000 == 0) return false;
     while (*rest == ' ') ++rest;
     char sign = *rest == '-' ? '-' : '+';
     int offsetHour = 0, offsetMinute = 0;
     if (*rest == '+' || *rest == '-') std::sscanf(rest + 1, "%d:%d", &offsetHour, &offsetMinute);
     AppendDate(out, year, month, day);
-    AppendClock(out, hour, minute, second, milliseconds);
+    AppendClockFraction(out, hour, minute, second, nanoseconds, fractionDigits);
     out += sign;
     AppendDigits(out, offsetHour, 2);
     out += ':';
     AppendDigits(out, offsetMinute, 2);
+    return true;
+}
+
+bool TOdbcColumn::AppendFullerText(SQLULEN row, std::string& out) const {
+    if (digits_ <= kMilliDigits || IsNull(row)) return false;
+    const int digits = std::min<int>(digits_, kMaxFractionDigits);
+    if (kind_ == Kind::Offset) return AppendOffsetText(CellText(row), digits, true, out);
+    if (kind_ != Kind::Timestamp) return false;
+    SQL_TIMESTAMP_STRUCT t;
+    std::memcpy(&t, Cell(row), sizeof t);
+    if (t.fraction % 1000000 == 0) return false;
+    AppendDate(out, t.year, t.month, t.day);
+    AppendClockFraction(out, t.hour, t.minute, t.second, static_cast<long>(t.fraction), digits);
+    return true;
 }
 
 }  // namespace stilbrook

@@ -25,6 +25,10 @@ public:
     TColumnKind ColumnKind() const;
     /// The data-access field type name ("ftWideString", "ftInteger", ...).
     std::string FieldTypeName() const;
+    /// The server's name of the type ("datetime2", "int", ...), as the driver gives it.
+    const std::string& ServerType() const { return serverType_; }
+    /// Digits after the point (of decimals, and of the seconds of times).
+    int Scale() const { return digits_; }
     /// Large values (max types, text, image, xml, sql_variant) cannot be
     /// bound to a row array; they are read with SQLGetData in pieces.
     bool IsLong() const { return long_; }
@@ -43,6 +47,10 @@ public:
     /// Whether the current row's value is already its text, as read (a long
     /// text): `LongText` hands it out, so megabytes are not copied again.
     bool HasLongText() const { return long_ && kind_ == Kind::Text; }
+    /// Appends the text of cell `row` with its whole fraction where
+    /// `AppendText` stops at the millisecond and digits below it are set
+    /// (datetime2, datetimeoffset); false, appending nothing, otherwise.
+    bool AppendFullerText(SQLULEN row, std::string& out) const;
     std::string_view LongText() const { return longValue_; }
 
 private:
@@ -51,9 +59,12 @@ private:
     const char* Cell(SQLULEN row) const { return buffer_.data() + row * static_cast<SQLULEN>(width_); }
     std::string_view CellText(SQLULEN row) const;
     void AppendNumberText(std::string_view text, char decimalSeparator, std::string& out) const;
-    void AppendOffsetText(std::string_view text, std::string& out) const;
+    /// `fractionDigits` 3 gives milliseconds; more, when `exact`, only when
+    /// digits below the millisecond are set (false, appending nothing, else).
+    bool AppendOffsetText(std::string_view text, int fractionDigits, bool exact, std::string& out) const;
 
     std::string name_;
+    std::string serverType_;
     SQLSMALLINT sqlType_ = 0;
     SQLULEN size_ = 0;
     SQLSMALLINT digits_ = 0;

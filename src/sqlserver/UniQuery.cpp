@@ -9,6 +9,7 @@
 #include "platform/LocaleInfo.h"
 #include "platform/TextUtil.h"
 #include "sqlserver/OdbcColumn.h"
+#include "sqlserver/OdbcParams.h"
 #include "sqlserver/UniConnectionImpl.h"
 #include "sqlserver/UniError.h"
 
@@ -27,6 +28,8 @@ constexpr SQLLEN kRowArrayBudget = 64 * 1024 * 1024;
 class TUniQuery::TState {
 public:
     TUniConnection* Connection = nullptr;
+    /// The bound values: declared before the statement, so its handle goes first.
+    TOdbcParams BoundParams;
     TOdbcHandle Statement;
     std::vector<TOdbcColumn> Columns;
     int FetchRows = kDefaultFetchRows;
@@ -74,11 +77,13 @@ void TUniQuery::TState::Run(const TUniQuery& owner, const std::string& sql) {
                                            static_cast<SQLULEN>(Connection->Impl().QueryTimeout)),
                                        0),
                         "SQLSetStmtAttr");
+        BoundParams.Bind(Statement, owner.Params);
         SQLRETURN rc = SQLExecDirect(Statement.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())),
                                      static_cast<SQLINTEGER>(sql.size()));
         if (rc != SQL_NO_DATA) Statement.Check(rc, "SQLExecDirect");
     } catch (...) {
         Statement.Free();
+        BoundParams.Clear();
         ReleaseSession(owner);
         throw;
     }
@@ -234,6 +239,7 @@ void TUniQuery::Execute(const TRowsAffectedHandler& onRowsAffected) {
     try {
         TUniQuery counter(*state.Connection);
         counter.SQL = "select count(1) from (" + SQL + ") a";
+        counter.Params = Params;
         counter.Open();
         state.Count = counter.AsInteger(0);
     } catch (const EStilbrook&) {
@@ -244,6 +250,7 @@ void TUniQuery::Execute(const TRowsAffectedHandler& onRowsAffected) {
 void TUniQuery::Close() {
     TState& state = *state_;
     state.Statement.Free();
+    state.BoundParams.Clear();
     state.ReleaseSession(*this);
     state.Columns.clear();
     state.Active = false;
@@ -326,6 +333,10 @@ int TUniQuery::FieldIndex(const std::string& name) const {
 
 std::string TUniQuery::FieldTypeName(int index) const { return state_->Columns.at(index).FieldTypeName(); }
 
+const std::string& TUniQuery::FieldServerType(int index) const { return state_->Columns.at(index).ServerType(); }
+
+int TUniQuery::FieldScale(int index) const { return state_->Columns.at(index).Scale(); }
+
 TColumnKind TUniQuery::FieldKind(int index) const { return state_->Columns.at(index).ColumnKind(); }
 
 bool TUniQuery::IsNull(int index) const {
@@ -338,6 +349,14 @@ std::string_view TUniQuery::AsText(int index) const {
     if (state.Columns[index].HasLongText()) return state.Columns[index].LongText();
     std::size_t start = state.Offsets[index];
     return std::string_view(state.RowText).substr(start, state.Offsets[index + 1] - start);
+}
+
+std::string TUniQuery::FullerText(int index) const {
+    const TState& state = *state_;
+    std::string text;
+    if (state.Eof || index < 0 || index >= FieldCount()) return text;
+    state.Columns[index].AppendFullerText(state.RowInBlock, text);
+    return text;
 }
 
 std::int64_t TUniQuery::AsInteger(int index) const {

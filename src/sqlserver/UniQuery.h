@@ -5,8 +5,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/ColumnKind.h"
+#include "sqlserver/QueryParam.h"
 
 namespace stilbrook {
 
@@ -41,6 +43,9 @@ public:
     TUniQuery& operator=(const TUniQuery&) = delete;
 
     std::string SQL;
+    /// The values of the `?` markers of `SQL`, in order, bound when it runs
+    /// (and kept by the query until it closes).
+    std::vector<TQueryParam> Params;
 
     /// Rows per round trip (1 to 65535); values outside give 50.
     void SetFetchRows(int rows);
@@ -75,11 +80,22 @@ public:
     /// The index of the field named `name` (ignoring case); raises when absent.
     int FieldIndex(const std::string& name) const;
     std::string FieldTypeName(int index) const;
+    /// The server's name of the field's type, as the driver gives it
+    /// ("datetime2", "datetime", "varbinary", "int", ...).
+    const std::string& FieldServerType(int index) const;
+    /// Digits after the point: the scale of decimals, and of the seconds of
+    /// datetime2, datetimeoffset and time (datetime has 3, smalldatetime 0).
+    int FieldScale(int index) const;
     /// What the field holds by its SQL type.
     TColumnKind FieldKind(int index) const;
     /// Whether the current row's value is NULL (true without a row).
     bool IsNull(int index) const;
     std::string_view AsText(int index) const;
+    /// The value whole where `AsText` stops at the millisecond: a datetime2
+    /// or datetimeoffset with digits below it, as "yyyy-mm-ddThh:mi:ss" and
+    /// the column's digits of fraction (and "+hh:mi"). Empty where `AsText`
+    /// is the whole value already, and for NULL.
+    std::string FullerText(int index) const;
     /// The value as a whole number; raises when it is not one.
     std::int64_t AsInteger(int index) const;
 

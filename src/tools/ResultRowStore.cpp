@@ -16,8 +16,10 @@ namespace stilbrook {
 namespace {
 
 // A cell is its length (little-endian, 4 bytes) and its bytes; NULL has
-// this length and no bytes.
+// this length and no bytes. A cell with its whole value beside its text
+// starts with the mark, the whole value's length and bytes.
 constexpr std::uint32_t kNullLength = 0xFFFFFFFFu;
+constexpr std::uint32_t kExactMark = 0xFFFFFFFEu;
 
 void PutLength(std::string& out, std::uint32_t length) {
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((length >> shift) & 0xFF));
@@ -129,6 +131,11 @@ std::string TResultRowStore::Encode(const std::vector<TRow>& rows) const {
     std::string out;
     for (const TRow& row : rows) {
         for (const TCell& cell : row) {
+            if (!cell.Exact.empty()) {
+                PutLength(out, kExactMark);
+                PutLength(out, static_cast<std::uint32_t>(cell.Exact.size()));
+                out += cell.Exact;
+            }
             if (cell.Null) {
                 PutLength(out, kNullLength);
                 continue;
@@ -148,13 +155,20 @@ std::vector<TResultRowStore::TRow> TResultRowStore::Decode(std::string_view byte
     std::size_t at = 0;
     while (at < bytes.size()) {
         TRow row(columns_);
+        auto take = [&](std::uint32_t length, std::string& into) {
+            if (bytes.size() - at < length) throw EInOutError("The rows kept for the grid are damaged.");
+            into.assign(bytes.substr(at, length));
+            at += length;
+        };
         for (TCell& cell : row) {
             std::uint32_t length = TakeLength(bytes, at);
+            if (length == kExactMark) {
+                take(TakeLength(bytes, at), cell.Exact);
+                length = TakeLength(bytes, at);
+            }
             cell.Null = length == kNullLength;
             if (cell.Null) continue;
-            if (bytes.size() - at < length) throw EInOutError("The rows kept for the grid are damaged.");
-            cell.Text.assign(bytes.substr(at, length));
-            at += length;
+            take(length, cell.Text);
         }
         rows.push_back(std::move(row));
     }

@@ -20,6 +20,13 @@ public:
     struct TCell {
         std::string Text;
         bool Null = false;
+        /// The value whole where `Text` gives it to the millisecond only (a
+        /// datetime2 or datetimeoffset with digits below it, as the query's
+        /// `FullerText`); empty where `Text` is the whole value.
+        std::string Exact{};
+
+        /// The value as read, whole.
+        const std::string& Whole() const { return Exact.empty() ? Text : Exact; }
     };
     using TRow = std::vector<TCell>;
 

@@ -612,6 +612,64 @@ TEST_F(SqlFormEditTest, ARowGoneFromTheTableSinceItWasReadIsNotWrittenSilently) 
     EXPECT_TRUE(form_->Model()->HasEdits());
 }
 
+/// An SQL window on a table keyed by a datetime2(7) and a varbinary: keys
+/// the grid shows alike, to the millisecond, or that differ by a zero byte.
+class SqlFormKeyEditTest : public SqlFormEditTest {
+protected:
+    SqlFormKeyEditTest() {
+        servers_->RunSql("DemoShop", "create table dbo.grid_stamps (at datetime2(7) not null, tag varbinary(4) not null, "
+                                     "n int, name nvarchar(40), constraint pk_grid_stamps primary key (at, tag))");
+        servers_->RunSql("DemoShop", "insert into dbo.grid_stamps (at, tag, n) values "
+                                     "('2024-02-29 13:14:15.1234567', 0x01, 1), ('2024-02-29 13:14:15.1234568', 0x01, 2), "
+                                     "('2024-02-29 13:14:15.1234567', 0x0100, 3), ('2024-02-29 13:14:15.1230000', 0x01, 4)");
+        form_->SetSql("select at, tag, n, name from dbo.grid_stamps order by n");
+        form_->Run();
+    }
+    ~SqlFormKeyEditTest() override { servers_->RunSql("DemoShop", "drop table dbo.grid_stamps"); }
+
+    /// n|name|tag of each row, by n.
+    std::vector<std::string> StoredStamps() {
+        TUniQuery query(connection_);
+        query.SQL = "select n, name, tag, at from dbo.grid_stamps order by n";
+        query.Open();
+        std::vector<std::string> rows;
+        for (; !query.Eof(); query.Next()) {
+            std::string row;
+            for (int i = 0; i < 3; ++i) row += (i ? "|" : "") + (query.IsNull(i) ? std::string("NULL") : std::string(query.AsText(i)));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+TEST_F(SqlFormKeyEditTest, EditsFindTheirRowByTheKeyAsReadBelowTheMillisecondAndByEachByte) {
+    ASSERT_NE(form_->Model(), nullptr) << form_->MessageText().toStdString();
+    ASSERT_TRUE(form_->GridEditable());
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(Shown(row, 0), QStringLiteral("2024-02-29T13:14:15.123")) << "the grid shows milliseconds, row " << row;
+    }
+    EXPECT_EQ(Shown(2, 1), QStringLiteral("0100"));
+
+    const QString greeting = QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 it's \xE6\x97\xA5\xE6\x9C\xAC");
+    Put(1, 3, greeting);                    // n 2: 100 ns after n 1
+    Put(3, 3, QStringLiteral("whole ms"));  // n 4: the same millisecond, nothing below it
+    Grid()->setCurrentIndex(form_->Model()->index(2, 0));  // n 3: n 1's time, a byte longer
+    Press(TButton::Delete);
+    Press(TButton::Post);
+    ASSERT_TRUE(form_->FailureLines().isEmpty()) << form_->FailureLines().join('\n').toStdString();
+    EXPECT_EQ(StoredStamps(), (std::vector<std::string>{"1|NULL|01", "2|" + greeting.toStdString() + "|01",
+                                                         "4|whole ms|01"}));
+
+    // A key's own cells change too: the row is found by the key as read.
+    Put(0, 1, QStringLiteral("0x0200"));
+    Put(0, 2, QStringLiteral("10"));
+    Press(TButton::Post);
+    ASSERT_TRUE(form_->FailureLines().isEmpty()) << form_->FailureLines().join('\n').toStdString();
+    EXPECT_EQ(StoredStamps(), (std::vector<std::string>{"2|" + greeting.toStdString() + "|01", "4|whole ms|01",
+                                                         "10|NULL|0200"}));
+    EXPECT_EQ(Shown(2, 0), QStringLiteral("2024-02-29T13:14:15.123")) << "Post reads the rows again";
+}
+
 TEST_F(SqlFormEditTest, SelectsThatCannotBeWrittenBackStayReadOnly) {
     servers_->RunSql("DemoShop", "create table dbo.grid_loose (id int, name nvarchar(20))");
     servers_->RunSql("DemoShop", "insert into dbo.grid_loose values (1, N'a')");

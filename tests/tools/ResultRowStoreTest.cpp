@@ -17,9 +17,10 @@ namespace {
 using TRow = TResultRowStore::TRow;
 
 // A value that exercises the encoding: NULLs, empty texts, embedded zero
-// bytes and long texts, all a function of row and column.
+// bytes, long texts and whole values beside the text, all a function of
+// row and column.
 TResultRowStore::TCell Expected(std::size_t row, std::size_t column) {
-    if (column == 0) return {std::to_string(row), false};
+    if (column == 0) return {std::to_string(row), false, row % 4 == 1 ? std::to_string(row) + ".0000001" : ""};
     if (column == 1) return {"", row % 3 == 0};
     if (column == 2) return {std::string("a\0b", 3) + std::to_string(row), false};
     return {std::string(row % 500, 'x'), false};
@@ -37,6 +38,7 @@ void ExpectRow(TResultRowStore& store, std::size_t row) {
     for (std::size_t column = 0; column < 4; ++column) {
         TResultRowStore::TCell want = Expected(row, column);
         EXPECT_EQ(cells[column].Null, want.Null) << "row " << row << " column " << column;
+        EXPECT_EQ(cells[column].Exact, want.Exact) << "row " << row << " column " << column;
         if (!want.Null) {
             EXPECT_EQ(cells[column].Text, want.Text) << "row " << row << " column " << column;
         }

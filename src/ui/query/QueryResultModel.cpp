@@ -164,14 +164,14 @@ void TQueryResultModel::DeleteRow(int row) {
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-std::vector<std::string> TQueryResultModel::PendingStatements(const TGridUpdateSql& sql) const {
-    std::vector<std::string> statements;
+std::vector<TGridStatement> TQueryResultModel::PendingStatements(const TGridUpdateSql& sql) const {
+    std::vector<TGridStatement> statements;
     for (std::size_t row : deleted_) statements.push_back(sql.Delete(rows_->Row(row)));
     for (const auto& [row, values] : changed_) {
         if (deleted_.count(row) > 0) continue;
         TResultRowStore::TRow read = rows_->Row(row);
-        std::string update = sql.Update(read, values);
-        if (!update.empty()) statements.push_back(update);
+        TGridStatement update = sql.Update(read, values);
+        if (!update.Empty()) statements.push_back(std::move(update));
     }
     // The oldest insert first, as the user made them.
     for (auto row = inserted_.rbegin(); row != inserted_.rend(); ++row) statements.push_back(sql.Insert(*row));
@@ -237,7 +237,10 @@ void TQueryResultModel::ReadBlock() {
         for (std::size_t i = 0; i < row.size(); ++i) {
             int column = static_cast<int>(i);
             row[i].Null = query_->IsNull(column);
-            if (!row[i].Null) row[i].Text = ShownValue(column, query_->AsText(column));
+            if (row[i].Null) continue;
+            row[i].Text = ShownValue(column, query_->AsText(column));
+            // What the text leaves out still finds the row when it is a key.
+            row[i].Exact = query_->FullerText(column);
         }
         block.push_back(std::move(row));
         query_->Next();

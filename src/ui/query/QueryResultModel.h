@@ -17,6 +17,7 @@
 namespace stilbrook {
 
 class TGridUpdateSql;
+struct TGridStatement;
 class TUniQuery;
 
 /// The rows of an open query for a grid, read in blocks as the view
@@ -72,7 +73,8 @@ public:
     bool IsInsertedRow(int row) const { return row >= 0 && row < static_cast<int>(inserted_.size()); }
     bool HasEdits() const { return !inserted_.empty() || !changed_.empty() || !deleted_.empty(); }
     /// The statements that write the edits back: deletes, updates, inserts.
-    std::vector<std::string> PendingStatements(const TGridUpdateSql& sql) const;
+    /// Each finds its row by the key as read, whole.
+    std::vector<TGridStatement> PendingStatements(const TGridUpdateSql& sql) const;
     /// Forgets every edit; the rows show as read.
     void CancelEdits();
 

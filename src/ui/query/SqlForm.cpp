@@ -236,26 +236,28 @@ void TSqlForm::Post() {
     Refresh();
 }
 
-void TSqlForm::ApplyStatements(const std::vector<std::string>& statements) {
+void TSqlForm::ApplyStatements(const std::vector<TGridStatement>& statements) {
     // One query, so one session: the transaction spans every statement.
     TUniQuery apply(connection_);
-    auto execute = [&apply](const std::string& sql, bool keyed) {
+    auto execute = [&apply](const std::string& sql, std::vector<TQueryParam> params, bool keyed) {
         apply.SQL = sql;
+        apply.Params = std::move(params);
         std::int64_t affected = -1;
         apply.Execute([&affected](std::int64_t rows) { affected = rows; });
         apply.Close();
         if (keyed && affected == 0) throw EStilbrook("Record not found or changed by another user");
     };
-    execute("BEGIN TRANSACTION", false);
+    execute("BEGIN TRANSACTION", {}, false);
     try {
-        for (const std::string& statement : statements) {
-            TLog::GetLogger().Info("TSqlForm.Post: " + statement);
-            execute(statement, !StartsText("INSERT", statement));
+        for (const TGridStatement& statement : statements) {
+            // The values are bound; the log shows them written in.
+            TLog::GetLogger().Info("TSqlForm.Post: " + statement.Shown);
+            execute(statement.Sql, statement.Params, statement.Keyed());
         }
-        execute("COMMIT TRANSACTION", false);
+        execute("COMMIT TRANSACTION", {}, false);
     } catch (...) {
         try {
-            execute("ROLLBACK TRANSACTION", false);
+            execute("ROLLBACK TRANSACTION", {}, false);
         } catch (const std::exception& error) {
             TLog::GetLogger().Error(std::string("TSqlForm.Post: rollback failed: ") + error.what());
         }
@@ -308,7 +310,8 @@ std::unique_ptr<TGridUpdateSql> TSqlForm::EditTarget(const TUniQuery& query) con
         if (!known || !seen.insert(LowerCase(name)).second) return nullptr;
         const bool key = info->PrimaryKey.Contains(name);
         keys += key ? 1 : 0;
-        columns.push_back({name, query.FieldKind(i), key});
+        columns.push_back({name, query.FieldKind(i), key, query.FieldTypeName(i), query.FieldServerType(i),
+                           query.FieldScale(i)});
     }
     if (keys != static_cast<int>(info->PrimaryKey.Size())) return nullptr;
     return std::make_unique<TGridUpdateSql>(helper_, helper_.QualifiedName(schema, table->Name), std::move(columns),

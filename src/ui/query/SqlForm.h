@@ -19,6 +19,7 @@ namespace stilbrook {
 
 class TDBHelper;
 class TGridUpdateSql;
+struct TGridStatement;
 class TPanDBGrid;
 class TRecordNavigator;
 class TUniQuery;
@@ -107,7 +108,7 @@ private:
     void UpdateNavigator();
     void RunText(const QString& text);
     std::unique_ptr<TGridUpdateSql> EditTarget(const TUniQuery& query) const;
-    void ApplyStatements(const std::vector<std::string>& statements);
+    void ApplyStatements(const std::vector<TGridStatement>& statements);
     void ShowApplyFailure(const std::string& message);
     void ShowRows();
     void ShowMessages();

@@ -4,6 +4,7 @@
 
 #include "SqlError.h"
 #include "SqlToken.h"
+#include "TemporalValue.h"
 
 namespace stilbrook::tds {
 
@@ -12,6 +13,11 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kSchemaSuffix = ".sqlite";
 constexpr int kBusyTimeoutMs = 10000;
+
+int CompareTemporal(void*, int aLength, const void* a, int bLength, const void* b) {
+    return TemporalValue::Compare({static_cast<const char*>(a), static_cast<size_t>(aLength)},
+                                  {static_cast<const char*>(b), static_cast<size_t>(bLength)});
+}
 }  // namespace
 
 Database::Database(fs::path root) : root_(std::move(root)) {
@@ -21,6 +27,8 @@ Database::Database(fs::path root) : root_(std::move(root)) {
     if (rc != SQLITE_OK) throw SqlError(50000, "cannot open SQLite");
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 125);
+    // Date and time columns compare by value, whatever text a value came in.
+    sqlite3_create_collation_v2(raw, TemporalValue::kCollation, SQLITE_UTF8, nullptr, CompareTemporal, nullptr);
 }
 
 void Database::CheckName(const std::string& name) {

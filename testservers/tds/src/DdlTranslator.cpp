@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "SqlError.h"
+#include "TemporalValue.h"
 #include "SqlType.h"
 
 namespace stilbrook::tds {
@@ -347,6 +348,10 @@ std::string DdlTranslator::ColumnDefinition(const Tokens& e, TableState& state) 
     ColumnOptions o;
     while (i < e.size()) ReadColumnOption(e, i, name, state, o);
     std::string out = SqlToken::Quote(name) + (written.empty() ? "" : " " + StorageType(written));
+    // As in SQL Server, '2024-01-02T03:04:05.1230000' finds a datetime2(3) stored as '2024-01-02 03:04:05.123'.
+    if (auto type = SqlType::Parse(written); type && type->IsTemporal()) {
+        out += std::string(" COLLATE ") + TemporalValue::kCollation;
+    }
     for (const auto& opt : o.sql) {
         // An IDENTITY column is filled by a trigger after the insert, so it has to accept NULL first.
         if (o.identity && opt == "NOT NULL") continue;

@@ -177,6 +177,12 @@ bool SqlType::IsExactNumeric() const {
            kind == SqlTypeKind::SmallMoney;
 }
 
+bool SqlType::IsTemporal() const {
+    using K = SqlTypeKind;
+    return kind == K::Date || kind == K::Time || kind == K::DateTime || kind == K::DateTime2 ||
+           kind == K::SmallDateTime || kind == K::DateTimeOffset;
+}
+
 const char* SqlType::StorageClass() const {
     using K = SqlTypeKind;
     switch (kind) {

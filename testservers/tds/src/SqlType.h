@@ -34,6 +34,7 @@ struct SqlType {
     bool IsUnicode() const;           // nchar, nvarchar, ntext, xml
     bool IsBinary() const;
     bool IsExactNumeric() const;      // decimal, numeric, money, smallmoney
+    bool IsTemporal() const;          // date, time, datetime, datetime2, smalldatetime, datetimeoffset
 
     /// The SQLite type to CAST to for this type's canonical stored form:
     /// INTEGER, REAL, TEXT, BLOB or NUMERIC.

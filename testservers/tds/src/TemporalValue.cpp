@@ -116,6 +116,20 @@ std::optional<TemporalValue> TemporalValue::Parse(std::string_view text) {
     return v;
 }
 
+int TemporalValue::Compare(std::string_view a, std::string_view b) {
+    std::optional<TemporalValue> x = Parse(a), y = Parse(b);
+    if (x && y) {
+        auto instant = [](const TemporalValue& v) {
+            return DaysFromCivil(v.year_, v.month_, v.day_) * kTicksPerDay + v.ticks_ - v.offsetMinutes_ * 600000000LL;
+        };
+        int64_t i = instant(*x), j = instant(*y);
+        return i < j ? -1 : i > j ? 1 : 0;
+    }
+    if (x || y) return x ? -1 : 1;
+    int c = a.compare(b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
 int64_t TemporalValue::DaysSinceYearOne() const { return DaysFromCivil(year_, month_, day_) - DaysFromCivil(1, 1, 1); }
 
 int64_t TemporalValue::DaysSince1900() const { return DaysFromCivil(year_, month_, day_) - DaysFromCivil(1900, 1, 1); }

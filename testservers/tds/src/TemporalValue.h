@@ -20,6 +20,15 @@ public:
     static std::string Format(std::optional<int64_t> daysSinceYearOne, std::optional<int64_t> ticks,
                               std::optional<int> offsetMinutes, int fractionDigits);
 
+    /// Orders two stored texts by the moment they stand for, as SQL Server
+    /// compares dates and times: "2024-01-02 03:04:05.123" equals
+    /// "2024-01-02T03:04:05.1230000", a datetimeoffset counts as its UTC
+    /// instant. Texts that are no date or time follow, by their bytes.
+    static int Compare(std::string_view a, std::string_view b);
+    /// The collation that gives Compare to SQLite; the tables' date and time
+    /// columns are declared with it.
+    static constexpr const char* kCollation = "tds_temporal";
+
     /// Days since 0001-01-01 (the wire form of date and datetime2).
     int64_t DaysSinceYearOne() const;
     /// Days since 1900-01-01 (datetime and smalldatetime).

@@ -246,6 +246,38 @@ TEST_F(OdbcBatch, InsertOrUpdateWithBoundParametersAsDatabaseWritersSendIt) {
     EXPECT_EQ(r.rows[1], (std::vector<std::optional<std::string>>{"8", "other", "2024-02-29 13:14:15.123", "2", std::nullopt}));
 }
 
+TEST_F(OdbcBatch, DatesAndTimesCompareByValueAsInSqlServer) {
+    // FreeTDS sends every bound timestamp as datetime2(7): it must still find
+    // a datetime2(3) or a datetime stored with three digits, as SQL Server does.
+    client_->Run("CREATE TABLE dbo.Stamps (At datetime2(3) PRIMARY KEY, Legacy datetime, Offset datetimeoffset(7), "
+                 "Clock time(3), N int)");
+    client_->Run("INSERT INTO dbo.Stamps VALUES ('2024-02-29 13:14:15.125', '2024-02-29 13:14:15.003', "
+                 "'2024-02-29 13:14:15.1234567 +05:30', '13:14:15.125', 1), "
+                 "('2024-02-29T13:14:15.126', '2024-02-29 13:14:15.007', '2024-02-29 08:44:15.1234568 +01:00', "
+                 "'13:14:15.126', 2)");
+    SQL_TIMESTAMP_STRUCT at{2024, 2, 29, 13, 14, 15, 125000000};
+    SQL_TIMESTAMP_STRUCT legacy{2024, 2, 29, 13, 14, 15, 7000000};
+    auto found = [&](const std::string& sql, const std::vector<OdbcParameter>& parameters) {
+        return Column(client_->RunWithParameters(sql, parameters).at(0), 0);
+    };
+    EXPECT_EQ(found("SELECT N FROM Stamps WHERE At = ?", {at}), std::vector<std::string>{"1"});
+    EXPECT_EQ(found("SELECT N FROM Stamps WHERE Legacy = ?", {legacy}), std::vector<std::string>{"2"});
+    EXPECT_EQ(found("SELECT N FROM Stamps WHERE At = ?", {std::string("2024-02-29T13:14:15.126")}),
+              std::vector<std::string>{"2"}) << "a T or a space, three digits or seven";
+    EXPECT_EQ(found("SELECT N FROM Stamps WHERE Offset = ?", {std::string("2024-02-29 07:44:15.1234568 +00:00")}),
+              std::vector<std::string>{"2"}) << "an offset counts as its UTC instant";
+    EXPECT_EQ(found("SELECT N FROM Stamps WHERE Clock = ?", {std::string("13:14:15.1250000")}),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(Column(client_->Query("SELECT N FROM Stamps ORDER BY Offset DESC"), 0),
+              (std::vector<std::string>{"2", "1"})) << "07:44:15.1234568 UTC is the later, whatever the local clocks";
+    try {
+        client_->Run("INSERT INTO dbo.Stamps (At, N) VALUES ('2024-02-29 13:14:15.1250000', 3)");
+        ADD_FAILURE() << "the same moment in other digits was taken for another key";
+    } catch (const OdbcError& e) {
+        EXPECT_EQ(e.Native(), 2627);
+    }
+}
+
 TEST_F(OdbcBatch, PreparedStatementsRunOncePerExecute) {
     // The driver prepares with sp_prepexec and runs again with sp_execute and the handle.
     client_->ExecutePrepared("INSERT INTO Orders (Id, Customer, Total) VALUES (?, ?, 1)",
