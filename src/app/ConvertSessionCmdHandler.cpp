@@ -29,7 +29,6 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
     }
     std::unique_ptr<TSessionExecutor> executor = factory_.NewExecutor();
     auto& convertExecutor = dynamic_cast<TConvertSessionExecutor&>(*executor);
-    TConvertGlobalStore::CommandLineConvertType().Set(&session->ConvertTypeOptions());
     convertExecutor.SetConvertRun(session.get());
     convertExecutor.SetConvertOutputer(outputer.get());
     convertExecutor.Flag = true;
@@ -40,7 +39,6 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
     });
     bool completed = convertExecutor.Execute();
     TRunStatus status = StatusOf(completed, convertExecutor);
-    TConvertGlobalStore::CommandLineConvertType().Set(nullptr);
     executor.reset();
     outputer.reset();
     session.reset();

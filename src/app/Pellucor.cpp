@@ -5,9 +5,7 @@
 #include "app/DisplayCheck.h"
 #include "app/StopSignals.h"
 #include "base/ConfigSettings.h"
-#include "sqlserver/DBConvertGlobalStore.h"
 #include "sqlserver/DBConvertObjectFactory.h"
-#include "mongo/MongoConvertGlobalStore.h"
 #include "mongo/MongoConvertObjectFactory.h"
 #include "log/Log.h"
 #include "log/Logger.h"
@@ -17,6 +15,7 @@
 #include "parsing/ParsingRegistration.h"
 #include "platform/Exceptions.h"
 #include "session/PellucorSessionObjectFactory.h"
+#include "session/SessionServices.h"
 #include "sqlserver/DBGlobalStore.h"
 #include "sqlserver/DBObjectFactory.h"
 #include "sqlserver/DBConnection.h"
@@ -31,6 +30,7 @@ namespace stilbrook {
 TPellucor::TPellucor() = default;
 
 TPellucor::~TPellucor() {
+    // The session factory goes first: its models hold the object factories.
     FreeSessionObjectFactory();
     FreeObjectFactories();
 }
@@ -131,17 +131,18 @@ void TPellucor::CreateObjectFactories() {
     mongoObjectFactory_ = std::make_unique<TMongoObjectFactory>();
     mongoConvertObjectFactory_ = std::make_unique<TMongoConvertObjectFactory>();
     mongoConvertObjectFactory_->SetConnection(&mongoObjectFactory_->Connection());
+    // The logons are the desktop's own, shared by its windows; the session
+    // models are handed theirs.
     TDBGlobalStore::DBObjectFactory().Set(dbObjectFactory_.get());
     TMongoGlobalStore::MongoObjectFactory().Set(mongoObjectFactory_.get());
-    TDBConvertGlobalStore::DBConvertObjectFactory().Set(dbConvertObjectFactory_.get());
-    TMongoConvertGlobalStore::MongoConvertObjectFactory().Set(mongoConvertObjectFactory_.get());
+    SessionObjectFactory().SetServices(TSessionServices(dbObjectFactory_.get(), dbConvertObjectFactory_.get(),
+                                                        mongoObjectFactory_.get(),
+                                                        mongoConvertObjectFactory_.get()));
 }
 
 void TPellucor::FreeObjectFactories() {
     TDBGlobalStore::DBObjectFactory().Set(nullptr);
     TMongoGlobalStore::MongoObjectFactory().Set(nullptr);
-    TDBConvertGlobalStore::DBConvertObjectFactory().Set(nullptr);
-    TMongoConvertGlobalStore::MongoConvertObjectFactory().Set(nullptr);
     mongoConvertObjectFactory_.reset();
     dbConvertObjectFactory_.reset();
     mongoObjectFactory_.reset();

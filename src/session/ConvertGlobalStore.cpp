@@ -7,9 +7,4 @@ TGlobalSlot<TConvertSessionObjectFactory>& TConvertGlobalStore::SessionObjectFac
     return slot;
 }
 
-TGlobalSlot<TConvertTypeOptions>& TConvertGlobalStore::CommandLineConvertType() {
-    static TGlobalSlot<TConvertTypeOptions> slot("Command-line convert type");
-    return slot;
-}
-
 }  // namespace stilbrook

@@ -5,14 +5,12 @@
 namespace stilbrook {
 
 class TConvertSessionObjectFactory;
-class TConvertTypeOptions;
 
-/// The session object factory of the process, and the kind of the session a
-/// command-line run executes.
+/// The session kinds of the product, one table for the process: the wizard
+/// and the desktop windows read it, as they read the class registry.
 class TConvertGlobalStore {
 public:
     static TGlobalSlot<TConvertSessionObjectFactory>& SessionObjectFactory();
-    static TGlobalSlot<TConvertTypeOptions>& CommandLineConvertType();
 };
 
 }  // namespace stilbrook

@@ -204,24 +204,23 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewSession(
 
 std::unique_ptr<TSourceOptions> TConvertSessionObjectFactory::NewSourceOptions(
     const std::string& type) {
-    return CreateNamed<TSourceOptions>(GetSourceTypeClass(type, "SourceOptions"),
-                                       "TSourceOptions");
+    return Wired(CreateNamed<TSourceOptions>(GetSourceTypeClass(type, "SourceOptions"), "TSourceOptions"));
 }
 
 std::unique_ptr<TSourceSetChoiceOptions> TConvertSessionObjectFactory::NewSourceSetChoiceOptions(
     const std::string& type) {
-    return CreateNamed<TSourceSetChoiceOptions>(
-        GetSourceTypeClass(type, "SourceSetChoiceOptions"), "TSourceSetChoiceOptions");
+    return Wired(CreateNamed<TSourceSetChoiceOptions>(GetSourceTypeClass(type, "SourceSetChoiceOptions"),
+                                                      "TSourceSetChoiceOptions"));
 }
 
 std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::NewDestOptions(const std::string& type) {
-    return CreateNamed<TDestOptions>(GetDestTypeClass(type, "DestOptions"), "TDestOptions");
+    return Wired(CreateNamed<TDestOptions>(GetDestTypeClass(type, "DestOptions"), "TDestOptions"));
 }
 
 std::unique_ptr<TDestSetContainOptions> TConvertSessionObjectFactory::NewDestSetContainOptions(
     const std::string& type) {
-    return CreateNamed<TDestSetContainOptions>(GetDestTypeClass(type, "DestSetContainOptions"),
-                                               "TDestSetContainOptions");
+    return Wired(CreateNamed<TDestSetContainOptions>(GetDestTypeClass(type, "DestSetContainOptions"),
+                                                     "TDestSetContainOptions"));
 }
 
 void TConvertSessionObjectFactory::RaiseShapeError(const std::string& operation,

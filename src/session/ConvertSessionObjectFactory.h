@@ -8,6 +8,7 @@
 
 #include "session/ItemMapItem.h"
 #include "session/SessionFileSetting.h"
+#include "session/SessionServices.h"
 #include "session/SessionObjectFactory.h"
 
 namespace stilbrook {
@@ -72,6 +73,10 @@ public:
     std::unique_ptr<TDestSetOptions> NewDestSetOptions(const TConvertTypeOptions& options);
     std::unique_ptr<TItemMapOptions> NewItemMapOptions(const TConvertTypeOptions& options);
 
+    /// The servers every option model this factory creates works against.
+    void SetServices(const TSessionServices& services) { services_ = services; }
+    const TSessionServices& Services() const { return services_; }
+
     /// The wizard page class a product names for a role ("Source", "Dest",
     /// ...) of an item type; empty when it names none.
     std::string GetPageClass(const std::string& itemType, const std::string& dialogType) const;
@@ -97,12 +102,18 @@ protected:
     void AddPageClass(const std::string& dialogType, const std::string& itemType, const std::string& name);
 
 private:
+    template <class T>
+    std::unique_ptr<T> Wired(std::unique_ptr<T> model) const {
+        model->SetServices(services_);
+        return model;
+    }
     [[noreturn]] static void RaiseShapeError(const std::string& operation,
                                              const TConvertTypeOptions& options);
     static std::string LookUpClass(const std::map<std::string, TypeClassList>& table,
                                    const std::string& which, const std::string& type,
                                    const std::string& role);
 
+    TSessionServices services_;
     std::vector<std::pair<std::string, std::string>> extensionMap_;
     std::map<std::string, TSessionFileSetting> fileSettings_;
     std::map<std::string, TypeClassList> sourceClassNames_;

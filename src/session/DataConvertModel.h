@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Object.h"
+#include "session/SessionServices.h"
 
 namespace stilbrook {
 
@@ -37,6 +38,14 @@ public:
     /// The convert type stored in a session file; nothing unless both its
     /// source and destination types are known.
     static std::unique_ptr<TConvertTypeOptions> ReadConvertTypeFromFile(const std::string& fileName);
+
+    /// The servers the model works against; the session object factory sets
+    /// them on every model it creates.
+    virtual void SetServices(const TSessionServices& services) { services_ = services; }
+    const TSessionServices& Services() const { return services_; }
+
+private:
+    TSessionServices services_;
 };
 
 }  // namespace stilbrook

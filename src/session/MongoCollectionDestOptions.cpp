@@ -1,11 +1,9 @@
 #include "session/MongoCollectionDestOptions.h"
 
 #include "base/ConfigSettings.h"
-#include "mongo/MongoConvertGlobalStore.h"
 #include "mongo/MongoConvertObjectFactory.h"
 #include "mongo/FieldPaths.h"
 #include "mongo/MongoDictionary.h"
-#include "mongo/MongoGlobalStore.h"
 #include "mongo/MongoNames.h"
 #include "mongo/MongoObjectFactory.h"
 #include "mongo/MongoWriter.h"
@@ -15,7 +13,7 @@
 
 namespace stilbrook {
 
-TMongoCollectionDestOptions::TMongoCollectionDestOptions() { CreateWriter(); }
+TMongoCollectionDestOptions::TMongoCollectionDestOptions() = default;
 
 TMongoCollectionDestOptions::~TMongoCollectionDestOptions() = default;
 
@@ -42,7 +40,7 @@ bool TMongoCollectionDestOptions::Equals(const TDataConvertModel& other) const {
 }
 
 void TMongoCollectionDestOptions::Refresh() {
-    TMongoDictionary& dictionary = TMongoGlobalStore::MongoObjectFactory().Get().Dictionary();
+    TMongoDictionary& dictionary = Services().Mongo().Dictionary();
     // A name MongoDB refuses has no fields; the item fails when it is run.
     if (!TMongoNames::CollectionProblem(dictionary.GetDatabaseName(), Collection).empty()) {
         CollectionFields.clear();
@@ -52,7 +50,7 @@ void TMongoCollectionDestOptions::Refresh() {
 }
 
 std::string TMongoCollectionDestOptions::LoadSummary() const {
-    TMongoDictionary& dictionary = TMongoGlobalStore::MongoObjectFactory().Get().Dictionary();
+    TMongoDictionary& dictionary = Services().Mongo().Dictionary();
     std::int64_t documents = dictionary.CountDocuments(Collection);
     std::string count = documents < 0 ? "the" : "the " + std::to_string(documents);
     if (!SameText(LoadType, "Replace")) {
@@ -71,8 +69,13 @@ std::string TMongoCollectionDestOptions::GetDescription() const {
     return "Collection: " + Collection;
 }
 
+void TMongoCollectionDestOptions::SetServices(const TSessionServices& services) {
+    TDestOptions::SetServices(services);
+    CreateWriter();
+}
+
 void TMongoCollectionDestOptions::CreateWriter() {
-    writer_ = TMongoConvertGlobalStore::MongoConvertObjectFactory().Get().CreateDataWriter();
+    writer_ = Services().Writers().CreateDataWriter();
     SetDataWriter(writer_.get());
 }
 
@@ -84,7 +87,7 @@ void TMongoCollectionDestOptions::FreeWriter() {
 void TMongoCollectionDestOptions::PrepareWriter() {
     // Fails the item before any row is read, not every row on its own.
     TMongoNames::CheckTargetCollection(
-        TMongoGlobalStore::MongoObjectFactory().Get().Dictionary().GetDatabaseName(), Collection);
+        Services().Mongo().Dictionary().GetDatabaseName(), Collection);
     // A load type the writer does not know would append in silence.
     if (!LoadType.empty() && !SameText(LoadType, "Append") && !SameText(LoadType, "Replace")) {
         throw EStilbrook("Unknown load type \"" + LoadType + "\" for collection " + Collection +

@@ -31,6 +31,9 @@ public:
     /// "Collection: " + the collection.
     std::string GetDescription() const override;
 
+    /// The writer is made here, from the writers the session was handed,
+    /// and serves every item of the session.
+    void SetServices(const TSessionServices& services) override;
     void CreateWriter() override;
     void FreeWriter() override;
     void PrepareWriter() override;

@@ -4,7 +4,6 @@
 
 #include "base/ConfigSettings.h"
 #include "mongo/MongoDictionary.h"
-#include "mongo/MongoGlobalStore.h"
 #include "mongo/MongoObjectFactory.h"
 #include "platform/IniFile.h"
 #include "platform/TextUtil.h"
@@ -12,15 +11,11 @@
 
 namespace stilbrook {
 
-namespace {
-
-TMongoDictionary& Dictionary() {
-    return TMongoGlobalStore::MongoObjectFactory().Get().Dictionary();
+void TMongoCollectionsContainOptions::SetServices(const TSessionServices& services) {
+    TDestSetContainOptions::SetServices(services);
+    // A new model lists the collections the target has now.
+    Refresh();
 }
-
-}  // namespace
-
-TMongoCollectionsContainOptions::TMongoCollectionsContainOptions() { Refresh(); }
 
 void TMongoCollectionsContainOptions::SaveTo(TIniFile& ini, const std::string& section) {
     ini.WriteString(section, "LoadType", LoadType);
@@ -37,10 +32,12 @@ bool TMongoCollectionsContainOptions::Equals(const TDataConvertModel& other) con
     return that != nullptr && LoadType == that->LoadType;
 }
 
-void TMongoCollectionsContainOptions::Refresh() { Collections = Dictionary().GetCollections(); }
+void TMongoCollectionsContainOptions::Refresh() {
+    Collections = Services().Mongo().Dictionary().GetCollections();
+}
 
 std::string TMongoCollectionsContainOptions::GetDescription() const {
-    return Dictionary().GetDatabaseName();
+    return Services().Mongo().Dictionary().GetDatabaseName();
 }
 
 void TMongoCollectionsContainOptions::ConfigDestOptions(TDestOptions& destOptions,

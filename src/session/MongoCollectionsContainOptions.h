@@ -12,7 +12,7 @@ namespace stilbrook {
 class TMongoCollectionsContainOptions : public TDestSetContainOptions {
 public:
     /// Reads the collections of the target database.
-    TMongoCollectionsContainOptions();
+    void SetServices(const TSessionServices& services) override;
 
     std::string LoadType;
     std::string LoadSummary() const override;

@@ -1,11 +1,9 @@
 #include "session/QuerySourceOptions.h"
 
-#include "sqlserver/DBConvertGlobalStore.h"
 #include "sqlserver/DBConvertObjectFactory.h"
 #include "platform/TextUtil.h"
 #include "session/DBTableStruct.h"
 #include "session/SourceQueryOptions.h"
-#include "sqlserver/DBGlobalStore.h"
 #include "sqlserver/DBReader.h"
 
 namespace stilbrook {
@@ -48,11 +46,11 @@ std::string TQuerySourceOptions::GetDescription() const {
 }
 
 std::unique_ptr<TTableStruct> TQuerySourceOptions::CreateTableStruct() const {
-    return std::make_unique<TDBTableStruct>(TDBGlobalStore::DBObjectFactory().Get());
+    return std::make_unique<TDBTableStruct>(Services().Database());
 }
 
 void TQuerySourceOptions::CreateReader() {
-    dbReader_ = TDBConvertGlobalStore::DBConvertObjectFactory().Get().CreateDataReader();
+    dbReader_ = Services().Readers().CreateDataReader();
     SetReader(dbReader_.get());
 }
 

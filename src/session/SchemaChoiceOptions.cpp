@@ -7,7 +7,6 @@
 #include "session/SourceSchemaOptions.h"
 #include "session/TableSourceOptions.h"
 #include "sqlserver/DBConnection.h"
-#include "sqlserver/DBGlobalStore.h"
 #include "sqlserver/DBObjectFactory.h"
 
 namespace stilbrook {
@@ -17,6 +16,11 @@ TSchemaChoiceOptions::TSchemaChoiceOptions()
       itemsOptions_(std::make_unique<TSourceItemsOptions>()) {}
 
 TSchemaChoiceOptions::~TSchemaChoiceOptions() = default;
+
+void TSchemaChoiceOptions::SetServices(const TSessionServices& services) {
+    TSourceSetChoiceOptions::SetServices(services);
+    schemaOptions_->SetServices(services);
+}
 
 void TSchemaChoiceOptions::SaveTo(TIniFile& ini, const std::string& section) {
     schemaOptions_->SaveTo(ini, section);
@@ -36,7 +40,7 @@ bool TSchemaChoiceOptions::Equals(const TDataConvertModel& other) const {
 
 std::string TSchemaChoiceOptions::GetDescription() const {
     if (!schemaOptions_->Schema.empty()) return schemaOptions_->Schema;
-    return TDBGlobalStore::DBObjectFactory().Get().Connection().DatabaseName();
+    return Services().Database().Connection().DatabaseName();
 }
 
 std::string TSchemaChoiceOptions::GetFirstItem() const {

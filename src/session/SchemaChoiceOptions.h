@@ -15,6 +15,7 @@ class TSourceSchemaOptions;
 class TSchemaChoiceOptions : public TSourceSetChoiceOptions {
 public:
     TSchemaChoiceOptions();
+    void SetServices(const TSessionServices& services) override;
     ~TSchemaChoiceOptions() override;
 
     TSourceSchemaOptions& SchemaOptions() { return *schemaOptions_; }

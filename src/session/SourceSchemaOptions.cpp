@@ -2,13 +2,15 @@
 
 #include "platform/IniFile.h"
 #include "sqlserver/DBDictionary.h"
-#include "sqlserver/DBGlobalStore.h"
 #include "sqlserver/DBObjectFactory.h"
 
 namespace stilbrook {
 
-TSourceSchemaOptions::TSourceSchemaOptions() {
-    TDBDictionary& dictionary = TDBGlobalStore::DBObjectFactory().Get().Dictionary();
+void TSourceSchemaOptions::SetServices(const TSessionServices& services) {
+    TDataConvertModel::SetServices(services);
+    // A new model starts on the schema the logon is in.
+    if (!Schema.empty()) return;
+    TDBDictionary& dictionary = Services().Database().Dictionary();
     Schema = dictionary.CurrentSchema().empty() ? dictionary.GetDefaultSchema()
                                                 : dictionary.CurrentSchema();
 }
@@ -31,7 +33,7 @@ bool TSourceSchemaOptions::Equals(const TDataConvertModel& other) const {
 }
 
 void TSourceSchemaOptions::ReadTables() {
-    TDBDictionary& dictionary = TDBGlobalStore::DBObjectFactory().Get().Dictionary();
+    TDBDictionary& dictionary = Services().Database().Dictionary();
     Tables = dictionary.GetTables(Schema);
     if (!ShowViews) return;
     auto views = dictionary.GetViews(Schema);

@@ -12,7 +12,7 @@ namespace stilbrook {
 class TSourceSchemaOptions : public TDataConvertModel {
 public:
     /// Starts on the dictionary's current schema, or its default one.
-    TSourceSchemaOptions();
+    void SetServices(const TSessionServices& services) override;
 
     std::string Schema;
     bool ShowViews = false;

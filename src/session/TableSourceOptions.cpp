@@ -1,7 +1,5 @@
 #include "session/TableSourceOptions.h"
 
-#include "sqlserver/DBConvertGlobalStore.h"
-#include "sqlserver/DBConvertObjectFactory.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/TextUtil.h"
@@ -9,7 +7,7 @@
 #include "session/SourceSchemaOptions.h"
 #include "session/SourceTableOptions.h"
 #include "sqlserver/DBConnection.h"
-#include "sqlserver/DBGlobalStore.h"
+#include "sqlserver/DBConvertObjectFactory.h"
 #include "sqlserver/DBHelper.h"
 #include "sqlserver/DBObjectFactory.h"
 #include "sqlserver/DBReader.h"
@@ -18,8 +16,14 @@ namespace stilbrook {
 
 TTableSourceOptions::TTableSourceOptions()
     : schemaOptions_(std::make_unique<TSourceSchemaOptions>()),
-      tableOptions_(std::make_unique<TSourceTableOptions>(schemaOptions_->Schema)),
-      helper_(TDBGlobalStore::DBObjectFactory().Get().NewHelper()) {}
+      tableOptions_(std::make_unique<TSourceTableOptions>()) {}
+
+void TTableSourceOptions::SetServices(const TSessionServices& services) {
+    TSourceOptions::SetServices(services);
+    schemaOptions_->SetServices(services);
+    if (tableOptions_->Schema.empty()) tableOptions_->Schema = schemaOptions_->Schema;
+    helper_ = services.Database().NewHelper();
+}
 
 TTableSourceOptions::~TTableSourceOptions() = default;
 
@@ -77,13 +81,13 @@ std::string TTableSourceOptions::GetDescription() const {
 }
 
 std::unique_ptr<TTableStruct> TTableSourceOptions::CreateTableStruct() const {
-    return std::make_unique<TDBTableStruct>(TDBGlobalStore::DBObjectFactory().Get());
+    return std::make_unique<TDBTableStruct>(Services().Database());
 }
 
 TDataReader& TTableSourceOptions::DataReader() { return EnsureReader(); }
 
 void TTableSourceOptions::CreateReader() {
-    dbReader_ = TDBConvertGlobalStore::DBConvertObjectFactory().Get().CreateDataReader();
+    dbReader_ = Services().Readers().CreateDataReader();
     SetReader(dbReader_.get());
 }
 
@@ -130,7 +134,7 @@ void TTableSourceOptions::FillTableStruct() {
 std::string TTableSourceOptions::GetItemDescription() const {
     std::string schema = Trim(Schema());
     std::string name = schema.empty() ? Trim(Table()) : schema + "." + Trim(Table());
-    std::string database = TDBGlobalStore::DBObjectFactory().Get().Connection().DatabaseName();
+    std::string database = Services().Database().Connection().DatabaseName();
     return "DB: " + database + ", Table: " + name;
 }
 

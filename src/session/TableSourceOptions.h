@@ -22,6 +22,9 @@ public:
 
     bool LegacyFieldList = false;
 
+    /// Also starts on the logon's schema and the source's quoting.
+    void SetServices(const TSessionServices& services) override;
+
     TSourceSchemaOptions& SchemaOptions() { return *schemaOptions_; }
     const TSourceSchemaOptions& SchemaOptions() const { return *schemaOptions_; }
     TSourceTableOptions& TableOptions() { return *tableOptions_; }

@@ -31,7 +31,9 @@ private:
 /// Items whose writer cannot start because another run loads the collection.
 class BusyCollectionTest : public EngineFixture {
 protected:
-    BusyCollectionTest() { TMongoConvertGlobalStore::MongoConvertObjectFactory().Set(&busyFactory_); }
+    BusyCollectionTest() {
+        factory_->SetServices(TSessionServices(&dbFactory_, &dbConvertFactory_, &mongoFactory_, &busyFactory_));
+    }
 
     std::size_t Logged(const std::string& line) const {
         auto lines = LogLines();

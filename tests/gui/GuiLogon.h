@@ -5,9 +5,7 @@
 
 #include "base/ParamList.h"
 #include "e2e/E2eServers.h"
-#include "sqlserver/DBConvertGlobalStore.h"
 #include "sqlserver/DBConvertObjectFactory.h"
-#include "mongo/MongoConvertGlobalStore.h"
 #include "mongo/MongoConvertObjectFactory.h"
 #include "mongo/MongoGlobalStore.h"
 #include "mongo/MongoLogon.h"
@@ -43,18 +41,15 @@ public:
         if (!mongo_.Logon().LogonFromParams(params)) throw std::runtime_error("no logon to MongoDB");
         database_ = std::move(database);
         TDBGlobalStore::DBObjectFactory().Set(database_.get());
-        TDBConvertGlobalStore::DBConvertObjectFactory().Set(&dbConvert_);
         TMongoGlobalStore::MongoObjectFactory().Set(&mongo_);
-        TMongoConvertGlobalStore::MongoConvertObjectFactory().Set(&mongoConvert_);
+        factory_.SetServices(TSessionServices(database_.get(), &dbConvert_, &mongo_, &mongoConvert_));
         TConvertGlobalStore::SessionObjectFactory().Set(&factory_);
     }
 
     ~GuiLogon() {
         TConvertGlobalStore::SessionObjectFactory().Set(nullptr);
         TDBGlobalStore::DBObjectFactory().Set(nullptr);
-        TDBConvertGlobalStore::DBConvertObjectFactory().Set(nullptr);
         TMongoGlobalStore::MongoObjectFactory().Set(nullptr);
-        TMongoConvertGlobalStore::MongoConvertObjectFactory().Set(nullptr);
     }
 
     TLogonOption* SourceLogonOption() { return &database_->Logon().Options(); }

@@ -134,5 +134,38 @@ TEST_F(SessionFactoryTest, ConvertTypeIsReadOnlyWhenBothSidesAreNamed) {
     EXPECT_EQ(TDataConvertModel::ReadConvertTypeFromFile(path), nullptr);
 }
 
+// Every model works against the servers its factory was handed, whatever the
+// process published; a model made outside a factory needs no server until
+// it is used.
+TEST_F(SessionFactoryTest, ModelsWorkAgainstTheServersTheirFactoryWasHanded) {
+    test::FakeDatabase otherDatabase;
+    otherDatabase.Name = "Archive";
+    otherDatabase.AddTable("dbo", "invoices", {"id", "total"});
+    test::FakeTarget otherTarget;
+    otherTarget.Database = "attic";
+    otherTarget.Collections["invoices"] = {"_id", "id", "total"};
+    test::FakeDBObjectFactory otherDb(otherDatabase);
+    test::FakeDBConvertObjectFactory otherReaders(otherDatabase);
+    test::FakeMongoObjectFactory otherMongo(otherTarget);
+    test::FakeMongoConvertObjectFactory otherWriters(otherTarget);
+    TPellucorSessionObjectFactory other;
+    other.SetServices(TSessionServices(&otherDb, &otherReaders, &otherMongo, &otherWriters));
+
+    const std::pair<TConvertSessionObjectFactory*, std::vector<std::string>> cases[] = {
+        {factory_.get(), {"customers"}}, {&other, {"invoices"}}};
+    for (const auto& [factory, collections] : cases) {
+        auto contain = factory->NewDestSetContainOptions("MongoCollection");
+        EXPECT_EQ(dynamic_cast<TMongoCollectionsContainOptions&>(*contain).Collections, collections);
+    }
+    auto source = other.NewSourceOptions("Table");
+    source->SetItemName("invoices");
+    EXPECT_EQ(source->GetItemDescription(), "DB: Archive, Table: dbo.invoices");
+    auto dest = other.NewDestOptions("MongoCollection");
+    EXPECT_NE(dynamic_cast<test::FakeMongoWriter*>(&dest->DataWriter()), nullptr);
+
+    TMongoCollectionsContainOptions unwired;
+    EXPECT_EQ(MessageOf([&] { unwired.Refresh(); }), "MongoDB object factory not available.");
+}
+
 }  // namespace
 }  // namespace stilbrook

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "base/ConfigSettings.h"
-#include "sqlserver/DBConvertGlobalStore.h"
 #include "sqlserver/DBConvertObjectFactory.h"
 #include "engine/TableStruct.h"
 #include "parsing/MsSqlDateFormatParser.h"
@@ -74,16 +73,12 @@ TEST(DBConvertObjectFactoryTest, DateParserVariantIsFoundByTheDatabaseKind) {
 }
 
 TEST(TableStructTest, DateParserFollowsTheDatabaseType) {
-    test::FakeDatabase database;
-    test::FakeDBConvertObjectFactory factory(database);
-    TDBConvertGlobalStore::DBConvertObjectFactory().Set(&factory);
     RegisterParsingClasses();
     TTableStruct tableStruct;
     EXPECT_EQ(dynamic_cast<TMsSqlDateFormatParser*>(&tableStruct.DateParser()), nullptr)
         << "no database type: the general parser";
     tableStruct.SetDatabaseType("MsSql");
     EXPECT_NE(dynamic_cast<TMsSqlDateFormatParser*>(&tableStruct.DateParser()), nullptr);
-    TDBConvertGlobalStore::DBConvertObjectFactory().Set(nullptr);
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 
 #include "support/CustomersSession.h"
 #include "support/FakeServers.h"
-#include "sqlserver/DBConvertGlobalStore.h"
-#include "mongo/MongoConvertGlobalStore.h"
 #include "mongo/MongoGlobalStore.h"
 #include "session/ConvertGlobalStore.h"
 #include "session/ConvertSession.h"
@@ -43,19 +41,16 @@ protected:
         database_.AddTable("sales", "regions", {"code", "label"});
         target_.Collections["customers"] = {"_id", "id", "name", "city"};
         TDBGlobalStore::DBObjectFactory().Set(&dbFactory_);
-        TDBConvertGlobalStore::DBConvertObjectFactory().Set(&dbConvertFactory_);
         TMongoGlobalStore::MongoObjectFactory().Set(&mongoFactory_);
-        TMongoConvertGlobalStore::MongoConvertObjectFactory().Set(&mongoConvertFactory_);
         factory_ = std::make_unique<TPellucorSessionObjectFactory>();
+        factory_->SetServices(TSessionServices(&dbFactory_, &dbConvertFactory_, &mongoFactory_, &mongoConvertFactory_));
         TConvertGlobalStore::SessionObjectFactory().Set(factory_.get());
     }
 
     ~SessionFixture() override {
         TConvertGlobalStore::SessionObjectFactory().Set(nullptr);
         TDBGlobalStore::DBObjectFactory().Set(nullptr);
-        TDBConvertGlobalStore::DBConvertObjectFactory().Set(nullptr);
         TMongoGlobalStore::MongoObjectFactory().Set(nullptr);
-        TMongoConvertGlobalStore::MongoConvertObjectFactory().Set(nullptr);
     }
 
     std::string File(const std::string& name) const { return dirs_.File(name); }
