@@ -512,9 +512,11 @@ protected:
         return form_->Model()->data(form_->Model()->index(row, column), Qt::DisplayRole).toString();
     }
     /// The table as the server has it, read by a query of its own.
-    std::vector<std::string> Stored() {
+    std::vector<std::string> Stored() { return StoredRows("select id, name, qty from dbo.grid_items order by id"); }
+    /// The first three columns of each row of `sql`, joined by "|".
+    std::vector<std::string> StoredRows(const std::string& sql) {
         TUniQuery query(connection_);
-        query.SQL = "select id, name, qty from dbo.grid_items order by id";
+        query.SQL = sql;
         query.Open();
         std::vector<std::string> rows;
         for (; !query.Eof(); query.Next()) {
@@ -629,16 +631,7 @@ protected:
 
     /// n|name|tag of each row, by n.
     std::vector<std::string> StoredStamps() {
-        TUniQuery query(connection_);
-        query.SQL = "select n, name, tag, at from dbo.grid_stamps order by n";
-        query.Open();
-        std::vector<std::string> rows;
-        for (; !query.Eof(); query.Next()) {
-            std::string row;
-            for (int i = 0; i < 3; ++i) row += (i ? "|" : "") + (query.IsNull(i) ? std::string("NULL") : std::string(query.AsText(i)));
-            rows.push_back(row);
-        }
-        return rows;
+        return StoredRows("select n, name, tag, at from dbo.grid_stamps order by n");
     }
 };
 
