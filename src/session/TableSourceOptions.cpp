@@ -22,7 +22,13 @@ void TTableSourceOptions::SetServices(const TSessionServices& services) {
     TSourceOptions::SetServices(services);
     schemaOptions_->SetServices(services);
     if (tableOptions_->Schema.empty()) tableOptions_->Schema = schemaOptions_->Schema;
-    helper_ = services.Database().NewHelper();
+}
+
+const TDBHelper& TTableSourceOptions::Helper() const {
+    // Raises when the model was never handed its servers, rather than
+    // quoting names no source will read.
+    if (!helper_) helper_ = Services().Database().NewHelper();
+    return *helper_;
 }
 
 TTableSourceOptions::~TTableSourceOptions() = default;
@@ -92,7 +98,7 @@ void TTableSourceOptions::CreateReader() {
 }
 
 std::string TTableSourceOptions::QualifiedTableName() const {
-    return helper_->QualifiedName(Schema(), Table());
+    return Helper().QualifiedName(Schema(), Table());
 }
 
 void TTableSourceOptions::PrepareTableReader(const std::string& sql) {
@@ -113,7 +119,7 @@ void TTableSourceOptions::PrepareSampleReader() {
 void TTableSourceOptions::PrepareReader() { PrepareTableReader(GetSelectSql()); }
 
 std::string TTableSourceOptions::GetSelectSql() const {
-    return "select " + helper_->ColumnList(GetSelectedColumnNames()) + " from " +
+    return "select " + Helper().ColumnList(GetSelectedColumnNames()) + " from " +
            QualifiedTableName();
 }
 

@@ -22,7 +22,7 @@ public:
 
     bool LegacyFieldList = false;
 
-    /// Also starts on the logon's schema and the source's quoting.
+    /// Also starts on the logon's schema.
     void SetServices(const TSessionServices& services) override;
 
     TSourceSchemaOptions& SchemaOptions() { return *schemaOptions_; }
@@ -60,10 +60,12 @@ private:
     std::string QualifiedTableName() const;
     void PrepareTableReader(const std::string& sql);
     void LoadLegacyFieldList(const TIniFile& ini, const std::string& section);
+    const TDBHelper& Helper() const;
 
     std::unique_ptr<TSourceSchemaOptions> schemaOptions_;
     std::unique_ptr<TSourceTableOptions> tableOptions_;
-    std::unique_ptr<TDBHelper> helper_;
+    /// The source's quoting, made on first use.
+    mutable std::unique_ptr<TDBHelper> helper_;
     std::unique_ptr<TDBReader> dbReader_;
 };
 
