@@ -545,7 +545,6 @@ TEST_F(MainFormGuiTest, TheTreesAndTheMongoWindowGoOnAfterTheServersRestart) {
     const std::string mongoLost =
         "The connection to MongoDB at 127.0.0.1:" + std::to_string(servers_->Mongo().Port()) + " was lost";
     servers_->RestartSql();
-    servers_->RestartMongo();
     {
         MessageCatcher none;
         main_->SourceView().RefreshItem->trigger();
@@ -557,6 +556,11 @@ TEST_F(MainFormGuiTest, TheTreesAndTheMongoWindowGoOnAfterTheServersRestart) {
               "The connection to SQL Server at 127.0.0.1:" + std::to_string(servers_->Sql().Port()) +
                   " was lost; it was opened again.");
 
+    // The driver checks a connection idle for five seconds before it uses
+    // it and quietly opens a new one, so nothing would be lost to tell: the
+    // target's connection is used just before its server goes away.
+    main_->TargetView().RefreshItem->trigger();
+    servers_->RestartMongo();
     main_->NewMongoQueryWindow();
     auto* mongo = dynamic_cast<TMongoQueryForm*>(ActiveChild());
     ASSERT_NE(mongo, nullptr);
