@@ -6,11 +6,11 @@
 #include <memory>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "E2eServers.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoClient.h"
+#include "mongo/TargetLease.h"
 #include "sqlserver/SqlServerRegistration.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
@@ -71,6 +71,14 @@ protected:
         std::set<std::string> names;
         for (const auto& key : batch.Keys()) names.insert(batch.GetDocument(key).GetString("name"));
         return names;
+    }
+
+    /// Moves the lease on `collection` into the past, as if its time had run out.
+    void ExpireLease(const std::string& collection) const {
+        TBsonDocument update = TBsonDocument::FromJson(
+            "{\"update\": \"" + std::string(TTargetLease::kCollection) + "\", \"updates\": [{\"q\": {\"_id\": \"" +
+            collection + "\"}, \"u\": {\"$set\": {\"expires\": {\"$date\": {\"$numberLong\": \"0\"}}}}}]}");
+        ASSERT_EQ(Client().RunCommand(update).GetInt64("n"), 1) << "the lost run's lease is there";
     }
 
     std::int64_t Count(const std::string& collection) const { return servers_->Count("rows", collection); }
@@ -160,7 +168,9 @@ TEST_F(AtomicReplaceTest, ALoadCutShortLeavesTheOldCollectionWhole) {
 }
 
 TEST_F(AtomicReplaceTest, ATargetLostInTheMiddleKeepsTheOldCollectionAndTheNextRunCleansUp) {
-    Config("LeaseSeconds=2\n");
+    // Long enough that the lease outlives the restart on a slow build; the
+    // test ends it itself below.
+    Config("LeaseSeconds=600\n");
     auto result = Run(Session("Big", "big"), [&](pid_t) {
         AwaitLoading("big");
         servers_->Mongo().Stop();
@@ -182,7 +192,7 @@ TEST_F(AtomicReplaceTest, ATargetLostInTheMiddleKeepsTheOldCollectionAndTheNextR
     EXPECT_EQ(result.ExitCode, 1) << LogText();
     EXPECT_TRUE(Logged("is being loaded by another run (user ")) << LogText();
     EXPECT_EQ(Count(test::StagingOf("big")), left) << "a run kept out touches nothing";
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    ExpireLease("big");
 
     // Any load into the collection finds what the lost run left.
     result = Run(Session("Small", "big"));
