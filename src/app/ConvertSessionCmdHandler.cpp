@@ -22,6 +22,7 @@ TRunStatus StatusOf(bool completed, const TConvertSessionExecutor& executor) {
 TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
                                               const std::string& logFile) {
     std::unique_ptr<TConvertSession> session = factory_.LoadSession(sessionFile);
+    session->ReadEverything = ReadEverything;
     std::unique_ptr<TConvertOutputer> outputer = factory_.NewLogOutputer(sessionFile, logFile);
     outputer->SetLogAppender(logAppender_);
     if (auto* logOutputer = dynamic_cast<TLogConvertOutputer*>(outputer.get())) {

@@ -24,6 +24,8 @@ public:
 
     /// Count each emptied collection after its item (verify=count).
     bool CountTargets = false;
+    /// "full=1": incremental items read every row this time.
+    bool ReadEverything = false;
 
 private:
     TConvertSessionObjectFactory& factory_;

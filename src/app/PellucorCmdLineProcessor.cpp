@@ -35,7 +35,7 @@ void TPellucorCmdLineProcessor::WarnUnknownParams() {
     // Unknown names are ignored as they always were, but a typo in a cron
     // job ("sesion=") must not pass unnoticed.
     static const std::set<std::string> kKnown{
-        "session",        "logfile",        "verify",        "mssql_server",        "server",
+        "session",        "logfile",        "verify",         "full",        "mssql_server",        "server",
         "mssql_port",     "port",           "mssql_database", "database",           "mssql_username",
         "username",       "mssql_password", "password",      "mssql_password_file", "mssql_auth",
         "auth",           "mongo_host",     "host",          "mongo_port",          "mongo_database",
@@ -125,7 +125,15 @@ TRunStatus TPellucorCmdLineProcessor::RunSession() {
     }
     TConvertSessionCmdHandler handler(*SessionFactory(), LogAppender());
     handler.CountTargets = CountTargetsWanted();
+    handler.ReadEverything = ReadEverythingWanted();
     return handler.Execute(sessionFile_, LogFileName());
+}
+
+bool TPellucorCmdLineProcessor::ReadEverythingWanted() {
+    std::string full = Trim(Params().Value("full"));
+    if (full.empty() || full == "0") return false;
+    if (full != "1") Log().Warn("full=" + full + " is not known; full=1 reads every row of an incremental item");
+    return full == "1";
 }
 
 bool TPellucorCmdLineProcessor::CountTargetsWanted() {

@@ -48,6 +48,8 @@ private:
     TRunStatus RunSession();
     /// verify=count on the command line, or "VerifyCounts" in config.ini.
     bool CountTargetsWanted();
+    /// "full=1" on the command line.
+    bool ReadEverythingWanted();
 
     TServerLogon source_;
     TServerLogon target_;

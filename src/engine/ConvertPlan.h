@@ -6,6 +6,7 @@
 
 namespace stilbrook {
 
+class TItemCompletion;
 class TItemSource;
 class TItemTarget;
 
@@ -19,6 +20,8 @@ struct TConvertPlan {
     /// Neither is owned; both are prepared by the engine when the item runs.
     TItemSource* Source = nullptr;
     TItemTarget* Target = nullptr;
+    /// What the item does once it has verified; none when null (not owned).
+    TItemCompletion* Completion = nullptr;
     TRowWindow Rows;
     /// Failed rows the item tolerates before it stops; 0 tolerates any number.
     std::int64_t ErrorsToAllow = kDefaultErrorsToAllow;

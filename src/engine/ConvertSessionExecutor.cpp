@@ -13,6 +13,7 @@
 #include "engine/ConvertOutputer.h"
 #include "engine/ConvertRun.h"
 #include "engine/DataWriter.h"
+#include "engine/ItemCompletion.h"
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "platform/Exceptions.h"
@@ -195,7 +196,7 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
     }
     const TConvertStatus& status = converter_.Status();
     totalRecords_ += converter_.Counts().Written;
-    bool verified = Verify(itemName);
+    bool verified = Verify(itemName) && Complete(itemName);
     // Rows the target refused are in the rejected-rows file and counted; a
     // load cut short is not the table.
     if (!verified || converter_.StoppedEarly()) targetFailed_ = true;
@@ -259,6 +260,21 @@ bool TConvertSessionExecutor::Verify(const std::string& itemName) {
         return false;
     }
     return !countTargets_ || VerifyTargetCount(itemName);
+}
+
+bool TConvertSessionExecutor::Complete(const std::string& itemName) {
+    TItemCompletion* completion = item_->Plan.Completion;
+    if (completion == nullptr || converter_.StoppedEarly()) return true;
+    try {
+        TItemCounts counts = converter_.Counts();
+        completion->Complete(counts, [this](const std::string& line) { Report(line); });
+        return true;
+    } catch (const std::exception& error) {
+        ReportFailure(error, "ItemCompletion.Complete");
+        failed_.push_back(itemName);
+        ++itemsFailed_;
+        return false;
+    }
 }
 
 bool TConvertSessionExecutor::VerifyTargetCount(const std::string& itemName) {

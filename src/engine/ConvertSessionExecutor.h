@@ -90,6 +90,9 @@ private:
     /// add up.
     bool Verify(const std::string& itemName);
     /// The target's own count against the rows written since it was emptied.
+    /// The item's work after it verified (a merge's deletes and mark);
+    /// false, with the item failed, when that work fails.
+    bool Complete(const std::string& itemName);
     bool VerifyTargetCount(const std::string& itemName);
     void MarkUnverified(const std::string& itemName, const std::string& line);
     void ReportUnverified(const std::string& noun);

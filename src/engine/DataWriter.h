@@ -62,6 +62,16 @@ public:
     /// The rows the target holds now, as the target counts them; raises when
     /// it cannot answer.
     virtual std::int64_t CountTarget() { return -1; }
+    /// What the rows a merging writer stored came to, since it was created.
+    struct TUpsertCounts {
+        std::int64_t Inserted = 0;
+        std::int64_t Updated = 0;
+        std::int64_t Unchanged = 0;
+    };
+    /// Whether the writer replaces documents by their key instead of adding
+    /// them ("Merge"), once the item's `BeforeWork` has run.
+    virtual bool Upserts() const { return false; }
+    virtual TUpsertCounts GetUpsertCounts() const { return {}; }
     /// The source kind of each column of the item, by column index (empty or
     /// short: the rest are `Unknown`); set after the reader opened.
     virtual void SetColumnKinds(const std::vector<TColumnKind>& kinds) {}

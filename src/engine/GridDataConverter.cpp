@@ -46,6 +46,13 @@ TItemCounts TGridDataConverter::Counts() const {
     counts.Written = writer_ != nullptr ? writer_->GetWrittenCount() - writtenBefore_ : 0;
     counts.Rejected = badFile_ != nullptr ? badFile_->RowCount() : 0;
     counts.Unacknowledged = writer_ != nullptr ? writer_->GetUnacknowledgedCount() : 0;
+    if (writer_ != nullptr && writer_->Upserts()) {
+        TDataWriter::TUpsertCounts now = writer_->GetUpsertCounts();
+        counts.Merged = true;
+        counts.Inserted = now.Inserted - upsertsBefore_.Inserted;
+        counts.Updated = now.Updated - upsertsBefore_.Updated;
+        counts.Unchanged = now.Unchanged - upsertsBefore_.Unchanged;
+    }
     return counts;
 }
 
@@ -61,6 +68,7 @@ void TGridDataConverter::Init() {
     TraceInit("DataWriter");
     writer_ = item_->DataWriter;
     writtenBefore_ = writer_->GetWrittenCount();
+    upsertsBefore_ = writer_->GetUpsertCounts();
     TraceInit("BadFileCreator");
     badFile_ = &item_->BadFileCreator();
     badFile_->StartCreate();

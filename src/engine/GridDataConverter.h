@@ -88,6 +88,7 @@ private:
     TBadFileCreator* badFile_ = nullptr;
     /// The writer's acknowledged rows when the item started.
     std::int64_t writtenBefore_ = 0;
+    TDataWriter::TUpsertCounts upsertsBefore_;
     /// Source rows a part load passed over.
     std::int64_t skipped_ = 0;
     /// The writer names refused rows of its batches (see the class comment).

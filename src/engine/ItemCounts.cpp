@@ -13,9 +13,14 @@ std::string Rows(std::int64_t count) {
 }  // namespace
 
 std::string TItemCounts::Text() const {
-    std::string text = Rows(Read) + " read, " + std::to_string(Written) + " written, " +
-                       std::to_string(Rejected) + " rejected";
+    std::string text = Rows(Read) + " read, " + std::to_string(Written) + " written";
+    if (Merged) {
+        text += " (" + std::to_string(Inserted) + " inserted, " + std::to_string(Updated) + " updated, " +
+                std::to_string(Unchanged) + " unchanged)";
+    }
+    text += ", " + std::to_string(Rejected) + " rejected";
     if (Skipped > 0) text += ", " + std::to_string(Skipped) + " skipped";
+    if (Deleted >= 0) text += ", " + std::to_string(Deleted) + " deleted";
     return text;
 }
 

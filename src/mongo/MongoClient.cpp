@@ -383,6 +383,84 @@ TMongoClient::TInsertOutcome TMongoClient::InsertOrdered(const std::string& coll
 
 namespace {
 
+/// The sub-document `key` of `statement` as a read-only view.
+bool StatementPart(const bson_t* statement, const char* key, bson_t* part) {
+    bson_iter_t item;
+    if (!bson_iter_init_find(&item, statement, key) || !BSON_ITER_HOLDS_DOCUMENT(&item)) return false;
+    std::uint32_t length = 0;
+    const std::uint8_t* data = nullptr;
+    bson_iter_document(&item, &length, &data);
+    return bson_init_static(part, data, length);
+}
+
+std::int64_t ReplyCount(const bson_t& reply, const char* key) {
+    bson_iter_t item;
+    return bson_iter_init_find(&item, &reply, key) && BSON_ITER_HOLDS_NUMBER(&item) ? bson_iter_as_int64(&item) : 0;
+}
+
+/// The first write error of a bulk's reply: its index, code and message.
+bool FirstWriteError(const bson_t& reply, TMongoClient::TInsertOutcome& outcome, const char* command) {
+    bson_iter_t item;
+    bson_iter_t errors;
+    if (!bson_iter_init_find(&item, &reply, "writeErrors") || !BSON_ITER_HOLDS_ARRAY(&item) ||
+        !bson_iter_recurse(&item, &errors) || !bson_iter_next(&errors) || !BSON_ITER_HOLDS_DOCUMENT(&errors)) {
+        return false;
+    }
+    bson_iter_t first;
+    bson_iter_recurse(&errors, &first);
+    bson_iter_t field = first;
+    if (bson_iter_find(&field, "index")) outcome.RefusedIndex = static_cast<long>(bson_iter_as_int64(&field));
+    field = first;
+    if (bson_iter_find(&field, "code")) outcome.RefusedCode = static_cast<std::int32_t>(bson_iter_as_int64(&field));
+    field = first;
+    const char* message = bson_iter_find(&field, "errmsg") ? bson_iter_utf8(&field, nullptr) : nullptr;
+    outcome.RefusedMessage = std::string("Command \"") + command + "\" failed: " + (message ? message : "");
+    return true;
+}
+
+}  // namespace
+
+TMongoClient::TInsertOutcome TMongoClient::UpsertOrdered(const std::string& collection,
+                                                         const std::vector<const _bson_t*>& statements) {
+    TInsertOutcome outcome;
+    if (statements.empty()) return outcome;
+    static const bson_t* upsert = BCON_NEW("upsert", BCON_BOOL(true), "validate", BCON_BOOL(false));
+    mongoc_bulk_operation_t* bulk =
+        mongoc_collection_create_bulk_operation_with_opts(handle_->Collection(database_, collection), nullptr);
+    bson_error_t error{};
+    for (const bson_t* statement : statements) {
+        bson_t filter;
+        bson_t document;
+        if (!StatementPart(statement, "q", &filter) || !StatementPart(statement, "u", &document) ||
+            !mongoc_bulk_operation_replace_one_with_opts(bulk, &filter, &document, upsert, &error)) {
+            mongoc_bulk_operation_destroy(bulk);
+            throw EMongoCommandError(std::string("Command \"update\" failed: ") + error.message,
+                                     static_cast<std::int32_t>(error.code));
+        }
+    }
+    bson_t reply;
+    bool ok = mongoc_bulk_operation_execute(bulk, &reply, &error) != 0;
+    mongoc_bulk_operation_destroy(bulk);
+    outcome.Inserted = static_cast<std::size_t>(ReplyCount(reply, "nUpserted"));
+    outcome.Modified = static_cast<std::size_t>(ReplyCount(reply, "nModified"));
+    outcome.Stored = outcome.Inserted + static_cast<std::size_t>(ReplyCount(reply, "nMatched"));
+    if (ok) {
+        // Every statement was answered.
+    } else if (FirstWriteError(reply, outcome, "update")) {
+        outcome.Stored = static_cast<std::size_t>(outcome.RefusedIndex);
+    } else if (IsConnectionLoss(error.domain, error.code)) {
+        outcome.LostReason = error.message;
+    } else {
+        outcome.RefusedIndex = static_cast<long>(outcome.Stored);
+        outcome.RefusedMessage = std::string("Command \"update\" failed: ") + error.message;
+        outcome.RefusedCode = static_cast<std::int32_t>(error.code);
+    }
+    bson_destroy(&reply);
+    return outcome;
+}
+
+namespace {
+
 /// The document as MongoDB stores it: "_id" moved in front of the rest.
 TBsonDocument IdFirst(const bson_t* document, const bson_iter_t& id) {
     TBsonDocument ordered;

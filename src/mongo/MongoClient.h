@@ -83,11 +83,20 @@ public:
         /// Set when the server went out of reach: how many of the documents
         /// it stored is not known.
         std::string LostReason;
+        /// Of the documents stored by an upsert: those it inserted, and those
+        /// it changed (the rest matched a document equal to them).
+        std::size_t Inserted = 0;
+        std::size_t Modified = 0;
     };
     /// One ordered insert of documents the caller has checked. The server
     /// stops at the first document it refuses. A failure of the insert as a
     /// whole, other than a lost server, counts as a refusal of the first.
     TInsertOutcome InsertOrdered(const std::string& collection, const std::vector<const _bson_t*>& documents);
+    /// One ordered bulk of replacements with upsert: each statement is
+    /// {q: filter, u: document}, the document replacing the one the filter
+    /// finds or inserted when there is none. Answers as `InsertOrdered`
+    /// does, with "Command "update" failed: <reason>" for a refusal.
+    TInsertOutcome UpsertOrdered(const std::string& collection, const std::vector<const _bson_t*>& statements);
     /// Whether the collection holds `document` byte for byte as MongoDB
     /// stores it ("_id" first), looked up by its "_id"; raises when the
     /// lookup fails.

@@ -128,6 +128,8 @@ void TMongoWriter::BeforeWork() {
     unacknowledged_ = 0;
     NoteLeftCollection();
     emptiedAt_ = -1;
+    merging_ = LowerCase(loadType_) == "merge";
+    if (merging_) StartMerge();
     // A run replaces a collection once: a later item into it appends to
     // what the run wrote there before.
     auto started = startedThisRun_.find(collection_);
@@ -268,6 +270,8 @@ void TMongoWriter::RenewLease() {
 }
 
 std::int64_t TMongoWriter::GetWrittenSinceEmptied() const {
+    // A merge adds to the collection only the documents it inserted.
+    if (merging_) return heldBefore_ < 0 ? -1 : heldBefore_ + upserts_.Inserted - insertedBefore_;
     return emptiedAt_ < 0 ? -1 : writtenCount_ - emptiedAt_;
 }
 
@@ -297,7 +301,8 @@ void TMongoWriter::BeginRecord() {
     parsedParts_ = false;
     // The id is fixed before the first attempt so that a retry can tell a row
     // that landed from one that did not; it is what the driver would add.
-    if (!hasIdColumn_) document_.AppendNewObjectId("_id", objectIds_);
+    // A merged document takes its "_id" from its key, or keeps the one it has.
+    if (!hasIdColumn_ && !merging_) document_.AppendNewObjectId("_id", objectIds_);
 }
 
 TMongoClient& TMongoWriter::Client() const {
@@ -308,10 +313,20 @@ TMongoClient& TMongoWriter::Client() const {
 
 void TMongoWriter::Write() {
     CloseNests();
+    if (merging_) {
+        CheckDocument();
+        TBsonDocument statement = MergeStatement();
+        if (IsBatch()) {
+            AddToBatch(statement);
+        } else {
+            WriteOneMerged(statement);
+        }
+        return;
+    }
     EnsureId();
     CheckDocument();
     if (IsBatch()) {
-        AddToBatch();
+        AddToBatch(document_);
     } else {
         WriteOne();
     }

@@ -89,8 +89,15 @@ public:
     void SetConnection(TMongoConnection* connection) { connection_ = connection; }
     /// Another collection than the one locked lets the lock go.
     virtual void SetCollection(const std::string& collection);
-    /// "Append" or "Replace" (compared ignoring case); empty appends.
+    /// "Append", "Replace" or "Merge" (compared ignoring case); empty appends.
     virtual void SetLoadType(const std::string& loadType) { loadType_ = loadType; }
+    /// For a "Merge" load: the fields of the key (as the field map names
+    /// them), and whether "_id" is the key's value (one field: the value;
+    /// several: a document of them in key order) or an ObjectId kept beside
+    /// a unique index on the key fields.
+    void SetMergeKey(const std::vector<std::string>& keyFields, bool idFromKey);
+    bool Upserts() const override { return merging_; }
+    TUpsertCounts GetUpsertCounts() const override { return upserts_; }
     /// The field of each column ("/" written "_", "." a path into embedded
     /// documents, TFieldPaths); raises for a map that would lose a column or
     /// that MongoDB cannot store. Starts a new document.
@@ -202,7 +209,16 @@ private:
     void EnsureId();
     void CheckDocument() const;
     void WriteOne();
-    void AddToBatch();
+    void AddToBatch(const TBsonDocument& document);
+    /// A "Merge" row: {q: its key, u: the document}, replacing or inserting.
+    TBsonDocument MergeStatement() const;
+    void WriteOneMerged(const TBsonDocument& statement);
+    /// The key fields of a "Merge" load checked against the field map, and
+    /// for ObjectId "_id"s their unique index made.
+    void StartMerge();
+    void EnsureKeyIndex(TMongoClient& client);
+    /// One ordered send of the documents (or merge statements) given.
+    TMongoClient::TInsertOutcome Send(TMongoClient& client, const std::vector<const _bson_t*>& documents);
     /// Settles the insert in flight, then sends what waits on the sending
     /// thread, unless a row was refused: the row loop hears of that first.
     void SendInBackground();
@@ -256,6 +272,15 @@ private:
     std::string writeCollection_;
     std::unique_ptr<TStagingCollection> staging_;
     std::string loadType_;
+    std::vector<std::string> keyFields_;
+    bool idFromKey_ = true;
+    /// Set by BeforeWork for a "Merge" load.
+    bool merging_ = false;
+    TUpsertCounts upserts_;
+    /// For a "Merge" load: the documents the collection held when the item
+    /// started, and the inserts counted then.
+    std::int64_t heldBefore_ = -1;
+    std::int64_t insertedBefore_ = 0;
     std::vector<std::string> fieldNames_;
     std::vector<Column> columns_;
     /// In the order of their first field; a nest comes after its parent.

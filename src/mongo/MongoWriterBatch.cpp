@@ -26,8 +26,8 @@ constexpr std::int32_t kDocumentTooLarge = 18;
 
 }  // namespace
 
-void TMongoWriter::AddToBatch() {
-    const bson_t* document = TBsonAccess::Raw(document_);
+void TMongoWriter::AddToBatch(const TBsonDocument& row) {
+    const bson_t* document = TBsonAccess::Raw(row);
     if (document->len > kMaxDocumentBytes) {
         throw EMongoCommandError("Command \"insert\" failed: Document 0 is too large for the cluster. Document is " +
                                      std::to_string(document->len) + " bytes, max is " +
@@ -51,7 +51,7 @@ void TMongoWriter::SendInBackground() {
     TMongoClient& client = Client();
     const std::vector<const _bson_t*>& views = sending_->Documents.Views();
     sending_->Reply = std::async(std::launch::async, [&client, &views, this] {
-        return client.InsertOrdered(writeCollection_, views);
+        return Send(client, views);
     });
 }
 
@@ -90,7 +90,7 @@ void TMongoWriter::WaitForInFlight() const {
 bool TMongoWriter::SendNow() {
     TMongoClient& client = Client();
     while (!sending_->Documents.Empty()) {
-        TMongoClient::TInsertOutcome outcome = client.InsertOrdered(writeCollection_, sending_->Documents.Views());
+        TMongoClient::TInsertOutcome outcome = Send(client, sending_->Documents.Views());
         if (!outcome.LostReason.empty()) {
             RecoverBatch(std::move(outcome.LostReason));
             continue;
@@ -102,6 +102,11 @@ bool TMongoWriter::SendNow() {
 
 bool TMongoWriter::Settle(TMongoClient::TInsertOutcome& outcome) {
     writtenCount_ += static_cast<std::int64_t>(outcome.Stored);
+    if (merging_) {
+        upserts_.Inserted += static_cast<std::int64_t>(outcome.Inserted);
+        upserts_.Updated += static_cast<std::int64_t>(outcome.Modified);
+        upserts_.Unchanged += static_cast<std::int64_t>(outcome.Stored - outcome.Inserted - outcome.Modified);
+    }
     TSending& sending = *sending_;
     if (outcome.RefusedIndex < 0) {
         sending.Documents.Clear();
@@ -146,6 +151,12 @@ void TMongoWriter::RecoverBatch(std::string reason) {
 /// False with `reason` while the server is still out of reach.
 bool TMongoWriter::SettleStoredPrefix(TMongoClient& client, std::string& reason) {
     TSending& sending = *sending_;
+    // Replacements sent again find what they stored: all of them go again.
+    if (merging_) {
+        if (client.Ping()) return true;
+        reason = "no answer to ping";
+        return false;
+    }
     try {
         std::size_t stored = 0;
         bson_t document;

@@ -15,6 +15,9 @@
 #include "session/DestOptions.h"
 #include "session/DestSetOptions.h"
 #include "session/ItemMapOptions.h"
+#include "session/MergeItem.h"
+#include "session/MergeOptions.h"
+#include "session/MongoCollectionDestOptions.h"
 #include "session/SourceOptions.h"
 #include "session/SourceSetOptions.h"
 
@@ -30,11 +33,13 @@ TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
       destSet_(factory.NewDestSetOptions(*convertTypeOptions_)),
       itemMap_(factory.NewItemMapOptions(*convertTypeOptions_)),
       rowsSelect_(std::make_unique<TConvertRowsSelectOptions>()),
-      misc_(std::make_unique<TConvertMiscOptions>()) {
+      misc_(std::make_unique<TConvertMiscOptions>()),
+      merge_(std::make_unique<TMergeOptions>()),
+      mergeItem_(std::make_unique<TMergeItem>()) {
     itemMap_->SetSourceSet(sourceSet_.get());
     itemMap_->SetDestSet(destSet_.get());
     models_ = {convertTypeOptions_.get(), sourceSet_.get(), destSet_.get(),
-               itemMap_.get(),            rowsSelect_.get(), misc_.get()};
+               itemMap_.get(),            rowsSelect_.get(), misc_.get(), merge_.get()};
 }
 
 TConvertSession::~TConvertSession() = default;
@@ -101,8 +106,10 @@ void TConvertSession::ConfigOne(int index) {
 }
 
 void TConvertSession::ConfigItem(int index, TConvertPlan& plan) {
+    plan.Completion = nullptr;
     try {
         ConfigOne(index);
+        ConfigMerge(plan);
     } catch (...) {
         // The item map places the item in a one-target run before anything
         // that can fail: the executor settles that target by it all the same.
@@ -116,6 +123,14 @@ void TConvertSession::ConfigItem(int index, TConvertPlan& plan) {
     plan.Rows.LoadRows = rowsSelect_->LoadRows;
     plan.ErrorsToAllow = misc_->ErrorsToAllow;
     PlaceInTargetRun(plan);
+}
+
+void TConvertSession::ConfigMerge(TConvertPlan& plan) {
+    auto* dest = dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions());
+    if (dest == nullptr) return;
+    TSourceOptions& source = sourceSet_->SourceOptions();
+    mergeItem_->Configure(source, *dest, *merge_, source.Services(), ReadEverything);
+    if (mergeItem_->HasWork()) plan.Completion = mergeItem_.get();
 }
 
 void TConvertSession::PlaceInTargetRun(TConvertPlan& plan) const {

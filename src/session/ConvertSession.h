@@ -16,6 +16,8 @@ class TConvertTypeOptions;
 class TDataConvertModel;
 class TDestSetOptions;
 class TItemMapOptions;
+class TMergeItem;
+class TMergeOptions;
 class TSourceSetOptions;
 
 /// A conversion session: six option models in fixed order (convert type,
@@ -68,9 +70,16 @@ public:
     TItemMapOptions& ItemMap() const { return *itemMap_; }
     TConvertRowsSelectOptions& RowsSelect() const { return *rowsSelect_; }
     TConvertMiscOptions& Misc() const { return *misc_; }
+    TMergeOptions& Merge() const { return *merge_; }
+    /// This run reads every row of an incremental item ("full=1"), and
+    /// records the mark all the same.
+    bool ReadEverything = false;
     const std::vector<TDataConvertModel*>& Models() const { return models_; }
 
 private:
+    /// The current item's merge key and incremental read, and what it does
+    /// once it has verified.
+    void ConfigMerge(TConvertPlan& plan);
     /// The item's place in a one-target run, as the item map set it.
     void PlaceInTargetRun(TConvertPlan& plan) const;
 
@@ -81,9 +90,12 @@ private:
     std::unique_ptr<TItemMapOptions> itemMap_;
     std::unique_ptr<TConvertRowsSelectOptions> rowsSelect_;
     std::unique_ptr<TConvertMiscOptions> misc_;
-    /// The six models above, in save/load order.
+    std::unique_ptr<TMergeOptions> merge_;
+    /// The seven models above, in save/load order.
     std::vector<TDataConvertModel*> models_;
     std::vector<std::string> succeededItems_;
+    /// The current item's key, incremental read and mark.
+    std::unique_ptr<TMergeItem> mergeItem_;
 };
 
 }  // namespace stilbrook

@@ -49,10 +49,16 @@ void TMongoCollectionDestOptions::Refresh() {
     CollectionFields = dictionary.GetFieldNames(Collection);
 }
 
+bool TMongoCollectionDestOptions::Merges() const { return SameText(LoadType, "Merge"); }
+
 std::string TMongoCollectionDestOptions::LoadSummary() const {
     TMongoDictionary& dictionary = Services().Mongo().Dictionary();
     std::int64_t documents = dictionary.CountDocuments(Collection);
     std::string count = documents < 0 ? "the" : "the " + std::to_string(documents);
+    if (Merges()) {
+        return "Merge: each row replaces the document of its key in " + Collection + " (" + count +
+               " documents now), or is added.";
+    }
     if (!SameText(LoadType, "Replace")) {
         if (documents == 0) return "Append: fills " + Collection + ", which holds no documents now.";
         return "Append: adds the rows to " + count + " documents of " + Collection + ".";
@@ -89,14 +95,15 @@ void TMongoCollectionDestOptions::PrepareWriter() {
     TMongoNames::CheckTargetCollection(
         Services().Mongo().Dictionary().GetDatabaseName(), Collection);
     // A load type the writer does not know would append in silence.
-    if (!LoadType.empty() && !SameText(LoadType, "Append") && !SameText(LoadType, "Replace")) {
+    if (!LoadType.empty() && !SameText(LoadType, "Append") && !SameText(LoadType, "Replace") && !Merges()) {
         throw EStilbrook("Unknown load type \"" + LoadType + "\" for collection " + Collection +
-                         ": Append or Replace.");
+                         ": Append, Replace or Merge.");
     }
     TMongoWriter& writer = MongoWriter();
     writer.SetCollection(Collection);
     writer.SetLoadType(LoadType);
     writer.SetFieldNames(FieldNames);
+    writer.SetMergeKey(MergeKeyFields, IdFromKey);
 }
 
 void TMongoCollectionDestOptions::RefreshAfterNTo1First(const std::vector<std::string>& fieldNames) {

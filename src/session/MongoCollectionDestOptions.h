@@ -18,8 +18,13 @@ public:
     ~TMongoCollectionDestOptions() override;
 
     std::string Collection;
-    /// "Append" or "Replace"; empty is read as append by the writer.
+    /// "Append", "Replace" or "Merge"; empty is read as append by the writer.
     std::string LoadType;
+    /// For "Merge", set by the run before each item: the fields of the key
+    /// and whether "_id" is its value (else an ObjectId).
+    std::vector<std::string> MergeKeyFields;
+    bool IdFromKey = true;
+    bool Merges() const;
     /// The known field names of the collection.
     std::vector<std::string> CollectionFields;
 

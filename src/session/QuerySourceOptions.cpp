@@ -4,6 +4,8 @@
 #include "platform/TextUtil.h"
 #include "session/DBTableStruct.h"
 #include "session/SourceQueryOptions.h"
+#include "sqlserver/DBConnection.h"
+#include "sqlserver/DBObjectFactory.h"
 #include "sqlserver/DBReader.h"
 
 namespace stilbrook {
@@ -65,7 +67,13 @@ void TQuerySourceOptions::PrepareReader() {
     dbReader_->SetSourceKind("Query");
     dbReader_->SetSchemaName("");
     dbReader_->SetTableName(BadItemName);
-    dbReader_->SetSqlText(Statement());
+    dbReader_->SetSqlText(RowFilter.empty() ? Statement() : "select * from " + RowsFromSql() + " where " + RowFilter);
+}
+
+std::string TQuerySourceOptions::RowsFromSql() const { return "(" + Statement() + ") as stilbrook_rows"; }
+
+std::string TQuerySourceOptions::SourceIdentity() const {
+    return Services().Database().Connection().DatabaseName() + ": " + Statement();
 }
 
 void TQuerySourceOptions::FillTableStruct() {

@@ -30,6 +30,8 @@ public:
     void FillTableStruct() override;
     /// The query, cut to its first 80 characters + " ..." from 85 characters on.
     std::string GetItemDescription() const override;
+    std::string RowsFromSql() const override;
+    std::string SourceIdentity() const override;
     std::string GetItemName() const override { return ItemName; }
     void SetItemName(const std::string& name) override;
     /// The rejected rows of a query go to a file named after its collection.

@@ -62,6 +62,17 @@ public:
     virtual void SetTargetName(const std::string& name) {}
     virtual std::string GetItemDescription() const = 0;
     virtual std::string GetItemName() const = 0;
+    /// What the rows come from as an item of a FROM clause (the table, or
+    /// the query as a derived table); empty when the source is neither.
+    virtual std::string RowsFromSql() const { return {}; }
+    /// The source as the marks of a nightly job name it: its database and
+    /// table, or its database and statement.
+    virtual std::string SourceIdentity() const { return GetItemDescription(); }
+    /// The columns of the source's primary key in key order; none for a query.
+    virtual std::vector<std::string> PrimaryKeyColumns() const { return {}; }
+    /// A SQL condition on the rows read, put there by the run (an incremental
+    /// read) and never saved; empty reads every row.
+    std::string RowFilter;
     virtual void SetItemName(const std::string& name) = 0;
 
     /// Before each item of a run: sample, check and complete the selection,

@@ -7,6 +7,8 @@
 #include "session/SourceSchemaOptions.h"
 #include "session/SourceTableOptions.h"
 #include "sqlserver/DBConnection.h"
+#include "sqlserver/DBDictionary.h"
+#include "sqlserver/TableInfo.h"
 #include "sqlserver/DBConvertObjectFactory.h"
 #include "sqlserver/DBHelper.h"
 #include "sqlserver/DBObjectFactory.h"
@@ -119,8 +121,21 @@ void TTableSourceOptions::PrepareSampleReader() {
 void TTableSourceOptions::PrepareReader() { PrepareTableReader(GetSelectSql()); }
 
 std::string TTableSourceOptions::GetSelectSql() const {
-    return "select " + Helper().ColumnList(GetSelectedColumnNames()) + " from " +
-           QualifiedTableName();
+    std::string sql = "select " + Helper().ColumnList(GetSelectedColumnNames()) + " from " + QualifiedTableName();
+    return RowFilter.empty() ? sql : sql + " where " + RowFilter;
+}
+
+std::string TTableSourceOptions::RowsFromSql() const { return QualifiedTableName(); }
+
+std::string TTableSourceOptions::SourceIdentity() const {
+    return Services().Database().Connection().DatabaseName() + "." + Trim(Schema()) + "." + Trim(Table());
+}
+
+std::vector<std::string> TTableSourceOptions::PrimaryKeyColumns() const {
+    std::unique_ptr<TTableInfo> info = Services().Database().Dictionary().GetTableInfo(Schema(), Table());
+    std::vector<std::string> columns;
+    for (const auto& [name, mark] : info->PrimaryKey.Entries()) columns.push_back(name);
+    return columns;
 }
 
 std::vector<std::string> TTableSourceOptions::GetSelectedColumnNames() const {

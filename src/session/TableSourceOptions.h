@@ -46,6 +46,9 @@ public:
     std::vector<std::string> GetSelectedColumnNames() const override;
     bool SelectsByName() const override { return !LegacyFieldList; }
     std::string GetItemDescription() const override;
+    std::string RowsFromSql() const override;
+    std::string SourceIdentity() const override;
+    std::vector<std::string> PrimaryKeyColumns() const override;
     std::string GetItemName() const override;
     void SetItemName(const std::string& name) override;
     /// "select <quoted selected columns> from <quoted schema.table>".

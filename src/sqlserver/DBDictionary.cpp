@@ -1,5 +1,6 @@
 #include "sqlserver/DBDictionary.h"
 
+#include "platform/Exceptions.h"
 #include "sqlserver/DBHelper.h"
 #include "sqlserver/TableInfo.h"
 
@@ -19,6 +20,10 @@ std::unique_ptr<TTableInfo> TDBDictionary::GetTableInfo(const std::string& schem
     GetIndexes(schema, table, *info);
     AfterTableInfo(*info);
     return info;
+}
+
+TDBDictionary::TFirstValue TDBDictionary::ReadFirstValue(const std::string& sql) {
+    throw EStilbrook("This source cannot run \"" + sql + "\".");
 }
 
 std::vector<std::string> TDBDictionary::GetUniqueColumns(const std::string& schema, const std::string& table) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ public:
     virtual std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table);
     /// Columns that alone form a unique index.
     virtual std::vector<std::string> GetUniqueColumns(const std::string& schema, const std::string& table);
+    /// The first column of a statement's result: its server type name, and
+    /// the first row's value as text (none for NULL or no row).
+    struct TFirstValue {
+        std::string ServerType;
+        std::optional<std::string> Value;
+    };
+    /// Runs `sql` and answers its first column; raises the server's error.
+    virtual TFirstValue ReadFirstValue(const std::string& sql);
     /// "drop table " + the qualified name.
     virtual std::string GetDropTableSql(const std::string& schema, const std::string& table) const;
 

@@ -58,6 +58,20 @@ void TUniDBDictionary::ForEachRow(const std::string& sql, const std::function<vo
     for (; query.Active() && !query.Eof(); query.Next()) action(query);
 }
 
+TDBDictionary::TFirstValue TUniDBDictionary::ReadFirstValue(const std::string& sql) {
+    TUniQuery query(Connection());
+    query.SQL = sql;
+    query.Open();
+    TFirstValue first;
+    if (!query.Active() || query.FieldCount() < 1) throw EStilbrook("\"" + sql + "\" gave no result.");
+    first.ServerType = query.FieldServerType(0);
+    if (!query.Eof() && !query.IsNull(0)) {
+        std::string fuller = query.FullerText(0);
+        first.Value = fuller.empty() ? std::string(query.AsText(0)) : fuller;
+    }
+    return first;
+}
+
 std::vector<std::string> TUniDBDictionary::ReadColumn(const std::string& sql, const std::string& field) {
     std::vector<std::string> values;
     ForEachRow(sql, [&](const TUniQuery& row) { values.push_back(Field(row, field.c_str())); });

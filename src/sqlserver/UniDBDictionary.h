@@ -49,6 +49,8 @@ public:
     static std::string TypeText(const std::string& dataType, const std::string& precision,
                                 const std::string& scale, const std::string& length, bool anyDecimal);
 
+    TFirstValue ReadFirstValue(const std::string& sql) override;
+
 protected:
     /// `text` as a string literal, its quotes doubled.
     std::string Literal(const std::string& text) const;

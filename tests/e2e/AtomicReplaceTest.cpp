@@ -10,7 +10,6 @@
 #include "E2eServers.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoClient.h"
-#include "mongo/TargetLease.h"
 #include "sqlserver/SqlServerRegistration.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
@@ -71,14 +70,6 @@ protected:
         std::set<std::string> names;
         for (const auto& key : batch.Keys()) names.insert(batch.GetDocument(key).GetString("name"));
         return names;
-    }
-
-    /// Moves the lease on `collection` into the past, as if its time had run out.
-    void ExpireLease(const std::string& collection) const {
-        TBsonDocument update = TBsonDocument::FromJson(
-            "{\"update\": \"" + std::string(TTargetLease::kCollection) + "\", \"updates\": [{\"q\": {\"_id\": \"" +
-            collection + "\"}, \"u\": {\"$set\": {\"expires\": {\"$date\": {\"$numberLong\": \"0\"}}}}}]}");
-        ASSERT_EQ(Client().RunCommand(update).GetInt64("n"), 1) << "the lost run's lease is there";
     }
 
     std::int64_t Count(const std::string& collection) const { return servers_->Count("rows", collection); }
@@ -192,7 +183,7 @@ TEST_F(AtomicReplaceTest, ATargetLostInTheMiddleKeepsTheOldCollectionAndTheNextR
     EXPECT_EQ(result.ExitCode, 1) << LogText();
     EXPECT_TRUE(Logged("is being loaded by another run (user ")) << LogText();
     EXPECT_EQ(Count(test::StagingOf("big")), left) << "a run kept out touches nothing";
-    ExpireLease("big");
+    servers_->ExpireLease("rows", "big");
 
     // Any load into the collection finds what the lost run left.
     result = Run(Session("Small", "big"));

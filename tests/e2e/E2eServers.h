@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,8 +19,10 @@
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoQuery.h"
+#include "mongo/TargetLease.h"
 #include "sqlserver/SqlServerRegistration.h"
 #include "sqlserver/UniConnection.h"
+#include "sqlserver/UniQuery.h"
 #include "sqlserver/UniScript.h"
 #include "support/ProcessRunner.h"
 #include "support/TempDir.h"
@@ -91,6 +94,44 @@ public:
         TUniScript runner(connection);
         runner.SQL = script;
         runner.Execute();
+    }
+
+    /// Moves the lease of a run on `collection` into the past, as if its time
+    /// had run out: a run killed in the middle could not give it back.
+    void ExpireLease(const std::string& database, const std::string& collection) const {
+        TMongoClient client({"127.0.0.1", mongo_->Port(), database, "", ""});
+        TBsonDocument update = TBsonDocument::FromJson(
+            "{\"update\": \"" + std::string(TTargetLease::kCollection) + "\", \"updates\": [{\"q\": {\"_id\": \"" +
+            collection + "\"}, \"u\": {\"$set\": {\"expires\": {\"$date\": {\"$numberLong\": \"0\"}}}}}]}");
+        ASSERT_EQ(client.RunCommand(update).GetInt64("n"), 1) << "the lease is there";
+    }
+
+    /// The rows of a query as text, NULL as none.
+    std::vector<std::vector<std::optional<std::string>>> QueryRows(const std::string& database,
+                                                                   const std::string& sql) const {
+        TUniConnection connection;
+        connection.Server = "127.0.0.1";
+        connection.Port = tds_->Port();
+        connection.Database = database;
+        connection.Username = "sa";
+        connection.Password = sqlPassword_;
+        connection.Connect();
+        TUniQuery query(connection);
+        query.SQL = sql;
+        query.Open();
+        std::vector<std::vector<std::optional<std::string>>> rows;
+        for (; query.Active() && !query.Eof(); query.Next()) {
+            std::vector<std::optional<std::string>> row;
+            for (int i = 0; i < query.FieldCount(); ++i) {
+                if (query.IsNull(i)) {
+                    row.emplace_back();
+                } else {
+                    row.emplace_back(std::string(query.AsText(i)));
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        return rows;
     }
 
     /// The parameters of a command-line run that log on to both servers: as

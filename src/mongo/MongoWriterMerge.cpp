@@ -1,0 +1,139 @@
+// The "Merge" path of TMongoWriter: each row replaces the document of its
+// key, or is inserted when there is none, so that a load run again (or over
+// the same rows twice) leaves one document per key.
+#include "log/RunLog.h"
+#include "mongo/BsonAccess.h"
+#include "mongo/FieldPaths.h"
+#include "mongo/MongoClient.h"
+#include "mongo/MongoCommandError.h"
+#include "mongo/MongoWriter.h"
+#include "platform/Exceptions.h"
+#include "platform/TextUtil.h"
+
+#include <algorithm>
+
+#include <bson/bson.h>
+
+namespace stilbrook {
+
+namespace {
+
+/// What MongoDB answers for a value it cannot take; a row without its key
+/// is refused with it, as the server would refuse a bad document.
+constexpr std::int32_t kBadValue = 2;
+constexpr const char* kKeyIndexName = "stilbrook_merge_key";
+
+}  // namespace
+
+void TMongoWriter::SetMergeKey(const std::vector<std::string>& keyFields, bool idFromKey) {
+    keyFields_.clear();
+    for (const auto& field : keyFields) keyFields_.push_back(TFieldPaths::StoredName(field));
+    idFromKey_ = idFromKey;
+}
+
+void TMongoWriter::StartMerge() {
+    if (keyFields_.empty()) {
+        throw EStilbrook("A merge into collection " + collection_ + " needs a key: the source has no primary key; "
+                         "name its columns in KeyFields.");
+    }
+    for (const auto& key : keyFields_) {
+        if (std::find(fieldNames_.begin(), fieldNames_.end(), key) == fieldNames_.end()) {
+            throw EStilbrook("The key field \"" + key + "\" of the merge into collection " + collection_ +
+                             " is not one of its fields.");
+        }
+    }
+    // A column mapped to "_id" is the document's id: only as the whole key
+    // can it agree with the key's "_id" on every row.
+    if (hasIdColumn_ && !(idFromKey_ && keyFields_.size() == 1 && keyFields_.front() == "_id")) {
+        throw EStilbrook("A column of collection " + collection_ +
+                         " is mapped to \"_id\": a merge then needs that column alone as its key (KeyFields) "
+                         "and IdFrom=Key.");
+    }
+    TMongoClient& client = Client();
+    if (!idFromKey_) EnsureKeyIndex(client);
+    heldBefore_ = client.Count(collection_);
+    insertedBefore_ = upserts_.Inserted;
+}
+
+void TMongoWriter::EnsureKeyIndex(TMongoClient& client) {
+    TBsonDocument key;
+    for (const auto& field : keyFields_) key.AppendInt32(field, 1);
+    TBsonDocument index;
+    index.AppendDocument("key", key);
+    index.AppendUtf8("name", kKeyIndexName);
+    index.AppendBool("unique", true);
+    TBsonDocument indexes;
+    indexes.AppendDocument("0", index);
+    TBsonDocument command;
+    command.AppendUtf8("createIndexes", collection_);
+    command.AppendArray("indexes", indexes);
+    try {
+        client.RunCommand(command);
+    } catch (const EMongoCommandError& error) {
+        throw EStilbrook("The merge into collection " + collection_ + " needs a unique index on its key (" +
+                         Join(keyFields_, ", ") + "), which MongoDB did not make: " + error.what());
+    }
+}
+
+TBsonDocument TMongoWriter::MergeStatement() const {
+    const bson_t* document = TBsonAccess::Raw(document_);
+    TBsonDocument key;
+    for (const auto& field : keyFields_) {
+        bson_iter_t top;
+        bson_iter_t value;
+        if (!bson_iter_init(&top, document) || !bson_iter_find_descendant(&top, field.c_str(), &value) ||
+            BSON_ITER_HOLDS_NULL(&value)) {
+            throw EMongoCommandError("The key field \"" + field + "\" is NULL: a merged row needs its whole key",
+                                     kBadValue);
+        }
+        // A path into embedded documents is one name in the key.
+        std::string name = idFromKey_ ? ReplaceAll(field, ".", "_") : field;
+        bson_append_iter(TBsonAccess::Raw(key), name.c_str(), -1, &value);
+    }
+    TBsonDocument filter;
+    if (!idFromKey_) {
+        filter = std::move(key);
+    } else if (keyFields_.size() == 1) {
+        bson_iter_t value;
+        bson_iter_init(&value, TBsonAccess::Raw(key));
+        bson_iter_next(&value);
+        bson_append_iter(TBsonAccess::Raw(filter), "_id", 3, &value);
+    } else {
+        filter.AppendDocument("_id", key);
+    }
+    TBsonDocument statement;
+    statement.AppendDocument("q", filter);
+    statement.AppendDocument("u", document_);
+    return statement;
+}
+
+void TMongoWriter::WriteOneMerged(const TBsonDocument& statement) {
+    TMongoClient& client = Client();
+    std::vector<const _bson_t*> one{TBsonAccess::Raw(statement)};
+    TMongoClient::TInsertOutcome outcome = client.UpsertOrdered(writeCollection_, one);
+    if (!outcome.LostReason.empty()) {
+        try {
+            // A replacement sent again is harmless: it finds what it stored.
+            RetryWhileLost(client, std::move(outcome.LostReason), [&](std::string& why) {
+                outcome = client.UpsertOrdered(writeCollection_, one);
+                why = outcome.LostReason;
+                return why.empty();
+            });
+        } catch (const EConnectionLost&) {
+            unacknowledged_ = 1;
+            throw;
+        }
+    }
+    if (outcome.RefusedIndex >= 0) throw EMongoCommandError(outcome.RefusedMessage, outcome.RefusedCode);
+    upserts_.Inserted += static_cast<std::int64_t>(outcome.Inserted);
+    upserts_.Updated += static_cast<std::int64_t>(outcome.Modified);
+    upserts_.Unchanged += static_cast<std::int64_t>(outcome.Stored - outcome.Inserted - outcome.Modified);
+    writtenCount_ += static_cast<std::int64_t>(outcome.Stored);
+}
+
+TMongoClient::TInsertOutcome TMongoWriter::Send(TMongoClient& client, const std::vector<const _bson_t*>& documents) {
+    return merging_ ? client.UpsertOrdered(writeCollection_, documents)
+                    : client.InsertOrdered(writeCollection_, documents);
+}
+
+}  // namespace stilbrook

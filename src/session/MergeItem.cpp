@@ -1,0 +1,160 @@
+#include "session/MergeItem.h"
+
+#include "engine/ItemCounts.h"
+#include "log/RunLog.h"
+#include "mongo/LoadState.h"
+#include "mongo/MongoClient.h"
+#include "mongo/MongoConnection.h"
+#include "mongo/MongoObjectFactory.h"
+#include "platform/Exceptions.h"
+#include "platform/TextUtil.h"
+#include "session/MergeOptions.h"
+#include "session/MongoCollectionDestOptions.h"
+#include "session/SessionServices.h"
+#include "session/SourceOptions.h"
+#include "sqlserver/DBDictionary.h"
+#include "sqlserver/DBObjectFactory.h"
+
+namespace stilbrook {
+
+namespace {
+
+/// A column name as SQL Server reads it, whatever brackets it came with.
+std::string QuotedColumn(std::string name) {
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    return "[" + ReplaceAll(name, "]", "]]") + "]";
+}
+
+/// The field the map gives source column `column`; raises when the item does
+/// not take that column.
+std::string FieldOfColumn(const std::vector<std::string>& columns, const std::vector<std::string>& fields,
+                          const std::string& column, const std::string& collection) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (!SameText(columns[i], column)) continue;
+        return i < fields.size() && !Trim(fields[i]).empty() ? fields[i] : columns[i];
+    }
+    throw EStilbrook("The key column " + column + " of the merge into collection " + collection +
+                     " is not among the columns the session takes.");
+}
+
+}  // namespace
+
+void TMergeItem::Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest, const TMergeOptions& options,
+                           const TSessionServices& services, bool readEverything) {
+    services_ = &services;
+    newMark_.reset();
+    source.RowFilter.clear();
+    dest.MergeKeyFields.clear();
+    if (options.SyncDeletes && !dest.Merges()) {
+        throw EStilbrook("SyncDeletes=1 needs LoadType=Merge: only a merge knows the documents of the source's keys.");
+    }
+    if (dest.Merges()) ConfigureKey(source, dest, options);
+    if (options.IncrementalColumn.empty()) return;
+    if (SameText(dest.LoadType, "Replace")) {
+        throw EStilbrook("IncrementalColumn reads only the rows changed since the last run: a Replace would leave "
+                         "collection " + dest.Collection + " with those alone. Use LoadType=Merge.");
+    }
+    std::string database = services.Mongo().Connection().Client().Database();
+    item_ = database + "." + dest.Collection + " <- " + source.SourceIdentity();
+    source_ = source.SourceIdentity();
+    ConfigureIncremental(source, options, readEverything);
+}
+
+void TMergeItem::ConfigureKey(TSourceOptions& source, TMongoCollectionDestOptions& dest,
+                              const TMergeOptions& options) {
+    std::vector<std::string> keyColumns = options.KeyFields.empty() ? source.PrimaryKeyColumns() : options.KeyFields;
+    if (keyColumns.empty()) {
+        throw EStilbrook("A merge into collection " + dest.Collection + " needs a key: " + source.GetItemName() +
+                         " has no primary key, and the session names no KeyFields.");
+    }
+    std::vector<std::string> columns = source.GetSelectedColumnNames();
+    if (columns.empty()) columns = source.AllColumns;
+    for (const auto& column : keyColumns) {
+        dest.MergeKeyFields.push_back(FieldOfColumn(columns, dest.FieldNames, column, dest.Collection));
+    }
+    dest.IdFromKey = options.IdFromKey;
+}
+
+void TMergeItem::ConfigureIncremental(TSourceOptions& source, const TMergeOptions& options, bool readEverything) {
+    std::string rows = source.RowsFromSql();
+    if (rows.empty()) throw EStilbrook("IncrementalColumn needs a table or a query as the source.");
+    std::string column = QuotedColumn(options.IncrementalColumn);
+    TDBDictionary& dictionary = services_->Database().Dictionary();
+    std::string type = dictionary.ReadFirstValue("select top 0 " + column + " from " + rows).ServerType;
+    TIncrementalMark::TKind kind = TIncrementalMark::KindOfType(options.IncrementalColumn, type);
+    column_ = options.IncrementalColumn;
+
+    std::optional<TIncrementalMark> last;
+    std::optional<TLoadState::TMark> stored = TLoadState(services_->Mongo().Connection().Client()).Read(item_);
+    if (readEverything) {
+        TRunLog::Info("full=1: reading every row of " + source_ + "; the mark is recorded again");
+    } else if (stored && (!SameText(stored->Column, column_) || stored->Kind != TIncrementalMark::KindName(kind))) {
+        TRunLog::Warn("The last run's mark of " + source_ + " is of column " + stored->Column + ", not " + column_ +
+                      ": every row is read");
+    } else if (stored) {
+        last = TIncrementalMark::FromText(kind, stored->Value);
+    }
+
+    std::optional<TIncrementalMark> bound = ReadBound(source, kind, column);
+    std::vector<std::string> conditions;
+    std::string from = last ? column_ + " > " + last->Text() : "";
+    if (last) {
+        TIncrementalMark start = kind == TIncrementalMark::TKind::DateTime && options.IncrementalOverlapSeconds > 0
+                                     ? last->SecondsEarlier(options.IncrementalOverlapSeconds)
+                                     : *last;
+        conditions.push_back(column + " > " + start.Literal());
+        from = column_ + " > " + start.Text();
+    }
+    std::string upTo;
+    if (kind == TIncrementalMark::TKind::RowVersion) {
+        conditions.push_back(column + " < " + bound->Literal());
+        upTo = column_ + " < " + bound->Text();
+        newMark_ = bound->Before();
+    } else if (bound) {
+        conditions.push_back(column + " <= " + bound->Literal());
+        upTo = column_ + " <= " + bound->Text();
+        newMark_ = bound;
+    } else {
+        newMark_ = last;
+    }
+    source.RowFilter = Join(conditions, " and ");
+    if (source.RowFilter.empty()) {
+        TRunLog::Info("Reading every row of " + source_ + " (" + column_ + " has no value yet)");
+        return;
+    }
+    if (!last) {
+        TRunLog::Info("Reading every row of " + source_ + " with " + upTo + (stored ? "" : " (no earlier run)"));
+    } else {
+        TRunLog::Info("Reading rows of " + source_ + " with " + from + (upTo.empty() ? "" : " and " + upTo));
+    }
+}
+
+std::optional<TIncrementalMark> TMergeItem::ReadBound(TSourceOptions& source, TIncrementalMark::TKind kind,
+                                                      const std::string& column) {
+    TDBDictionary& dictionary = services_->Database().Dictionary();
+    if (kind == TIncrementalMark::TKind::RowVersion) {
+        // Rows of transactions still open have versions from this one up:
+        // read below it, and the next run finds them once committed.
+        TDBDictionary::TFirstValue active = dictionary.ReadFirstValue("select MIN_ACTIVE_ROWVERSION()");
+        if (!active.Value) throw EStilbrook("SQL Server gave no MIN_ACTIVE_ROWVERSION().");
+        return TIncrementalMark::FromText(kind, *active.Value);
+    }
+    TDBDictionary::TFirstValue greatest = dictionary.ReadFirstValue("select max(" + column + ") from " +
+                                                                    source.RowsFromSql());
+    if (!greatest.Value) return std::nullopt;
+    return TIncrementalMark::FromText(kind, *greatest.Value);
+}
+
+void TMergeItem::Complete(TItemCounts& counts, const std::function<void(const std::string&)>& report) {
+    if (!newMark_) return;
+    if (counts.Rejected > 0) {
+        report("The mark of " + source_ + " stays where it was: " + std::to_string(counts.Rejected) +
+               " rows were rejected, and the next run reads them again");
+        return;
+    }
+    TLoadState(services_->Mongo().Connection().Client())
+        .Write(item_, source_, {column_, TIncrementalMark::KindName(newMark_->Kind()), newMark_->Text()});
+    report("Recorded the mark " + column_ + " = " + newMark_->Text() + " of " + source_ + " for the next run");
+}
+
+}  // namespace stilbrook

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ItemCompletion.h"
+#include "session/IncrementalMark.h"
+
+namespace stilbrook {
+
+class TMergeOptions;
+class TMongoCollectionDestOptions;
+class TSessionServices;
+class TSourceOptions;
+
+/// One item of a nightly job as the run sets it up before the item and
+/// finishes it after: the key of a "Merge" load, the rows an incremental
+/// read takes (above the last run's mark, up to a bound fixed when the item
+/// starts) and, once the item has verified, the new mark recorded in the
+/// target.
+class TMergeItem : public TItemCompletion {
+public:
+    /// Sets the source's row filter and the target's key for the item;
+    /// raises, before any row is read, for a load that cannot be done (a
+    /// merge without a key, an incremental column of the wrong kind). With
+    /// `readEverything` every row is read and the mark recorded all the same.
+    void Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest, const TMergeOptions& options,
+                   const TSessionServices& services, bool readEverything);
+    /// Whether the item has work once it has verified.
+    bool HasWork() const { return newMark_.has_value(); }
+    /// Records the new mark, unless rows were rejected: the next run then
+    /// reads them again.
+    void Complete(TItemCounts& counts, const std::function<void(const std::string&)>& report) override;
+
+private:
+    void ConfigureKey(TSourceOptions& source, TMongoCollectionDestOptions& dest, const TMergeOptions& options);
+    void ConfigureIncremental(TSourceOptions& source, const TMergeOptions& options, bool readEverything);
+    /// The bound of this run's read: MIN_ACTIVE_ROWVERSION() for a
+    /// rowversion, else the column's greatest value now; none for no rows.
+    std::optional<TIncrementalMark> ReadBound(TSourceOptions& source, TIncrementalMark::TKind kind,
+                                              const std::string& column);
+
+    const TSessionServices* services_ = nullptr;
+    std::string item_;
+    std::string source_;
+    std::string column_;
+    std::optional<TIncrementalMark> newMark_;
+};
+
+}  // namespace stilbrook
