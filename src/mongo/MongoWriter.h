@@ -97,6 +97,16 @@ public:
     /// a unique index on the key fields.
     void SetMergeKey(const std::vector<std::string>& keyFields, bool idFromKey);
     bool Upserts() const override { return merging_; }
+    /// For a "Merge" load that has started: a row of the source's keys (the
+    /// key fields' texts in key order) as a document of a collection of
+    /// keys, {_id: the key as the collection holds it}. It is typed as the
+    /// row's own document is, so that the two compare equal.
+    TBsonDocument KeyDocument(const std::vector<std::string_view>& values);
+    /// The key of a stored document as `KeyDocument` makes it ({_id: key});
+    /// false when the document lacks a key field.
+    bool KeyDocumentOf(const TBsonDocument& stored, TBsonDocument& key) const;
+    const std::vector<std::string>& KeyFields() const { return keyFields_; }
+    bool IdFromKey() const { return idFromKey_; }
     TUpsertCounts GetUpsertCounts() const override { return upserts_; }
     /// The field of each column ("/" written "_", "." a path into embedded
     /// documents, TFieldPaths); raises for a map that would lose a column or
@@ -177,6 +187,8 @@ private:
         /// -1 for the row's document.
         int Nest = -1;
         TColumnKind Source = TColumnKind::Unknown;
+        /// A field of a "Merge" load's key.
+        bool IsKey = false;
     };
     /// An embedded document that dotted field names fill ("a" of "a.b").
     struct Nest {
@@ -212,6 +224,9 @@ private:
     void AddToBatch(const TBsonDocument& document);
     /// A "Merge" row: {q: its key, u: the document}, replacing or inserting.
     TBsonDocument MergeStatement() const;
+    /// The filter that finds the document of the row's key: {_id: key}, or
+    /// the key fields themselves beside ObjectIds.
+    TBsonDocument KeyFilter() const;
     void WriteOneMerged(const TBsonDocument& statement);
     /// The key fields of a "Merge" load checked against the field map, and
     /// for ObjectId "_id"s their unique index made.
@@ -273,6 +288,8 @@ private:
     std::unique_ptr<TStagingCollection> staging_;
     std::string loadType_;
     std::vector<std::string> keyFields_;
+    /// The columns of `keyFields_`, in key order.
+    std::vector<int> keyColumns_;
     bool idFromKey_ = true;
     /// Set by BeforeWork for a "Merge" load.
     bool merging_ = false;

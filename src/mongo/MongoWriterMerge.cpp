@@ -49,6 +49,12 @@ void TMongoWriter::StartMerge() {
                          " is mapped to \"_id\": a merge then needs that column alone as its key (KeyFields) "
                          "and IdFrom=Key.");
     }
+    keyColumns_.clear();
+    for (const auto& key : keyFields_) {
+        auto at = std::find(fieldNames_.begin(), fieldNames_.end(), key) - fieldNames_.begin();
+        columns_[static_cast<std::size_t>(at)].IsKey = true;
+        keyColumns_.push_back(static_cast<int>(at));
+    }
     TMongoClient& client = Client();
     if (!idFromKey_) EnsureKeyIndex(client);
     heldBefore_ = client.Count(collection_);
@@ -75,7 +81,7 @@ void TMongoWriter::EnsureKeyIndex(TMongoClient& client) {
     }
 }
 
-TBsonDocument TMongoWriter::MergeStatement() const {
+TBsonDocument TMongoWriter::KeyFilter() const {
     const bson_t* document = TBsonAccess::Raw(document_);
     TBsonDocument key;
     for (const auto& field : keyFields_) {
@@ -90,10 +96,9 @@ TBsonDocument TMongoWriter::MergeStatement() const {
         std::string name = idFromKey_ ? ReplaceAll(field, ".", "_") : field;
         bson_append_iter(TBsonAccess::Raw(key), name.c_str(), -1, &value);
     }
+    if (!idFromKey_) return key;
     TBsonDocument filter;
-    if (!idFromKey_) {
-        filter = std::move(key);
-    } else if (keyFields_.size() == 1) {
+    if (keyFields_.size() == 1) {
         bson_iter_t value;
         bson_iter_init(&value, TBsonAccess::Raw(key));
         bson_iter_next(&value);
@@ -101,10 +106,57 @@ TBsonDocument TMongoWriter::MergeStatement() const {
     } else {
         filter.AppendDocument("_id", key);
     }
+    return filter;
+}
+
+TBsonDocument TMongoWriter::MergeStatement() const {
     TBsonDocument statement;
-    statement.AppendDocument("q", filter);
+    statement.AppendDocument("q", KeyFilter());
     statement.AppendDocument("u", document_);
     return statement;
+}
+
+TBsonDocument TMongoWriter::KeyDocument(const std::vector<std::string_view>& values) {
+    TBsonDocument row = std::move(document_);
+    document_ = TBsonDocument();
+    for (auto& nest : nests_) nest.Document.Clear();
+    try {
+        for (std::size_t i = 0; i < keyColumns_.size() && i < values.size(); ++i) SetValue(keyColumns_[i], values[i]);
+        CloseNests();
+        TBsonDocument filter = KeyFilter();
+        TBsonDocument key;
+        if (idFromKey_) {
+            bson_iter_t id;
+            bson_iter_init_find(&id, TBsonAccess::Raw(filter), "_id");
+            bson_append_iter(TBsonAccess::Raw(key), "_id", 3, &id);
+        } else {
+            key.AppendDocument("_id", filter);
+        }
+        document_ = std::move(row);
+        return key;
+    } catch (...) {
+        document_ = std::move(row);
+        throw;
+    }
+}
+
+bool TMongoWriter::KeyDocumentOf(const TBsonDocument& stored, TBsonDocument& key) const {
+    key = TBsonDocument();
+    const bson_t* document = TBsonAccess::Raw(stored);
+    bson_iter_t value;
+    if (idFromKey_) {
+        if (!bson_iter_init_find(&value, document, "_id")) return false;
+        bson_append_iter(TBsonAccess::Raw(key), "_id", 3, &value);
+        return true;
+    }
+    TBsonDocument fields;
+    for (const auto& field : keyFields_) {
+        bson_iter_t top;
+        if (!bson_iter_init(&top, document) || !bson_iter_find_descendant(&top, field.c_str(), &value)) return false;
+        bson_append_iter(TBsonAccess::Raw(fields), field.c_str(), -1, &value);
+    }
+    key.AppendDocument("_id", fields);
+    return true;
 }
 
 void TMongoWriter::WriteOneMerged(const TBsonDocument& statement) {

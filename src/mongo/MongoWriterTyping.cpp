@@ -123,6 +123,13 @@ void TMongoWriter::SetValue(int index, std::string_view value) {
         }
         return;
     }
+    // A text key is stored as it is, whatever it looks like: a kind guessed
+    // from the first value a run sees could differ from run to run, and the
+    // next run's row would then miss its document.
+    if (column.IsKey && (column.Source == TColumnKind::Text || column.Source == TColumnKind::Unknown)) {
+        document_.AppendUtf8(column.Key, value);
+        return;
+    }
     if (SetBySource(column, value)) return;
     if (column.Source != TColumnKind::DateTime && SetExplicitValue(column.Key, value)) return;
     SetByKind(column.Key, *column.Kind, value);

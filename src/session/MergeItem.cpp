@@ -8,6 +8,8 @@
 #include "mongo/MongoObjectFactory.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
+#include "mongo/MongoWriter.h"
+#include "session/DeleteSync.h"
 #include "session/MergeOptions.h"
 #include "session/MongoCollectionDestOptions.h"
 #include "session/SessionServices.h"
@@ -42,7 +44,9 @@ std::string FieldOfColumn(const std::vector<std::string>& columns, const std::ve
 void TMergeItem::Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest, const TMergeOptions& options,
                            const TSessionServices& services, bool readEverything) {
     services_ = &services;
+    dest_ = &dest;
     newMark_.reset();
+    syncDeletes_ = false;
     source.RowFilter.clear();
     dest.MergeKeyFields.clear();
     if (options.SyncDeletes && !dest.Merges()) {
@@ -73,6 +77,11 @@ void TMergeItem::ConfigureKey(TSourceOptions& source, TMongoCollectionDestOption
         dest.MergeKeyFields.push_back(FieldOfColumn(columns, dest.FieldNames, column, dest.Collection));
     }
     dest.IdFromKey = options.IdFromKey;
+    syncDeletes_ = options.SyncDeletes;
+    maxDeletePercent_ = options.MaxDeletePercent;
+    std::vector<std::string> quoted;
+    for (const auto& column : keyColumns) quoted.push_back(QuotedColumn(column));
+    keySql_ = "select " + Join(quoted, ", ") + " from " + source.RowsFromSql();
 }
 
 void TMergeItem::ConfigureIncremental(TSourceOptions& source, const TMergeOptions& options, bool readEverything) {
@@ -145,7 +154,16 @@ std::optional<TIncrementalMark> TMergeItem::ReadBound(TSourceOptions& source, TI
     return TIncrementalMark::FromText(kind, *greatest.Value);
 }
 
+void TMergeItem::SyncDeletes(TItemCounts& counts, const std::function<void(const std::string&)>& report) {
+    TMongoWriter& writer = dest_->MongoWriter();
+    TDeleteSync::TResult result = TDeleteSync(*services_, writer, maxDeletePercent_).Run(keySql_);
+    counts.Deleted = result.Deleted;
+    report("Deleted " + std::to_string(result.Deleted) + " of the " + std::to_string(result.Held) +
+           " documents of collection " + writer.Collection() + ": their key is no longer in the source");
+}
+
 void TMergeItem::Complete(TItemCounts& counts, const std::function<void(const std::string&)>& report) {
+    if (syncDeletes_) SyncDeletes(counts, report);
     if (!newMark_) return;
     if (counts.Rejected > 0) {
         report("The mark of " + source_ + " stays where it was: " + std::to_string(counts.Rejected) +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,9 +30,9 @@ public:
     void Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest, const TMergeOptions& options,
                    const TSessionServices& services, bool readEverything);
     /// Whether the item has work once it has verified.
-    bool HasWork() const { return newMark_.has_value(); }
-    /// Records the new mark, unless rows were rejected: the next run then
-    /// reads them again.
+    bool HasWork() const { return newMark_.has_value() || syncDeletes_; }
+    /// Carries the source's deletes over, then records the new mark, unless
+    /// rows were rejected: the next run then reads them again.
     void Complete(TItemCounts& counts, const std::function<void(const std::string&)>& report) override;
 
 private:
@@ -42,7 +43,14 @@ private:
     std::optional<TIncrementalMark> ReadBound(TSourceOptions& source, TIncrementalMark::TKind kind,
                                               const std::string& column);
 
+    void SyncDeletes(TItemCounts& counts, const std::function<void(const std::string&)>& report);
+
     const TSessionServices* services_ = nullptr;
+    TMongoCollectionDestOptions* dest_ = nullptr;
+    bool syncDeletes_ = false;
+    int maxDeletePercent_ = 0;
+    /// Selects the key columns of every row of the source.
+    std::string keySql_;
     std::string item_;
     std::string source_;
     std::string column_;

@@ -208,5 +208,108 @@ TEST_F(NightlyMergeTest, ALoadThatCannotBeDoneIsRefusedBeforeAnyRowIsRead) {
     }
 }
 
+TEST_F(NightlyMergeTest, DeletesAreCarriedOverWithinTheSafetyLimitAndNeverBeyondIt) {
+    std::string session = Session("IncrementalColumn=version\nSyncDeletes=1\n");
+    ASSERT_EQ(Run(session).ExitCode, 0) << LogText();
+    EXPECT_TRUE(Logged("Deleted 0 of the 1000 documents of collection items")) << LogText();
+    ChangeRows();
+    servers_->RunSql("Rows", "delete from dbo.Items where id in (7, 8, 9)\n");
+    auto result = Run(session);
+    ASSERT_EQ(result.ExitCode, 0) << LogText();
+    EXPECT_TRUE(Logged("Verified: 15 rows read, 15 written (5 inserted, 10 updated, 0 unchanged), 0 rejected"))
+        << LogText();
+    EXPECT_TRUE(Logged("Deleted 3 of the 1005 documents of collection items: their key is no longer in the source"))
+        << LogText();
+    ExpectCollectionEqualsTable();
+    EXPECT_EQ(servers_->Count("rows", "stilbrook.keys.items"), 0) << "the keys' collection is dropped";
+
+    // An emptied source must not empty the collection.
+    servers_->RunSql("Rows", "update dbo.Items set version = 3 where id = 1\ndelete from dbo.Items where id > 200\n");
+    result = Run(session);
+    EXPECT_EQ(result.ExitCode, 1) << LogText();
+    EXPECT_TRUE(Logged("SyncDeletes: 805 of the 1002 documents of rows.items would be deleted, more than "
+                       "MaxDeletePercent=10%; nothing was deleted")) << LogText();
+    EXPECT_EQ(servers_->Count("rows", "items"), 1002);
+    EXPECT_EQ(StoredMark()->Value, "2") << "the failed run recorded no mark";
+    EXPECT_EQ(servers_->Count("rows", "stilbrook.keys.items"), 0);
+
+    std::ofstream(session, std::ios::app) << "MaxDeletePercent=90\n";
+    result = Run(session);
+    ASSERT_EQ(result.ExitCode, 0) << LogText();
+    // The failed run had merged the row already.
+    EXPECT_TRUE(Logged("Verified: 1 row read, 1 written (0 inserted, 0 updated, 1 unchanged), 0 rejected"))
+        << LogText();
+    EXPECT_TRUE(Logged("Deleted 805 of the 1002 documents")) << LogText();
+    ExpectCollectionEqualsTable();
+}
+
+/// Keys of every kind a table has: each case loads its table, changes one
+/// row, adds one and deletes one, and loads again.
+TEST_F(NightlyMergeTest, EveryKindOfKeyFindsItsDocumentAgain) {
+    struct Case {
+        std::string what;
+        std::string create;  ///< the columns, declared: the key's, then v
+        std::string key;     ///< the value of row i's key columns, as SQL
+        std::string keyOf1;  ///< WHERE condition of row 1's key
+        std::string keyOf2;
+        std::string extra;   ///< session lines
+        std::string fields;  ///< DestFields
+        TBsonType idType;
+    };
+    const Case cases[] = {
+        {"an integer key", "k int not null primary key, v nvarchar(20)", "i", "k = 1", "k = 2", "", "k|v", TBsonType::Int64},
+        {"a string key that looks like a number", "k nvarchar(10) not null primary key, v nvarchar(20)", "cast(i as nvarchar(10))",
+         "k = N'1'", "k = N'2'", "", "k|v", TBsonType::Utf8},
+        {"a composite key", "a int not null, b nvarchar(10) not null, v nvarchar(20), primary key (a, b)",
+         "i % 2, N'b' + cast(i as nvarchar(10))", "a = 1 and b = N'b1'", "a = 0 and b = N'b2'", "", "a|b|v",
+         TBsonType::Document},
+        {"a GUID key", "k uniqueidentifier not null primary key, v nvarchar(20)",
+         "cast('6F9619FF-8B86-D011-B42D-00C04FC964' + right('0' + cast(i as varchar(2)), 2) as uniqueidentifier)",
+         "k = '6F9619FF-8B86-D011-B42D-00C04FC96401'", "k = '6F9619FF-8B86-D011-B42D-00C04FC96402'", "", "k|v",
+         TBsonType::Binary},
+        {"a date key", "k datetime2(3) not null primary key, v nvarchar(20)",
+         "cast('2024-01-1' + cast(i as varchar(1)) + ' 10:00:00.125' as datetime2(3))",
+         "k = '2024-01-11 10:00:00.125'", "k = '2024-01-12 10:00:00.125'", "", "k|v", TBsonType::DateTime},
+        {"a key renamed by the field map", "k int not null primary key, v nvarchar(20)", "i", "k = 1", "k = 2", "", "code|v",
+         TBsonType::Int64},
+        {"KeyFields and ObjectIds", "k int not null, other int, v nvarchar(20)", "i, i", "k = 1", "k = 2",
+         "KeyFields=k\nIdFrom=ObjectId\n", "k|other|v", TBsonType::ObjectId},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string table = "K" + std::to_string(++round);
+        std::string collection = "keys" + std::to_string(round);
+        servers_->RunSql("Rows", "create table dbo." + table + " (" + c.create + ")\n"
+                                 "insert into dbo." + table + " select " + c.key + ", N'old' from dbo.D where i > 0\n");
+        std::string path = dirs_.File(table + ".uld");
+        std::ofstream(path) << "[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\n"
+                               "DestType=MongoCollection\nSourceSchema=dbo\nSourceTable=" << table
+                            << "\nCollection=" << collection << "\nLoadType=Merge\nDestFields=" << c.fields
+                            << "\nSyncDeletes=1\nMaxDeletePercent=50\n" << c.extra;
+        auto result = Run(path);
+        ASSERT_EQ(result.ExitCode, 0) << LogText();
+        EXPECT_TRUE(Logged("Verified: 9 rows read, 9 written (9 inserted, 0 updated, 0 unchanged), 0 rejected"))
+            << LogText();
+        std::vector<TBsonDocument> documents = servers_->Documents("rows", collection);
+        ASSERT_EQ(documents.size(), 9u);
+        EXPECT_EQ(documents.front().TypeOf("_id"), c.idType);
+
+        servers_->RunSql("Rows", "update dbo." + table + " set v = N'changed' where " + c.keyOf1 + "\n"
+                                 "delete from dbo." + table + " where " + c.keyOf2 + "\n"
+                                 "insert into dbo." + table + " select " + c.key + ", N'new' from dbo.D where i = 0\n");
+        result = Run(path);
+        ASSERT_EQ(result.ExitCode, 0) << LogText();
+        EXPECT_TRUE(Logged("Verified: 9 rows read, 9 written (1 inserted, 1 updated, 7 unchanged), 0 rejected"))
+            << LogText();
+        EXPECT_TRUE(Logged("Deleted 1 of the 10 documents of collection " + collection)) << LogText();
+        documents = servers_->Documents("rows", collection);
+        ASSERT_EQ(documents.size(), 9u) << "one document per row of the table";
+        std::map<std::string, int> values;
+        for (const auto& document : documents) ++values[document.GetString("v")];
+        EXPECT_EQ(values, (std::map<std::string, int>{{"changed", 1}, {"new", 1}, {"old", 7}}));
+    }
+}
+
 }  // namespace
 }  // namespace stilbrook
