@@ -52,6 +52,10 @@ void TMergeItem::Configure(TSourceOptions& source, TMongoCollectionDestOptions& 
     if (options.SyncDeletes && !dest.Merges()) {
         throw EStilbrook("SyncDeletes=1 needs LoadType=Merge: only a merge knows the documents of the source's keys.");
     }
+    if (options.SyncDeletes && dest.InNTo1Run) {
+        throw EStilbrook("SyncDeletes=1 cannot carry deletes over into collection " + dest.Collection +
+                         ", which several tables fill: each table's keys would delete the others' documents.");
+    }
     if (dest.Merges()) ConfigureKey(source, dest, options);
     if (options.IncrementalColumn.empty()) return;
     if (SameText(dest.LoadType, "Replace")) {

@@ -55,6 +55,9 @@ bool TMongoCollectionsContainOptions::IsNewItem(const std::string& name) const {
 }
 
 std::string TMongoCollectionsContainOptions::LoadSummary() const {
+    if (SameText(LoadType, "Merge")) {
+        return "Merge: each row replaces the document of its key in its collection, or is added.";
+    }
     if (!SameText(LoadType, "Replace")) return "Append: adds the rows to each collection's documents.";
     if (!TConfigSettings::Current().AtomicReplace) return "Replace: empties each collection first, then loads it.";
     return "Replace: replaces each collection when its load has verified; until then it keeps its documents.";
