@@ -383,16 +383,6 @@ TMongoClient::TInsertOutcome TMongoClient::InsertOrdered(const std::string& coll
 
 namespace {
 
-/// The sub-document `key` of `statement` as a read-only view.
-bool StatementPart(const bson_t* statement, const char* key, bson_t* part) {
-    bson_iter_t item;
-    if (!bson_iter_init_find(&item, statement, key) || !BSON_ITER_HOLDS_DOCUMENT(&item)) return false;
-    std::uint32_t length = 0;
-    const std::uint8_t* data = nullptr;
-    bson_iter_document(&item, &length, &data);
-    return bson_init_static(part, data, length);
-}
-
 std::int64_t ReplyCount(const bson_t& reply, const char* key) {
     bson_iter_t item;
     return bson_iter_init_find(&item, &reply, key) && BSON_ITER_HOLDS_NUMBER(&item) ? bson_iter_as_int64(&item) : 0;
@@ -424,34 +414,39 @@ TMongoClient::TInsertOutcome TMongoClient::UpsertOrdered(const std::string& coll
                                                          const std::vector<const _bson_t*>& statements) {
     TInsertOutcome outcome;
     if (statements.empty()) return outcome;
-    static const bson_t* upsert = BCON_NEW("upsert", BCON_BOOL(true), "validate", BCON_BOOL(false));
-    mongoc_bulk_operation_t* bulk =
-        mongoc_collection_create_bulk_operation_with_opts(handle_->Collection(database_, collection), nullptr);
-    bson_error_t error{};
-    for (const bson_t* statement : statements) {
-        bson_t filter;
-        bson_t document;
-        if (!StatementPart(statement, "q", &filter) || !StatementPart(statement, "u", &document) ||
-            !mongoc_bulk_operation_replace_one_with_opts(bulk, &filter, &document, upsert, &error)) {
-            mongoc_bulk_operation_destroy(bulk);
-            throw EMongoCommandError(std::string("Command \"update\" failed: ") + error.message,
-                                     static_cast<std::int32_t>(error.code));
-        }
+    // The statements go as they are, each copied once into the command.
+    bson_t command = BSON_INITIALIZER;
+    BSON_APPEND_UTF8(&command, "update", collection.c_str());
+    bson_t updates;
+    BSON_APPEND_ARRAY_BEGIN(&command, "updates", &updates);
+    char digits[16];
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        const char* key = nullptr;
+        std::size_t length = bson_uint32_to_string(static_cast<std::uint32_t>(i), &key, digits, sizeof digits);
+        bson_append_document(&updates, key, static_cast<int>(length), statements[i]);
     }
+    bson_append_array_end(&command, &updates);
+    BSON_APPEND_BOOL(&command, "ordered", true);
     bson_t reply;
-    bool ok = mongoc_bulk_operation_execute(bulk, &reply, &error) != 0;
-    mongoc_bulk_operation_destroy(bulk);
-    outcome.Inserted = static_cast<std::size_t>(ReplyCount(reply, "nUpserted"));
+    bson_error_t error{};
+    bool ok = mongoc_collection_write_command_with_opts(handle_->Collection(database_, collection), &command,
+                                                        nullptr, &reply, &error);
+    bson_destroy(&command);
+    bson_iter_t item;
+    if (bson_iter_init_find(&item, &reply, "upserted") && BSON_ITER_HOLDS_ARRAY(&item)) {
+        bson_iter_t upserted;
+        bson_iter_recurse(&item, &upserted);
+        while (bson_iter_next(&upserted)) ++outcome.Inserted;
+    }
     outcome.Modified = static_cast<std::size_t>(ReplyCount(reply, "nModified"));
-    outcome.Stored = outcome.Inserted + static_cast<std::size_t>(ReplyCount(reply, "nMatched"));
-    if (ok) {
-        // Every statement was answered.
-    } else if (FirstWriteError(reply, outcome, "update")) {
+    outcome.Stored = static_cast<std::size_t>(ReplyCount(reply, "n"));
+    if (FirstWriteError(reply, outcome, "update")) {
         outcome.Stored = static_cast<std::size_t>(outcome.RefusedIndex);
-    } else if (IsConnectionLoss(error.domain, error.code)) {
+    } else if (!ok && IsConnectionLoss(error.domain, error.code)) {
         outcome.LostReason = error.message;
-    } else {
-        outcome.RefusedIndex = static_cast<long>(outcome.Stored);
+    } else if (!ok) {
+        outcome.RefusedIndex = 0;
+        outcome.Stored = 0;
         outcome.RefusedMessage = std::string("Command \"update\" failed: ") + error.message;
         outcome.RefusedCode = static_cast<std::int32_t>(error.code);
     }

@@ -92,9 +92,10 @@ public:
     /// stops at the first document it refuses. A failure of the insert as a
     /// whole, other than a lost server, counts as a refusal of the first.
     TInsertOutcome InsertOrdered(const std::string& collection, const std::vector<const _bson_t*>& documents);
-    /// One ordered bulk of replacements with upsert: each statement is
-    /// {q: filter, u: document}, the document replacing the one the filter
-    /// finds or inserted when there is none. Answers as `InsertOrdered`
+    /// One ordered "update" of replacements with upsert: each statement is
+    /// {q: filter, u: document, upsert: true}, the document replacing the
+    /// one the filter finds, or inserted when there is none. The caller
+    /// keeps the statements under 16 MB together. Answers as `InsertOrdered`
     /// does, with "Command "update" failed: <reason>" for a refusal.
     TInsertOutcome UpsertOrdered(const std::string& collection, const std::vector<const _bson_t*>& statements);
     /// Whether the collection holds `document` byte for byte as MongoDB

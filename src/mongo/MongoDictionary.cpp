@@ -48,9 +48,13 @@ std::vector<std::string> TMongoDictionary::GetCollections() {
 
 std::vector<std::string> TMongoDictionary::GetFieldNames(const std::string& collection) {
     try {
-        TMongoQuery query(Connection().Client(), collection, TBsonDocument(), TBsonDocument(), 1);
-        TBsonDocument first;
-        if (query.Next(first)) return first.Keys();
+        // One document in one reply, and no cursor left open on the server.
+        TBsonDocument command;
+        command.AppendUtf8("find", collection);
+        command.AppendInt32("limit", 1);
+        command.AppendBool("singleBatch", true);
+        TBsonDocument batch = Connection().Client().RunCommand(command).GetDocument("cursor").GetArray("firstBatch");
+        for (const auto& key : batch.Keys()) return batch.GetDocument(key).Keys();
     } catch (const std::exception& error) {
         TLog::GetLogger().Debug("TMongoDictionary.GetFieldNames(" + collection + ")" + error.what());
     }

@@ -315,7 +315,7 @@ void TMongoWriter::Write() {
     CloseNests();
     if (merging_) {
         CheckDocument();
-        TBsonDocument statement = MergeStatement();
+        const TBsonDocument& statement = MergeStatement();
         if (IsBatch()) {
             AddToBatch(statement);
         } else {

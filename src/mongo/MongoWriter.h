@@ -222,8 +222,10 @@ private:
     void CheckDocument() const;
     void WriteOne();
     void AddToBatch(const TBsonDocument& document);
-    /// A "Merge" row: {q: its key, u: the document}, replacing or inserting.
-    TBsonDocument MergeStatement() const;
+    /// A "Merge" row: {q: its key, u: the document, upsert: true}, valid
+    /// until the next row.
+    const TBsonDocument& MergeStatement();
+    void AppendKeyFilter(_bson_t* filter) const;
     /// The filter that finds the document of the row's key: {_id: key}, or
     /// the key fields themselves beside ObjectIds.
     TBsonDocument KeyFilter() const;
@@ -288,8 +290,11 @@ private:
     std::unique_ptr<TStagingCollection> staging_;
     std::string loadType_;
     std::vector<std::string> keyFields_;
-    /// The columns of `keyFields_`, in key order.
+    /// The columns of `keyFields_`, in key order, and their names in "_id".
     std::vector<int> keyColumns_;
+    std::vector<std::string> keyNames_;
+    /// Reused from row to row by `MergeStatement`.
+    TBsonDocument statement_;
     bool idFromKey_ = true;
     /// Set by BeforeWork for a "Merge" load.
     bool merging_ = false;

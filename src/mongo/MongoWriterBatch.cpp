@@ -18,6 +18,7 @@ namespace {
 /// A batch is sent before it grows past this, under MongoDB's 16 MB limit of
 /// one document and well under its 48 MB limit of one message.
 constexpr std::size_t kMaxBatchBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxMergeBatchBytes = 15 * 1024 * 1024;
 /// MongoDB's limit of one document, and what the driver answers for a larger
 /// one: it refuses a whole insert that holds one, so such a document is
 /// refused here, alone, as it would be when sent on its own.
@@ -34,7 +35,10 @@ void TMongoWriter::AddToBatch(const TBsonDocument& row) {
                                      std::to_string(kMaxDocumentBytes) + ".",
                                  kDocumentTooLarge);
     }
-    if (!batch_.Empty() && batch_.Bytes() + document->len > kMaxBatchBytes) SendInBackground();
+    // A merge's statements travel inside one "update" command, which MongoDB
+    // takes up to 16 MB and a little: their keys in the array need room.
+    std::size_t maxBytes = merging_ ? kMaxMergeBatchBytes : kMaxBatchBytes;
+    if (!batch_.Empty() && batch_.Bytes() + document->len > maxBytes) SendInBackground();
     batch_.Add(document);
     ++queued_;
     if (batch_.Size() >= static_cast<std::size_t>(batchSize_)) SendInBackground();

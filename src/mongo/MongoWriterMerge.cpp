@@ -27,7 +27,13 @@ constexpr const char* kKeyIndexName = "stilbrook_merge_key";
 
 void TMongoWriter::SetMergeKey(const std::vector<std::string>& keyFields, bool idFromKey) {
     keyFields_.clear();
-    for (const auto& field : keyFields) keyFields_.push_back(TFieldPaths::StoredName(field));
+    keyNames_.clear();
+    for (const auto& field : keyFields) {
+        keyFields_.push_back(TFieldPaths::StoredName(field));
+        // In an "_id" of several fields, a path into embedded documents is
+        // one name.
+        keyNames_.push_back(idFromKey ? ReplaceAll(keyFields_.back(), ".", "_") : keyFields_.back());
+    }
     idFromKey_ = idFromKey;
 }
 
@@ -81,39 +87,58 @@ void TMongoWriter::EnsureKeyIndex(TMongoClient& client) {
     }
 }
 
-TBsonDocument TMongoWriter::KeyFilter() const {
+void TMongoWriter::AppendKeyFilter(bson_t* filter) const {
     const bson_t* document = TBsonAccess::Raw(document_);
-    TBsonDocument key;
-    for (const auto& field : keyFields_) {
+    auto find = [document](const std::string& field, bson_iter_t& value) {
         bson_iter_t top;
-        bson_iter_t value;
-        if (!bson_iter_init(&top, document) || !bson_iter_find_descendant(&top, field.c_str(), &value) ||
-            BSON_ITER_HOLDS_NULL(&value)) {
+        return bson_iter_init(&top, document) && bson_iter_find_descendant(&top, field.c_str(), &value) &&
+               !BSON_ITER_HOLDS_NULL(&value);
+    };
+    // Every key value is checked before anything is appended, so that a row
+    // without its key leaves no half-made filter behind.
+    bson_iter_t value;
+    for (const auto& field : keyFields_) {
+        if (!find(field, value)) {
             throw EMongoCommandError("The key field \"" + field + "\" is NULL: a merged row needs its whole key",
                                      kBadValue);
         }
-        // A path into embedded documents is one name in the key.
-        std::string name = idFromKey_ ? ReplaceAll(field, ".", "_") : field;
-        bson_append_iter(TBsonAccess::Raw(key), name.c_str(), -1, &value);
     }
-    if (!idFromKey_) return key;
+    if (idFromKey_ && keyFields_.size() == 1) {
+        find(keyFields_.front(), value);
+        bson_append_iter(filter, "_id", 3, &value);
+        return;
+    }
+    bson_t id;
+    bson_t* into = filter;
+    if (idFromKey_) {
+        bson_append_document_begin(filter, "_id", 3, &id);
+        into = &id;
+    }
+    for (std::size_t i = 0; i < keyFields_.size(); ++i) {
+        find(keyFields_[i], value);
+        bson_append_iter(into, keyNames_[i].c_str(), static_cast<int>(keyNames_[i].size()), &value);
+    }
+    if (idFromKey_) bson_append_document_end(filter, &id);
+}
+
+TBsonDocument TMongoWriter::KeyFilter() const {
     TBsonDocument filter;
-    if (keyFields_.size() == 1) {
-        bson_iter_t value;
-        bson_iter_init(&value, TBsonAccess::Raw(key));
-        bson_iter_next(&value);
-        bson_append_iter(TBsonAccess::Raw(filter), "_id", 3, &value);
-    } else {
-        filter.AppendDocument("_id", key);
-    }
+    AppendKeyFilter(TBsonAccess::Raw(filter));
     return filter;
 }
 
-TBsonDocument TMongoWriter::MergeStatement() const {
-    TBsonDocument statement;
-    statement.AppendDocument("q", KeyFilter());
-    statement.AppendDocument("u", document_);
-    return statement;
+const TBsonDocument& TMongoWriter::MergeStatement() {
+    // One document reused from row to row: {q: the key's filter, u: the row,
+    // upsert: true}.
+    statement_.Clear();
+    bson_t* statement = TBsonAccess::Raw(statement_);
+    bson_t filter;
+    bson_append_document_begin(statement, "q", 1, &filter);
+    AppendKeyFilter(&filter);
+    bson_append_document_end(statement, &filter);
+    bson_append_document(statement, "u", 1, TBsonAccess::Raw(document_));
+    bson_append_bool(statement, "upsert", 6, true);
+    return statement_;
 }
 
 TBsonDocument TMongoWriter::KeyDocument(const std::vector<std::string_view>& values) {

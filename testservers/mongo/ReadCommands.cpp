@@ -126,6 +126,13 @@ void ReadCommands::Count(const CommandRequest& request, bson_t* reply) {
     const bson_t* query = OptionalDocument(body, "query", queryDoc);
     int64_t skip = NonNegative(body, "skip");
     int64_t limit = std::abs(BsonFields::Integer(body, "limit").value_or(0));
+    if (QueryMatcher(query).MatchesAll() && skip == 0 && limit == 0) {
+        // As MongoDB answers it: from the collection's size, without a scan.
+        std::shared_lock lock(state_.storage.Mutex());
+        const Collection* collection = state_.storage.Find(request.Database(), request.CollectionName());
+        BSON_APPEND_INT32(reply, "n", collection ? static_cast<int32_t>(collection->Size()) : 0);
+        return;
+    }
     auto docs = Select(request.Database(), request.CollectionName(), query, limit > 0 ? skip + limit : -1);
     ApplySkipLimit(docs, skip, limit);
     BSON_APPEND_INT32(reply, "n", static_cast<int32_t>(docs.size()));
