@@ -285,7 +285,8 @@ bool TConvertSessionExecutor::VerifyTargetCount(const std::string& itemName) {
     try {
         std::int64_t held = writer->CountTarget();
         std::string text = "the collection holds " + std::to_string(held) + " documents, " +
-                           std::to_string(expected) + " were written into it";
+                           std::to_string(expected) +
+                           (writer->Upserts() ? " expected after the merge" : " were written into it");
         if (held == expected) {
             Report("Verified: " + text);
             return true;

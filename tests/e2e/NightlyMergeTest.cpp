@@ -121,11 +121,12 @@ TEST_F(NightlyMergeTest, AMergeRunAgainReadsOnlyWhatChangedAndKeepsOneDocumentPe
     ExpectCollectionEqualsTable();
 
     ChangeRows();
-    result = Run(session);
+    result = Run(session, {"verify=count"});
     ASSERT_EQ(result.ExitCode, 0) << LogText();
     EXPECT_TRUE(Logged("Reading rows of Rows.dbo.Items with version > 1 and version <= 2")) << LogText();
     EXPECT_TRUE(Logged("Verified: 15 rows read, 15 written (5 inserted, 10 updated, 0 unchanged), 0 rejected"))
         << LogText();
+    EXPECT_TRUE(Logged("Verified: the collection holds 1005 documents, 1005 expected after the merge")) << LogText();
     ExpectCollectionEqualsTable();
     ASSERT_TRUE(StoredMark());
     EXPECT_EQ(StoredMark()->Value, "2");
@@ -271,6 +272,8 @@ TEST_F(NightlyMergeTest, EveryKindOfKeyFindsItsDocumentAgain) {
          "cast('2024-01-1' + cast(i as varchar(1)) + ' 10:00:00.125' as datetime2(3))",
          "k = '2024-01-11 10:00:00.125'", "k = '2024-01-12 10:00:00.125'", "", "k|v", TBsonType::DateTime},
         {"a key renamed by the field map", "k int not null primary key, v nvarchar(20)", "i", "k = 1", "k = 2", "", "code|v",
+         TBsonType::Int64},
+        {"a key mapped to _id", "k int not null primary key, v nvarchar(20)", "i", "k = 1", "k = 2", "", "_id|v",
          TBsonType::Int64},
         {"KeyFields and ObjectIds", "k int not null, other int, v nvarchar(20)", "i, i", "k = 1", "k = 2",
          "KeyFields=k\nIdFrom=ObjectId\n", "k|other|v", TBsonType::ObjectId},
