@@ -71,7 +71,7 @@ void ResultSetWriter::WriteMetadata(sqlite3_stmt* stmt, bool haveRow) {
     out.U16(static_cast<uint16_t>(count));
     for (int i = 0; i < count; ++i) {
         codecs_.emplace_back(ChooseType(stmt, i, haveRow));
-        out.U32(0);  // user type
+        out.U32(codecs_.back().UserType());
         out.U16(kFlagNullable | kFlagUpdatableUnknown);
         codecs_.back().WriteTypeInfo(out);
         writer.BVarChar(ColumnName(stmt, i));

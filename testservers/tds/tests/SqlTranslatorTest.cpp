@@ -96,7 +96,7 @@ TEST(DdlTranslator, StorageTypesKeepSqlServerNames) {
         {"int", "int"}, {"nvarchar(50)", "nvarchar(50)"}, {"nvarchar(max)", "nvarchar max"},
         {"varbinary(MAX)", "varbinary max"}, {"decimal(38,10)", "decimal blob(38,10)"}, {"numeric", "numeric blob(18,0)"},
         {"money", "money blob"}, {"datetime2(3)", "datetime2(3)"}, {"time", "time(7)"}, {"sysname", "nvarchar(128)"},
-        {"geography", "geography"},
+        {"geography", "geography"}, {"rowversion", "timestamp"}, {"timestamp", "timestamp"},
     };
     for (const auto& c : cases) EXPECT_EQ(DdlTranslator::StorageType(c.tsql), c.sqlite) << c.tsql;
 }
