@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "RowversionClock.h"
 #include "SqlTranslator.h"
 #include "TemporalValue.h"
 #include "TextEncoding.h"
@@ -153,6 +154,20 @@ void ServerProperty(sqlite3_context* c, int, sqlite3_value** v) {
     sqlite3_result_null(c);
 }
 
+void ResultRowversion(sqlite3_context* c, int64_t value) {
+    std::string bytes = RowversionClock::Bytes(value);
+    sqlite3_result_blob(c, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// Called by the triggers and UPDATE rewrites that maintain rowversion columns.
+void NextRowversion(sqlite3_context* c, int, sqlite3_value**) {
+    try {
+        ResultRowversion(c, Self(c).Db().NextRowversion());
+    } catch (const std::exception& e) {
+        sqlite3_result_error(c, e.what(), -1);
+    }
+}
+
 }  // namespace
 
 void BuiltinFunctions::Register() {
@@ -173,7 +188,7 @@ void BuiltinFunctions::Register() {
         {"db_name", 0, DbName, false}, {"db_name", 1, DbName, false}, {"db_id", 0, DbId, false},
         {"db_id", 1, DbId, false}, {"suser_sname", 0, LoginName, false}, {"suser_name", 0, LoginName, false},
         {"system_user", 0, LoginName, false}, {"user_name", 0, UserName, false}, {"current_user", 0, UserName, false},
-        {"serverproperty", 1, ServerProperty, false},
+        {"serverproperty", 1, ServerProperty, false}, {"tds_next_rowversion", 0, NextRowversion, false},
     };
     for (const auto& f : kFunctions) {
         int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
