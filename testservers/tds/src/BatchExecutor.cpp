@@ -16,12 +16,14 @@ std::string ErrorText(const SqlTokens& s, size_t i) {
     return "Incorrect syntax near '" + (i < s.size() ? s[i].text : std::string("the end of the batch")) + "'.";
 }
 
-// The SQLite conversion that gives a variable the storage of its declared type;
-// exact numbers keep what they were given, as SQLite would round them.
-std::string CastFor(const std::string& declared) {
+// The SQLite conversion that gives a variable the storage of its declared
+// type, as a CAST would; exact numbers keep what they were given, as SQLite
+// would round them.
+std::string Converted(const std::string& sql, const std::string& declared) {
     auto t = SqlType::Parse(declared);
-    if (!t || t->IsExactNumeric() || t->kind == SqlTypeKind::SqlVariant) return "";
-    return t->StorageClass();
+    if (!t || t->IsExactNumeric() || t->kind == SqlTypeKind::SqlVariant) return "(" + sql + ")";
+    auto [open, close] = SqlTranslator::CastOperand(*t);
+    return "CAST(" + open + "(" + sql + ")" + close + " AS " + t->StorageClass() + ")";
 }
 
 SqlToken Made(SqlTokenKind kind, std::string text, bool space = false) {
@@ -236,9 +238,7 @@ OwnedValue BatchExecutor::Evaluate(const SqlTokens& s, size_t begin, size_t end,
     SqlTokens expr(s.begin() + static_cast<long>(begin), s.begin() + static_cast<long>(end));
     if (expr.empty()) throw SqlError(102, ErrorText(s, begin), 16, true);
     if (SqlTranslator::ReadsCatalog(expr)) catalog_.Refresh();
-    std::string sql = Translator().Translate(expr);
-    std::string cast = CastFor(declared);
-    Statement stmt = db_.Prepare("SELECT " + (cast.empty() ? "(" + sql + ")" : "CAST((" + sql + ") AS " + cast + ")"));
+    Statement stmt = db_.Prepare("SELECT " + Converted(Translator().Translate(expr), declared));
     Bind(stmt.get());
     int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_DONE) return OwnedValue(nullptr);
