@@ -16,12 +16,26 @@ std::string ErrorText(const SqlTokens& s, size_t i) {
     return "Incorrect syntax near '" + (i < s.size() ? s[i].text : std::string("the end of the batch")) + "'.";
 }
 
-// The SQLite conversion that gives a variable the storage of its declared type;
-// exact numbers keep what they were given, as SQLite would round them.
-std::string CastFor(const std::string& declared) {
+// The SQLite conversion that gives a variable the storage of its declared
+// type, as a CAST would; exact numbers keep what they were given, as SQLite
+// would round them.
+std::string Converted(const std::string& sql, const std::string& declared) {
     auto t = SqlType::Parse(declared);
-    if (!t || t->IsExactNumeric() || t->kind == SqlTypeKind::SqlVariant) return "";
-    return t->StorageClass();
+    if (!t || t->IsExactNumeric() || t->kind == SqlTypeKind::SqlVariant) return "(" + sql + ")";
+    auto [open, close] = SqlTranslator::CastOperand(*t);
+    return "CAST(" + open + "(" + sql + ")" + close + " AS " + t->StorageClass() + ")";
+}
+
+SqlToken Made(SqlTokenKind kind, std::string text, bool space = false) {
+    SqlToken t;
+    t.kind = kind;
+    t.text = std::move(text);
+    t.spaceBefore = space;
+    return t;
+}
+
+bool StartsClause(const SqlToken& t) {
+    return t.Is("from") || t.Is("where") || t.Is("output") || t.Is("option");
 }
 
 uint16_t CommandOf(const SqlTokens& s) {
@@ -62,7 +76,9 @@ void BatchExecutor::Run(std::string_view sql) {
         if (response_.Cancelled()) return;
         try {
             Execute(s);
+            db_.StatementFinished();
         } catch (const SqlError& e) {
+            db_.StatementFinished();
             response_.Writer().Error(e, s.front().line);
             response_.Done(kDoneError, CommandOf(s), 0);
             if (e.AbortsBatch()) return;
@@ -71,6 +87,7 @@ void BatchExecutor::Run(std::string_view sql) {
 }
 
 void BatchExecutor::Execute(const SqlTokens& s) {
+    db_.StatementStarting();
     if (ExecuteSpecial(s)) return;
     SqlTranslator translator = Translator();
     if (auto ddl = DdlTranslator(db_, translator).Translate(s)) return RunDdl(*ddl);
@@ -127,7 +144,61 @@ void BatchExecutor::Bind(sqlite3_stmt* stmt) const {
     }
 }
 
-void BatchExecutor::Query(const SqlTokens& s) {
+SqlTokens BatchExecutor::WithRowversion(const SqlTokens& s) const {
+    // UPDATE [TOP (n)] [schema.]table [WITH (...)] SET a = x, ... [FROM | WHERE | OUTPUT | OPTION ...]
+    if (s.empty() || !s[0].Is("update")) return s;
+    size_t i = 1;
+    if (i < s.size() && s[i].Is("top")) {
+        ++i;
+        if (i < s.size() && s[i].IsSymbol("(")) i = FindTopLevel(s, i, ")");
+        ++i;
+        if (i < s.size() && s[i].Is("percent")) ++i;
+    }
+    std::vector<std::string> parts;
+    while (i < s.size() && s[i].IsName()) {
+        parts.push_back(s[i++].text);
+        if (i < s.size() && s[i].IsSymbol(".")) ++i;
+        else break;
+    }
+    if (parts.empty()) return s;
+    std::string schema;
+    if (parts.back()[0] == '#') schema = "temp";
+    else if (parts.size() >= 2) schema = db_.FindSchema(parts[parts.size() - 2]);
+    if (parts.size() >= 2 && schema.empty()) return s;
+    std::string column = db_.RowversionColumn(schema, parts.back());
+    if (column.empty()) return s;
+    size_t set = i;
+    while (set < s.size() && !s[set].Is("set")) ++set;
+    if (set == s.size()) return s;
+    size_t end = set + 1;
+    int depth = 0;
+    bool itemStart = true;
+    for (; end < s.size(); ++end) {
+        const SqlToken& t = s[end];
+        if (t.IsSymbol("(")) ++depth;
+        if (t.IsSymbol(")")) --depth;
+        if (depth > 0) continue;
+        if (StartsClause(t)) break;
+        // The target of each assignment: [alias.]column before the '='.
+        if (itemStart && t.IsName() && !(end + 1 < s.size() && s[end + 1].IsSymbol(".")) &&
+            SqlToken::EqualsIgnoreCase(t.text, column))
+            throw SqlError(272, "Cannot update a timestamp column.");
+        itemStart = t.IsSymbol(",") || (itemStart && (t.IsName() || t.IsSymbol(".")));
+    }
+    // Every updated row takes the next value, even when nothing else changes.
+    SqlTokens out(s.begin(), s.begin() + static_cast<long>(end));
+    out.push_back(Made(SqlTokenKind::Symbol, ","));
+    out.push_back(Made(SqlTokenKind::QuotedName, column, true));
+    out.push_back(Made(SqlTokenKind::Symbol, "=", true));
+    out.push_back(Made(SqlTokenKind::Word, "tds_next_rowversion", true));
+    out.push_back(Made(SqlTokenKind::Symbol, "("));
+    out.push_back(Made(SqlTokenKind::Symbol, ")"));
+    out.insert(out.end(), s.begin() + static_cast<long>(end), s.end());
+    return out;
+}
+
+void BatchExecutor::Query(const SqlTokens& original) {
+    SqlTokens s = WithRowversion(original);
     if (SqlTranslator::ReadsCatalog(s)) catalog_.Refresh();
     Statement stmt = db_.Prepare(Translator().Translate(s));
     if (!stmt) return;  // only a comment
@@ -167,9 +238,7 @@ OwnedValue BatchExecutor::Evaluate(const SqlTokens& s, size_t begin, size_t end,
     SqlTokens expr(s.begin() + static_cast<long>(begin), s.begin() + static_cast<long>(end));
     if (expr.empty()) throw SqlError(102, ErrorText(s, begin), 16, true);
     if (SqlTranslator::ReadsCatalog(expr)) catalog_.Refresh();
-    std::string sql = Translator().Translate(expr);
-    std::string cast = CastFor(declared);
-    Statement stmt = db_.Prepare("SELECT " + (cast.empty() ? "(" + sql + ")" : "CAST((" + sql + ") AS " + cast + ")"));
+    Statement stmt = db_.Prepare("SELECT " + Converted(Translator().Translate(expr), declared));
     Bind(stmt.get());
     int rc = sqlite3_step(stmt.get());
     if (rc == SQLITE_DONE) return OwnedValue(nullptr);

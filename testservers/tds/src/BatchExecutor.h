@@ -40,6 +40,9 @@ private:
     void Execute(const SqlTokens& s);
     bool ExecuteSpecial(const SqlTokens& s);
     void Query(const SqlTokens& s);
+    /// An UPDATE of a table with a rowversion column also sets that column
+    /// to the next value (error 272 when the statement sets it itself).
+    SqlTokens WithRowversion(const SqlTokens& s) const;
     void RunDdl(const std::vector<std::string>& statements);
     void Declare(const SqlTokens& s);
     void Assign(const SqlTokens& s);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "RowversionClock.h"
 #include "SqlTranslator.h"
 #include "TemporalValue.h"
 #include "TextEncoding.h"
@@ -153,6 +154,44 @@ void ServerProperty(sqlite3_context* c, int, sqlite3_value** v) {
     sqlite3_result_null(c);
 }
 
+void ResultRowversion(sqlite3_context* c, int64_t value) {
+    std::string bytes = RowversionClock::Bytes(value);
+    sqlite3_result_blob(c, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// Called by the triggers and UPDATE rewrites that maintain rowversion columns.
+void NextRowversion(sqlite3_context* c, int, sqlite3_value**) {
+    try {
+        ResultRowversion(c, Self(c).Db().NextRowversion());
+    } catch (const std::exception& e) {
+        sqlite3_result_error(c, e.what(), -1);
+    }
+}
+
+void Dbts(sqlite3_context* c, int, sqlite3_value**) { ResultRowversion(c, Self(c).Db().Dbts()); }
+void MinActiveRowversion(sqlite3_context* c, int, sqlite3_value**) {
+    ResultRowversion(c, Self(c).Db().MinActiveRowversion());
+}
+
+// CAST(x AS bigint) of a binary value reads its bytes as a big-endian number,
+// as SQL Server does; other values go on to SQLite's CAST unchanged.
+void IntegerOf(sqlite3_context* c, int, sqlite3_value** v) {
+    if (sqlite3_value_type(v[0]) != SQLITE_BLOB) return sqlite3_result_value(c, v[0]);
+    auto bytes = static_cast<const char*>(sqlite3_value_blob(v[0]));
+    sqlite3_result_int64(c, RowversionClock::FromBytes({bytes ? bytes : "", static_cast<size_t>(sqlite3_value_bytes(v[0]))}));
+}
+
+// CAST(n AS binary(k)) of an integer gives its last k bytes as a bigint,
+// big-endian, zero-padded on the left beyond 8; other values go on unchanged.
+void BinaryOf(sqlite3_context* c, int, sqlite3_value** v) {
+    if (sqlite3_value_type(v[0]) != SQLITE_INTEGER) return sqlite3_result_value(c, v[0]);
+    int64_t length = sqlite3_value_int64(v[1]);
+    if (length < 1 || length > 8000) length = 8;
+    std::string bytes = RowversionClock::Bytes(sqlite3_value_int64(v[0]));
+    bytes = length <= 8 ? bytes.substr(8 - static_cast<size_t>(length)) : std::string(static_cast<size_t>(length) - 8, '\0') + bytes;
+    sqlite3_result_blob(c, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 void BuiltinFunctions::Register() {
@@ -173,12 +212,22 @@ void BuiltinFunctions::Register() {
         {"db_name", 0, DbName, false}, {"db_name", 1, DbName, false}, {"db_id", 0, DbId, false},
         {"db_id", 1, DbId, false}, {"suser_sname", 0, LoginName, false}, {"suser_name", 0, LoginName, false},
         {"system_user", 0, LoginName, false}, {"user_name", 0, UserName, false}, {"current_user", 0, UserName, false},
-        {"serverproperty", 1, ServerProperty, false},
+        {"serverproperty", 1, ServerProperty, false}, {"tds_next_rowversion", 0, NextRowversion, false},
+        // Deterministic, as the clock table's generated columns require: SQLite
+        // may read them once per statement.
+        {"tds_dbts", 0, Dbts, true}, {"tds_min_active_rowversion", 0, MinActiveRowversion, true},
+        {"tds_integer_of", 1, IntegerOf, true}, {"tds_binary_of", 2, BinaryOf, true},
     };
     for (const auto& f : kFunctions) {
         int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db_.Handle(), f.name, f.args, flags, this, f.fn, nullptr, nullptr, nullptr);
     }
+    // @@DBTS and MIN_ACTIVE_ROWVERSION() read this one-row table: varbinary(8)
+    // and binary(8), as SQL Server types them.
+    db_.Exec(std::string("CREATE TEMP TABLE IF NOT EXISTS ") + SqlTranslator::kClockTable +
+             " (k INTEGER, dbts varbinary(8) GENERATED ALWAYS AS (tds_dbts()) VIRTUAL,"
+             " min_active binary(8) GENERATED ALWAYS AS (tds_min_active_rowversion()) VIRTUAL);"
+             " INSERT INTO temp." + SqlTranslator::kClockTable + " (k) VALUES (1)");
 }
 
 }  // namespace stilbrook::tds

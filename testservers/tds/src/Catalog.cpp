@@ -322,12 +322,13 @@ void Catalog::FillStatic() {
                           "smallmoney", "float", "real", "date", "time", "datetime", "datetime2", "smalldatetime",
                           "datetimeoffset", "char(8000)", "varchar(8000)", "nchar(4000)", "nvarchar(4000)", "text",
                           "ntext", "binary(8000)", "varbinary(8000)", "image", "uniqueidentifier", "xml",
-                          "sql_variant"}) {
+                          "sql_variant", "timestamp"}) {
         SqlType t = *SqlType::Parse(n);
         Value collation = t.IsCharacter() || t.IsUnicode() ? Value(std::string("SQL_Latin1_General_CP1_CI_AS")) : Value(nullptr);
+        int64_t nullable = t.kind == SqlTypeKind::Timestamp ? 0 : 1;
         types.Add({t.Name(), int64_t{t.SystemTypeId()}, int64_t{t.SystemTypeId()}, int64_t{4}, nullptr,
                    int64_t{t.MaxLength()}, int64_t{t.CatalogPrecision()}, int64_t{t.CatalogScale()}, collation,
-                   int64_t{1}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}});
+                   nullable, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0}});
     }
     types.Add({std::string("sysname"), int64_t{231}, int64_t{256}, int64_t{4}, nullptr, int64_t{256}, int64_t{0},
                int64_t{0}, std::string("SQL_Latin1_General_CP1_CI_AS"), int64_t{0}, int64_t{0}, int64_t{0}, int64_t{0},
@@ -359,7 +360,8 @@ void Catalog::FillColumns(const std::string& schema, const std::string& table, i
         SqlType t = TypeOf(c.declared);
         auto ident = identity.find(SqlToken::Lower(c.name));
         bool isIdentity = ident != identity.end();
-        bool nullable = !(c.notNull || c.pk > 0 || isIdentity);
+        // IDENTITY and rowversion columns take NULL in SQLite until their trigger fills them.
+        bool nullable = !(c.notNull || c.pk > 0 || isIdentity || t.kind == SqlTypeKind::Timestamp);
         bool text = t.IsCharacter() || t.IsUnicode();
         Value collation = text && t.kind != SqlTypeKind::Xml ? Value(std::string("SQL_Latin1_General_CP1_CI_AS")) : Value(nullptr);
         columns.Add({id, c.name, int64_t{c.cid + 1}, int64_t{t.SystemTypeId()}, int64_t{t.SystemTypeId()},

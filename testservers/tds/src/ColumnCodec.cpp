@@ -110,6 +110,7 @@ void ColumnCodec::WriteTypeInfo(TdsBuffer& out) const {
             out.U8(type_.kind == K::Binary ? kBigBinary : kBigVarBinary);
             out.U16(type_.IsMax() ? 0xFFFF : static_cast<uint16_t>(type_.length));
             return;
+        case K::Timestamp: out.U8(kBigBinary); out.U16(8); return;  // binary(8); the user type says timestamp
         case K::Text: case K::NText: case K::Image:
             out.U8(type_.kind == K::Text ? kText : type_.kind == K::NText ? kNText : kImage);
             out.U32(type_.kind == K::NText ? 0x7FFFFFFE : 0x7FFFFFFF);
@@ -125,6 +126,7 @@ void ColumnCodec::WriteTypeInfo(TdsBuffer& out) const {
 void ColumnCodec::WriteNull(TdsBuffer& out) const {
     switch (type_.kind) {
         case K::Char: case K::VarChar: case K::NChar: case K::NVarChar: case K::Binary: case K::VarBinary:
+        case K::Timestamp:
             if (UsesPlp()) out.U64(kPlpNull);
             else out.U16(0xFFFF);
             return;
@@ -169,7 +171,7 @@ void ColumnCodec::WriteValue(TdsBuffer& out, sqlite3_value* v) const {
             return WriteTemporal(out, v);
         case K::Char: case K::VarChar: case K::NChar: case K::NVarChar: case K::Xml:
             return WriteCharacters(out, v);
-        case K::Binary: case K::VarBinary: return WriteBinary(out, v);
+        case K::Binary: case K::VarBinary: case K::Timestamp: return WriteBinary(out, v);
         case K::Text: case K::NText: case K::Image: return WriteLegacyLob(out, v);
         case K::UniqueIdentifier: return WriteGuid(out, v);
         case K::SqlVariant: return WriteVariant(out, v);
@@ -325,7 +327,7 @@ void ColumnCodec::WriteBinary(TdsBuffer& out, sqlite3_value* v) const {
     }
     size_t max = static_cast<size_t>(type_.length);
     if (bytes.size() > max) bytes = bytes.substr(0, max);
-    size_t n = type_.kind == K::Binary ? max : bytes.size();  // binary(n) is zero-padded
+    size_t n = type_.kind == K::VarBinary ? bytes.size() : max;  // binary(n) is zero-padded
     out.U16(static_cast<uint16_t>(n));
     out.Bytes(bytes);
     out.Zeros(n - bytes.size());

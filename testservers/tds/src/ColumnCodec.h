@@ -23,6 +23,8 @@ public:
     /// The collation every character column and the database report
     /// (SQL_Latin1_General_CP1_CI_AS).
     static void WriteCollation(TdsBuffer& out);
+    /// The COLMETADATA user type: 80 (timestamp) for rowversion columns, else 0.
+    uint32_t UserType() const { return type_.kind == SqlTypeKind::Timestamp ? 80 : 0; }
 
 private:
     void WriteInteger(TdsBuffer& out, sqlite3_value* v, int bytes) const;

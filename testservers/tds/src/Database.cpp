@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "RowversionClock.h"
 #include "SqlError.h"
 #include "SqlToken.h"
 #include "TemporalValue.h"
@@ -29,6 +30,15 @@ Database::Database(fs::path root) : root_(std::move(root)) {
     sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 125);
     // Date and time columns compare by value, whatever text a value came in.
     sqlite3_create_collation_v2(raw, TemporalValue::kCollation, SQLITE_UTF8, nullptr, CompareTemporal, nullptr);
+}
+
+Database::~Database() {
+    // What is still open is rolled back as the connection closes. Its values
+    // are let go first: rows that are never committed hide nothing from
+    // readers, and whoever waited for this session's write lock then finds
+    // MIN_ACTIVE_ROWVERSION() past them.
+    if (clock_) clock_->Release(this);
+    db_.reset();
 }
 
 void Database::CheckName(const std::string& name) {
@@ -72,6 +82,61 @@ void Database::Use(const std::string& name, bool create) {
     name_ = folder.filename().string();
     Attach("dbo");
     SyncSchemas();
+    if (clock_ && sqlite3_get_autocommit(db_.get())) clock_->Release(this);
+    clock_ = RowversionClock::Of(folder_);
+    if (clock_->NeedsTableScan()) clock_->RaiseTo(StoredRowversionMaximum());
+    minActiveAtStatementStart_ = clock_->MinActive();
+}
+
+int64_t Database::StoredRowversionMaximum() const {
+    int64_t highest = 0;
+    for (const auto& schema : schemas_) {
+        Statement columns = Prepare("SELECT m.name, p.name FROM " + SqlToken::Quote(schema) +
+                                    ".sqlite_master m JOIN pragma_table_info(m.name, " + SqlToken::QuoteString(schema) +
+                                    ") p WHERE m.type = 'table' AND lower(p.type) = 'timestamp'");
+        while (sqlite3_step(columns.get()) == SQLITE_ROW) {
+            std::string table = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0));
+            std::string column = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 1));
+            Statement top = Prepare("SELECT max(" + SqlToken::Quote(column) + ") FROM " + SqlToken::Quote(schema) + "." +
+                                    SqlToken::Quote(table));
+            if (sqlite3_step(top.get()) != SQLITE_ROW || sqlite3_column_type(top.get(), 0) != SQLITE_BLOB) continue;
+            auto bytes = static_cast<const char*>(sqlite3_column_blob(top.get(), 0));
+            highest = std::max(highest, RowversionClock::FromBytes({bytes, static_cast<size_t>(sqlite3_column_bytes(top.get(), 0))}));
+        }
+    }
+    return highest;
+}
+
+int64_t Database::NextRowversion() {
+    if (!clock_) throw SqlError(50000, "no database is in use");
+    return clock_->Next(this);
+}
+
+int64_t Database::Dbts() const { return clock_ ? clock_->Last() : RowversionClock::kNewDatabase; }
+
+void Database::StatementStarting() {
+    if (clock_) minActiveAtStatementStart_ = clock_->MinActive();
+}
+
+void Database::StatementFinished() {
+    if (clock_ && sqlite3_get_autocommit(db_.get())) clock_->Release(this);
+}
+
+std::string Database::RowversionColumn(const std::string& schema, const std::string& table) const {
+    // An unqualified name is the first schema's that has the table, as SQLite resolves it.
+    std::vector<std::string> candidates = schema.empty() ? schemas_ : std::vector<std::string>{schema};
+    for (const auto& s : candidates) {
+        Statement columns = Prepare("SELECT name, lower(type) = 'timestamp' FROM pragma_table_info(?1, ?2)");
+        sqlite3_bind_text(columns.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(columns.get(), 2, s.c_str(), -1, SQLITE_TRANSIENT);
+        bool exists = false;
+        while (sqlite3_step(columns.get()) == SQLITE_ROW) {
+            exists = true;
+            if (sqlite3_column_int(columns.get(), 1)) return reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0));
+        }
+        if (exists) return {};
+    }
+    return {};
 }
 
 void Database::SyncSchemas() {

@@ -74,6 +74,9 @@ struct DdlTranslator::TableState {
     bool temporary = false;
     std::vector<std::string> after;  // metadata rows and triggers, run after CREATE TABLE
     bool hasClustered = false;
+    std::string rowversionColumn;    // the table's one timestamp column, once seen
+    bool hasRows = false;            // ALTER TABLE: a new rowversion column fills the rows there are
+    std::vector<std::string> rowversion;  // its triggers, for #temp tables too
 };
 
 std::string DdlTranslator::StorageType(const std::string& written) {
@@ -155,7 +158,10 @@ std::vector<std::string> DdlTranslator::CreateTable(const Tokens& t) const {
     if (q.end >= t.size() || !t[q.end].IsSymbol("("))
         throw SqlError(102, "Incorrect syntax near '" + q.name + "'.", 16, true);
     size_t close = MatchingParen(t, q.end);
-    TableState state{q.schema, q.name, q.temporary, {}, false};
+    TableState state;
+    state.schema = q.schema;
+    state.table = q.name;
+    state.temporary = q.temporary;
     std::string body;
     for (const auto& e : Items(t, q.end, close)) {
         if (!body.empty()) body += ", ";
@@ -179,6 +185,7 @@ std::vector<std::string> DdlTranslator::CreateTable(const Tokens& t) const {
                       " WHERE table_name = " + SqlToken::QuoteString(q.name));
         out.insert(out.end(), state.after.begin(), state.after.end());
     }
+    out.insert(out.end(), state.rowversion.begin(), state.rowversion.end());
     return out;
 }
 
@@ -341,10 +348,43 @@ void DdlTranslator::AddIdentity(TableState& state, const std::string& column, co
                           "; END");
 }
 
+void DdlTranslator::AddRowversion(TableState& state, const std::string& column) const {
+    std::string s = SqlToken::Quote(state.schema), col = SqlToken::Quote(column), table = SqlToken::Quote(state.table);
+    auto trigger = [&](const std::string& kind, const std::string& when) {
+        return "CREATE TRIGGER " + s + "." + SqlToken::Quote(RowversionTrigger(state.table, kind)) + " " + when + " ON " +
+               table + " FOR EACH ROW";
+    };
+    // Rows already there take values in their order, as the column arrives.
+    if (state.hasRows)
+        state.rowversion.push_back("UPDATE " + s + "." + table + " SET " + col + " = tds_next_rowversion()");
+    // NULL asks for a value like leaving the column out; anything else is error 273.
+    state.rowversion.push_back(trigger("explicit", "BEFORE INSERT") + " WHEN NEW." + col +
+                               " IS NOT NULL BEGIN SELECT RAISE(ABORT, " +
+                               SqlToken::QuoteString(kExplicitTimestampMessage) + "); END");
+    // UPDATE statements set the column themselves (BatchExecutor), so that the
+    // IDENTITY trigger's own update of a new row takes no second value.
+    state.rowversion.push_back(trigger("insert", "AFTER INSERT") + " BEGIN UPDATE " + table + " SET " + col +
+                               " = tds_next_rowversion() WHERE rowid = NEW.rowid; END");
+}
+
+std::string DdlTranslator::RowversionTrigger(const std::string& table, const std::string& kind) {
+    return "__tds_rowversion_" + kind + "_" + table;
+}
+
 std::string DdlTranslator::ColumnDefinition(const Tokens& e, TableState& state) const {
     std::string name = e[0].text;
     size_t i = 1;
     std::string written = ReadWrittenType(e, i);
+    // As in SQL Server, a column named timestamp without a type is a timestamp column.
+    if (written.empty() && SqlToken::EqualsIgnoreCase(name, "timestamp")) written = "timestamp";
+    auto parsed = SqlType::Parse(written);
+    bool rowversion = parsed && parsed->kind == SqlTypeKind::Timestamp;
+    if (rowversion) {
+        if (!state.rowversionColumn.empty())
+            throw SqlError(2738, "A table can only have one timestamp column. Because table '" + state.table +
+                                     "' already has one, the column '" + name + "' cannot be added.");
+        state.rowversionColumn = name;
+    }
     ColumnOptions o;
     while (i < e.size()) ReadColumnOption(e, i, name, state, o);
     std::string out = SqlToken::Quote(name) + (written.empty() ? "" : " " + StorageType(written));
@@ -353,11 +393,15 @@ std::string DdlTranslator::ColumnDefinition(const Tokens& e, TableState& state) 
         out += std::string(" COLLATE ") + TemporalValue::kCollation;
     }
     for (const auto& opt : o.sql) {
-        // An IDENTITY column is filled by a trigger after the insert, so it has to accept NULL first.
-        if (o.identity && opt == "NOT NULL") continue;
+        // IDENTITY and rowversion columns are filled by a trigger after the insert, so they have to accept NULL first.
+        if ((o.identity || rowversion) && opt == "NOT NULL") continue;
+        if (rowversion && opt.rfind("DEFAULT", 0) == 0)
+            throw SqlError(1755, "Defaults cannot be created on columns of data type timestamp. Table '" + state.table +
+                                     "', column '" + name + "'.");
         out += " " + opt;
     }
     if (o.identity && !state.temporary) AddIdentity(state, name, o);
+    if (rowversion) AddRowversion(state, name);
     return out;
 }
 
@@ -450,15 +494,31 @@ std::vector<std::string> DdlTranslator::AlterTable(const Tokens& t) const {
     QualifiedName q = ReadName(t, 2);
     size_t i = q.end;
     std::string target = "ALTER TABLE " + SqlToken::Quote(q.schema) + "." + SqlToken::Quote(q.name);
+    std::string rowversion = db_.RowversionColumn(q.schema, q.name);
     if (i < t.size() && t[i].Is("add")) {
-        TableState state{q.schema, q.name, q.temporary, {}, true};
+        TableState state;
+        state.schema = q.schema;
+        state.table = q.name;
+        state.temporary = q.temporary;
+        state.hasClustered = true;
+        state.rowversionColumn = rowversion;
+        state.hasRows = true;
         Tokens def(t.begin() + static_cast<long>(i + 1), t.end());
         if (!def.empty() && def[0].Is("column")) def.erase(def.begin());
         std::vector<std::string> out{target + " ADD COLUMN " + ColumnDefinition(def, state)};
         out.insert(out.end(), state.after.begin(), state.after.end());
+        out.insert(out.end(), state.rowversion.begin(), state.rowversion.end());
         return out;
     }
-    return {target + " " + Expression(t, i, t.size())};
+    std::vector<std::string> out;
+    // Dropping the rowversion column drops its triggers first: SQLite refuses while they name it.
+    size_t dropped = i + 1 < t.size() && t[i].Is("drop") && t[i + 1].Is("column") ? i + 2 : t.size();
+    if (!rowversion.empty() && dropped < t.size() && SqlToken::EqualsIgnoreCase(t[dropped].text, rowversion))
+        for (const char* kind : {"explicit", "insert"})
+            out.push_back("DROP TRIGGER IF EXISTS " + SqlToken::Quote(q.schema) + "." +
+                          SqlToken::Quote(RowversionTrigger(q.name, kind)));
+    out.push_back(target + " " + Expression(t, i, t.size()));
+    return out;
 }
 
 }  // namespace stilbrook::tds

@@ -13,7 +13,9 @@ namespace stilbrook::tds {
 /// Turns SQL Server DDL into SQLite DDL plus the rows of the schema's
 /// metadata tables that keep what SQLite cannot express: constraint and
 /// index names, clustering, included columns and IDENTITY columns (filled
-/// by triggers). Column types keep their SQL Server names.
+/// by triggers). Column types keep their SQL Server names. A rowversion
+/// column is declared `timestamp` and filled on INSERT by a trigger that
+/// takes the next value of the database's counter.
 class DdlTranslator {
 public:
     DdlTranslator(const Database& db, const SqlTranslator& expressions) : db_(db), expressions_(expressions) {}
@@ -50,6 +52,8 @@ private:
     void ReadKey(const SqlTokens& e, size_t& i, const std::string& column, TableState& state, ColumnOptions& o) const;
     void ReadDefault(const SqlTokens& e, size_t& i, ColumnOptions& o) const;
     void AddIdentity(TableState& state, const std::string& column, const ColumnOptions& o) const;
+    void AddRowversion(TableState& state, const std::string& column) const;
+    static std::string RowversionTrigger(const std::string& table, const std::string& kind);
     std::string TableConstraint(const SqlTokens& e, size_t i, const std::string& constraintName, TableState& state) const;
     std::string Expression(const SqlTokens& t, size_t begin, size_t end) const;
 

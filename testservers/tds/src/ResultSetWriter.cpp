@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "SqlError.h"
+#include "SqlToken.h"
 #include "TokenWriter.h"
 
 namespace stilbrook::tds {
@@ -59,6 +60,9 @@ std::string ResultSetWriter::ColumnName(sqlite3_stmt* stmt, int column) {
     const char* name = sqlite3_column_name(stmt, column);
     std::string n = name ? name : "";
     if (!sqlite3_column_origin_name(stmt, column) && LooksLikeExpression(n)) return "";
+    // A scalar subquery has the origin of the column it selects, but no name
+    // either (it is also how @@DBTS and MIN_ACTIVE_ROWVERSION() are read).
+    if (n.size() > 7 && n[0] == '(' && SqlToken::EqualsIgnoreCase(std::string_view(n).substr(1, 6), "select")) return "";
     return n;
 }
 
@@ -71,7 +75,7 @@ void ResultSetWriter::WriteMetadata(sqlite3_stmt* stmt, bool haveRow) {
     out.U16(static_cast<uint16_t>(count));
     for (int i = 0; i < count; ++i) {
         codecs_.emplace_back(ChooseType(stmt, i, haveRow));
-        out.U32(0);  // user type
+        out.U32(codecs_.back().UserType());
         out.U16(kFlagNullable | kFlagUpdatableUnknown);
         codecs_.back().WriteTypeInfo(out);
         writer.BVarChar(ColumnName(stmt, i));

@@ -52,6 +52,7 @@ SqlError SqlError::FromSqlite(const std::string& m) {
                         15, true);
     if (StartsWith(m, "table ") && m.find(" has no column named ") != std::string::npos)
         return SqlError(207, "Invalid column name '" + m.substr(m.rfind(' ') + 1) + "'.", 16, true);
+    if (m == kExplicitTimestampMessage) return SqlError(273, m);
     if (StartsWith(m, "no such index: ") || StartsWith(m, "no such view: "))
         return SqlError(3701, "Cannot drop the object '" + m.substr(m.find(": ") + 2) +
                                   "', because it does not exist or you do not have permission.");

@@ -7,6 +7,11 @@ namespace stilbrook::tds {
 
 /// A failure reported to the client as an ERROR token. abortsBatch marks the
 /// errors SQL Server raises while compiling (the rest of the batch is skipped).
+/// Error 273, raised by the trigger that guards a rowversion column.
+inline constexpr const char* kExplicitTimestampMessage =
+    "Cannot insert an explicit value into a timestamp column. Use INSERT with a column list to exclude the timestamp "
+    "column, or insert a DEFAULT into the timestamp column.";
+
 class SqlError : public std::runtime_error {
 public:
     SqlError(int number, std::string message, int severity = 16, bool abortsBatch = false, int state = 1)

@@ -4,7 +4,6 @@
 #include <map>
 #include <optional>
 
-#include "SqlType.h"
 #include <vector>
 
 namespace stilbrook::tds {
@@ -192,8 +191,30 @@ SqlTokens SqlTranslator::Rewrite(const SqlTokens& source) const {
     return in;
 }
 
+namespace {
+// A column of the session's clock table, typed by its declaration.
+std::string ClockColumn(const char* column) {
+    return std::string("(SELECT ") + column + " FROM temp." + SqlTranslator::kClockTable + ")";
+}
+}  // namespace
+
+std::pair<std::string, std::string> SqlTranslator::CastOperand(const SqlType& type) {
+    using K = SqlTypeKind;
+    switch (type.kind) {
+        case K::TinyInt: case K::SmallInt: case K::Int: case K::BigInt:
+            return {"tds_integer_of(", ")"};
+        case K::Binary: case K::Timestamp:
+            return {"tds_binary_of(", ", " + std::to_string(type.length) + ")"};
+        case K::VarBinary:  // an integer becomes the 8 bytes of a bigint
+            return {"tds_binary_of(", ", " + std::to_string(type.IsMax() ? 8 : std::min(type.length, 8)) + ")"};
+        default:
+            return {};
+    }
+}
+
 std::string SqlTranslator::SystemVariable(const SqlToken& t) const {
     std::string name = SqlToken::Lower(t.text);
+    if (name == "@@dbts") return ClockColumn("dbts");
     if (name == "@@version") return SqlToken::QuoteString(VersionLine());
     if (name == "@@spid") return std::to_string(context_.spid);
     if (name == "@@rowcount") return "changes()";
@@ -313,6 +334,11 @@ std::optional<std::pair<size_t, size_t>> CastTypeRange(const Tokens& t, size_t i
 void SqlTranslator::EmitToken(const SqlTokens& t, size_t& i, std::string& out) const {
     const SqlToken& tok = t[i];
     if (tok.kind == SqlTokenKind::SystemVariable) return AppendSql(out, tok, SystemVariable(tok));
+    if (tok.Is("min_active_rowversion") && i + 2 < t.size() && t[i + 1].IsSymbol("(") && t[i + 2].IsSymbol(")")) {
+        AppendSql(out, tok, ClockColumn("min_active"));
+        i += 2;
+        return;
+    }
     if (IsMaxType(tok) && i + 3 < t.size() && t[i + 1].IsSymbol("(") && t[i + 2].Is("max") && t[i + 3].IsSymbol(")")) {
         AppendSql(out, tok, tok.text + " max");
         i += 3;
@@ -345,13 +371,22 @@ std::string SqlTranslator::Translate(const SqlTokens& source) const {
         }
     };
     std::map<size_t, std::pair<size_t, std::string>> castTypes;  // first type token -> end, SQLite type
+    std::map<size_t, std::string> afterToken, beforeToken;        // CastOperand's text around an operand
     for (size_t i = 0; i < t.size(); ++i) {
         const SqlToken& tok = t[i];
         if (auto range = CastTypeRange(t, i)) {
             std::string written;
             for (size_t k = range->first; k < range->second; ++k) written += t[k].text;
-            if (auto type = SqlType::Parse(written)) castTypes[range->first] = {range->second, type->StorageClass()};
+            if (auto type = SqlType::Parse(written)) {
+                castTypes[range->first] = {range->second, type->StorageClass()};
+                auto [open, close] = CastOperand(*type);
+                if (!open.empty()) {
+                    afterToken[i + 1] = open;               // after "CAST("
+                    beforeToken[range->first - 1] = close;  // before "AS"
+                }
+            }
         }
+        if (auto before = beforeToken.find(i); before != beforeToken.end()) out += before->second;
         if (auto cast = castTypes.find(i); cast != castTypes.end()) {
             AppendSql(out, tok, cast->second.second);
             i = cast->second.first - 1;
@@ -369,7 +404,9 @@ std::string SqlTranslator::Translate(const SqlTokens& source) const {
                 continue;
             }
         }
+        size_t at = i;
         EmitToken(t, i, out);
+        if (auto after = afterToken.find(at); after != afterToken.end()) out += after->second;
     }
     closeLimits(0);
     return out;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "SqlToken.h"
+#include "SqlType.h"
 
 namespace stilbrook::tds {
 
@@ -14,10 +16,15 @@ struct TranslationContext {
 
 /// Rewrites one T-SQL statement into SQLite SQL, touching only what SQLite
 /// lacks: TOP, CONVERT, ISNULL, OFFSET/FETCH, table hints, @@ values,
-/// (max) types, three-part and catalog names, [quoted] names, N'' strings,
-/// 0x literals, and numeric literals SQLite would round.
+/// MIN_ACTIVE_ROWVERSION(), (max) types, three-part and catalog names,
+/// [quoted] names, N'' strings, 0x literals, and numeric literals SQLite
+/// would round.
 class SqlTranslator {
 public:
+    /// The session's one-row temp table behind @@DBTS and MIN_ACTIVE_ROWVERSION():
+    /// its generated columns' declared types give the results their types.
+    static constexpr const char* kClockTable = "__tds_clock";
+
     explicit SqlTranslator(TranslationContext context) : context_(std::move(context)) {}
 
     std::string Translate(const SqlTokens& tokens) const;
@@ -27,6 +34,10 @@ public:
     static std::string VersionLine();
     /// Name of the SQLite table holding a catalog view, e.g. "sys.objects".
     static std::string CatalogTable(std::string_view schema, std::string_view view);
+    /// What goes around the operand of a CAST to `type` so that binary and
+    /// integer values convert as in SQL Server (big-endian bytes), e.g.
+    /// {"tds_integer_of(", ")"}; both empty when SQLite's CAST does.
+    static std::pair<std::string, std::string> CastOperand(const SqlType& type);
 
 private:
     SqlTokens Rewrite(const SqlTokens& in) const;

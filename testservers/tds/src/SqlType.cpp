@@ -15,7 +15,7 @@ struct TypeName {
     int systemTypeId;
 };
 
-constexpr std::array<TypeName, 29> kTypes = {{
+constexpr std::array<TypeName, 30> kTypes = {{
     {"bit", SqlTypeKind::Bit, 104}, {"tinyint", SqlTypeKind::TinyInt, 48},
     {"smallint", SqlTypeKind::SmallInt, 52}, {"int", SqlTypeKind::Int, 56},
     {"bigint", SqlTypeKind::BigInt, 127}, {"decimal", SqlTypeKind::Decimal, 106},
@@ -30,13 +30,13 @@ constexpr std::array<TypeName, 29> kTypes = {{
     {"ntext", SqlTypeKind::NText, 99}, {"binary", SqlTypeKind::Binary, 173},
     {"varbinary", SqlTypeKind::VarBinary, 165}, {"image", SqlTypeKind::Image, 34},
     {"uniqueidentifier", SqlTypeKind::UniqueIdentifier, 36}, {"xml", SqlTypeKind::Xml, 241},
-    {"sql_variant", SqlTypeKind::SqlVariant, 98},
+    {"sql_variant", SqlTypeKind::SqlVariant, 98}, {"timestamp", SqlTypeKind::Timestamp, 189},
 }};
 
 // Other spellings SQL Server accepts for the same types.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kAliases = {{
     {"integer", "int"}, {"double", "float"}, {"dec", "decimal"}, {"character", "char"},
-    {"boolean", "bit"}, {"rowversion", "binary"}, {"timestamp", "binary"},
+    {"boolean", "bit"}, {"rowversion", "timestamp"},
     {"sysname", "nvarchar"}, {"national", "nchar"},
 }};
 
@@ -104,7 +104,9 @@ void ApplyDefaults(SqlType& t, const Pieces& p, std::string_view spelled) {
         case K::Char: case K::VarChar: case K::NChar: case K::NVarChar: case K::Binary: case K::VarBinary:
             t.length = p.max ? SqlType::kMax : p.argCount > 0 ? p.args[0] : 1;
             if (spelled == "sysname") t.length = 128;
-            if (spelled == "rowversion" || spelled == "timestamp") t.length = 8;
+            break;
+        case K::Timestamp:
+            t.length = 8;
             break;
         case K::Decimal: case K::Numeric:
             t.precision = p.argCount > 0 ? p.args[0] : 18;
@@ -170,7 +172,8 @@ bool SqlType::IsUnicode() const {
            kind == SqlTypeKind::Xml;
 }
 bool SqlType::IsBinary() const {
-    return kind == SqlTypeKind::Binary || kind == SqlTypeKind::VarBinary || kind == SqlTypeKind::Image;
+    return kind == SqlTypeKind::Binary || kind == SqlTypeKind::VarBinary || kind == SqlTypeKind::Image ||
+           kind == SqlTypeKind::Timestamp;
 }
 bool SqlType::IsExactNumeric() const {
     return kind == SqlTypeKind::Decimal || kind == SqlTypeKind::Numeric || kind == SqlTypeKind::Money ||
@@ -189,7 +192,7 @@ const char* SqlType::StorageClass() const {
         case K::Bit: case K::TinyInt: case K::SmallInt: case K::Int: case K::BigInt: return "INTEGER";
         case K::Float: case K::Real: return "REAL";
         case K::Decimal: case K::Numeric: case K::Money: case K::SmallMoney: case K::SqlVariant: return "NUMERIC";
-        case K::Binary: case K::VarBinary: case K::Image: return "BLOB";
+        case K::Binary: case K::VarBinary: case K::Image: case K::Timestamp: return "BLOB";
         default: return "TEXT";  // strings, dates and times, uniqueidentifier, xml
     }
 }
@@ -207,7 +210,7 @@ int SqlType::MaxLength() const {
         case K::Bit: case K::TinyInt: return 1;
         case K::SmallInt: return 2;
         case K::Int: case K::SmallMoney: case K::Real: case K::SmallDateTime: return 4;
-        case K::BigInt: case K::Money: case K::Float: case K::DateTime: return 8;
+        case K::BigInt: case K::Money: case K::Float: case K::DateTime: case K::Timestamp: return 8;
         case K::Decimal: case K::Numeric: return DecimalBytes(precision);
         case K::Date: return 3;
         case K::Time: return TimeBytes(scale);

@@ -10,7 +10,8 @@ enum class SqlTypeKind {
     Bit, TinyInt, SmallInt, Int, BigInt, Decimal, Numeric, Money, SmallMoney, Float, Real,
     Date, Time, DateTime, DateTime2, SmallDateTime, DateTimeOffset,
     Char, VarChar, NChar, NVarChar, Text, NText, Binary, VarBinary, Image,
-    UniqueIdentifier, Xml, SqlVariant
+    UniqueIdentifier, Xml, SqlVariant,
+    Timestamp  // rowversion: binary(8) the server fills from the database's counter
 };
 
 /// A SQL Server column type as declared (`nvarchar(50)`, `decimal(38,10)`,
@@ -32,7 +33,7 @@ struct SqlType {
     bool IsMax() const { return length == kMax; }
     bool IsCharacter() const;         // char, varchar, text (single byte)
     bool IsUnicode() const;           // nchar, nvarchar, ntext, xml
-    bool IsBinary() const;
+    bool IsBinary() const;           // binary, varbinary, image, timestamp
     bool IsExactNumeric() const;      // decimal, numeric, money, smallmoney
     bool IsTemporal() const;          // date, time, datetime, datetime2, smalldatetime, datetimeoffset
 

@@ -83,6 +83,11 @@ OdbcResult OdbcClient::ReadResultSet(SQLHSTMT stmt, SQLSMALLINT columns, SQLULEN
         SQLDescribeCol(stmt, c, name, sizeof name, &nameLen, &type, &size, &digits, &nullable);
         r.columns.emplace_back(reinterpret_cast<char*>(name), static_cast<size_t>(nameLen));
         r.sqlTypes.push_back(type);
+        r.sizes.push_back(size);
+        SQLCHAR typeName[128] = {0};
+        SQLSMALLINT typeNameLen = 0;
+        SQLColAttribute(stmt, c, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameLen, nullptr);
+        r.typeNames.emplace_back(reinterpret_cast<char*>(typeName));
         // Room for every character as 4 UTF-8 bytes, or hex for binary data.
         SQLLEN want = size == 0 || size > static_cast<SQLULEN>(kMaxCell) ? kMaxCell : static_cast<SQLLEN>(size) * 4 + 64;
         widths[c - 1] = std::min(want, kMaxCell);
@@ -217,6 +222,9 @@ std::vector<OdbcResult> OdbcClient::RunWithParameters(const std::string& sql, co
             SQLBindParameter(stmt.h, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_WVARCHAR, t->size() + 1, 0, t->data(), ind, &ind);
         } else if (auto* ts = std::get_if<SQL_TIMESTAMP_STRUCT>(&values[i])) {
             SQLBindParameter(stmt.h, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 27, 7, ts, 0, &ind);
+        } else if (auto* b = std::get_if<OdbcBytes>(&values[i])) {
+            ind = static_cast<SQLLEN>(b->bytes.size());
+            SQLBindParameter(stmt.h, n, SQL_PARAM_INPUT, SQL_C_BINARY, b->sqlType, b->bytes.size(), 0, b->bytes.data(), ind, &ind);
         }
     }
     SQLRETURN rc = SQLExecDirect(stmt.h, (SQLCHAR*)sql.c_str(), SQL_NTS);

@@ -24,15 +24,23 @@ private:
     std::string state_;
 };
 
+/// Bytes to bind as binary(n) (SQL_BINARY) or varbinary(n) (SQL_VARBINARY).
+struct OdbcBytes {
+    std::string bytes;
+    SQLSMALLINT sqlType = SQL_BINARY;
+};
+
 /// A value to bind as a parameter: NULL, an integer, a double, text
-/// (sent as nvarchar) or a timestamp.
-using OdbcParameter = std::variant<std::monostate, long long, double, std::string, SQL_TIMESTAMP_STRUCT>;
+/// (sent as nvarchar), a timestamp or bytes.
+using OdbcParameter = std::variant<std::monostate, long long, double, std::string, SQL_TIMESTAMP_STRUCT, OdbcBytes>;
 
 /// One result of a batch: a result set (columns and rows as UTF-8 text), or
 /// a row count for statements without rows.
 struct OdbcResult {
     std::vector<std::string> columns;
     std::vector<SQLSMALLINT> sqlTypes;
+    std::vector<SQLULEN> sizes;           // column size as SQLDescribeCol reports it
+    std::vector<std::string> typeNames;   // SQL_DESC_TYPE_NAME: the driver's name of the server type
     std::vector<std::vector<std::optional<std::string>>> rows;
     SQLLEN rowCount = -1;
 };

@@ -29,7 +29,7 @@ TEST(SqlTranslator, RewritesOnlyWhatSqliteLacks) {
         {"select convert(nvarchar(10), 42)", "select CAST(42 AS TEXT)"},
         {"select cast(x as nvarchar(max)), cast('2024-01-01' as datetime2(3))", "select cast(x as TEXT), cast('2024-01-01' as TEXT)"},
         {"select cast(cast(1.5 as int) as decimal(10,2)), cast(b as varbinary(max))",
-         "select cast(cast(1.5 as INTEGER) as NUMERIC), cast(b as BLOB)"},
+         "select cast(cast(tds_integer_of(1.5) as INTEGER) as NUMERIC), cast(tds_binary_of(b, 8) as BLOB)"},
         {"select cast(x as geography)", "select cast(x as geography)"},
         {"select * from t with (nolock) where a = 1", "select * from t where a = 1"},
         {"select a from t order by a offset 10 rows fetch next 5 rows only", "select a from t order by a LIMIT 5 OFFSET 10"},
@@ -44,6 +44,18 @@ TEST(SqlTranslator, RewritesOnlyWhatSqliteLacks) {
         {"select * from sys.tables t join INFORMATION_SCHEMA.columns c on 1=1",
          "select * from main.\"sys.tables\" t join main.\"INFORMATION_SCHEMA.COLUMNS\" c on 1=1"},
         {"select @@spid, @v from #temp", "select 57, @v from \"#temp\""},
+        // rowversion: the clock table types the values; binary and integers convert as big-endian bytes.
+        {"select @@DBTS, min_active_rowversion() as m",
+         "select (SELECT dbts FROM temp.__tds_clock), (SELECT min_active FROM temp.__tds_clock) as m"},
+        {"select * from t where rv > @mark and rv < MIN_ACTIVE_ROWVERSION()",
+         "select * from t where rv > @mark and rv < (SELECT min_active FROM temp.__tds_clock)"},
+        {"select convert(bigint, rv), cast(@@dbts as int)",
+         "select CAST(tds_integer_of(rv) AS INTEGER), cast(tds_integer_of((SELECT dbts FROM temp.__tds_clock)) as INTEGER)"},
+        {"select cast(n as binary(8)), convert(varbinary(4), n), cast(n as rowversion), cast(n as binary(10))",
+         "select cast(tds_binary_of(n, 8) as BLOB), CAST(tds_binary_of(n, 4) AS BLOB), "
+         "cast(tds_binary_of(n, 8) as BLOB), cast(tds_binary_of(n, 10) as BLOB)"},
+        {"select cast(cast(rv as bigint) + 1 as binary(8))",
+         "select cast(tds_binary_of(cast(tds_integer_of(rv) as INTEGER) + 1, 8) as BLOB)"},
     };
     SqlTranslator translator({"Shop", 57});
     for (const auto& c : cases) EXPECT_EQ(translator.Translate(SqlTokenizer::Tokenize(c.tsql)), c.sqlite) << c.tsql;
@@ -96,7 +108,7 @@ TEST(DdlTranslator, StorageTypesKeepSqlServerNames) {
         {"int", "int"}, {"nvarchar(50)", "nvarchar(50)"}, {"nvarchar(max)", "nvarchar max"},
         {"varbinary(MAX)", "varbinary max"}, {"decimal(38,10)", "decimal blob(38,10)"}, {"numeric", "numeric blob(18,0)"},
         {"money", "money blob"}, {"datetime2(3)", "datetime2(3)"}, {"time", "time(7)"}, {"sysname", "nvarchar(128)"},
-        {"geography", "geography"},
+        {"geography", "geography"}, {"rowversion", "timestamp"}, {"timestamp", "timestamp"},
     };
     for (const auto& c : cases) EXPECT_EQ(DdlTranslator::StorageType(c.tsql), c.sqlite) << c.tsql;
 }

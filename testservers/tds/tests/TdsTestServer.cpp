@@ -10,9 +10,16 @@ TdsTestServer::TdsTestServer(const std::vector<std::string>& extraArguments) {
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     dataDir_ = pattern;
     using stilbrook::testing::TestServerProcess;
-    std::vector<std::string> arguments{"--data", dataDir_.string(), "--login", std::string(kUser) + ":" + kPassword};
-    arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
-    process_ = std::make_unique<TestServerProcess>(TestServerProcess::BuiltServer("tds/tds-test-server"), arguments);
+    arguments_ = {"--data", dataDir_.string(), "--login", std::string(kUser) + ":" + kPassword};
+    arguments_.insert(arguments_.end(), extraArguments.begin(), extraArguments.end());
+    process_ = std::make_unique<TestServerProcess>(TestServerProcess::BuiltServer("tds/tds-test-server"), arguments_);
+}
+
+int TdsTestServer::Restart() {
+    using stilbrook::testing::TestServerProcess;
+    int status = process_->Stop();
+    process_ = std::make_unique<TestServerProcess>(TestServerProcess::BuiltServer("tds/tds-test-server"), arguments_);
+    return status;
 }
 
 TdsTestServer::~TdsTestServer() {

@@ -26,9 +26,13 @@ public:
     const std::filesystem::path& DataDir() const { return dataDir_; }
     /// Stops the server; returns its exit status.
     int Stop() { return process_->Stop(); }
+    /// Stops the server and starts it again over the same data folder, on a
+    /// new port; returns the old one's exit status.
+    int Restart();
 
 private:
     std::filesystem::path dataDir_;
+    std::vector<std::string> arguments_;
     std::unique_ptr<stilbrook::testing::TestServerProcess> process_;
 };
 
