@@ -12,6 +12,8 @@
 #include "mongo/LoadState.h"
 #include "mongo/MongoClient.h"
 #include "sqlserver/SqlServerRegistration.h"
+#include "sqlserver/UniConnection.h"
+#include "sqlserver/UniScript.h"
 #include "support/IsolatedUserDirs.h"
 #include "support/ProcessRunner.h"
 #include "support/TempDir.h"
@@ -312,6 +314,53 @@ TEST_F(NightlyMergeTest, EveryKindOfKeyFindsItsDocumentAgain) {
         for (const auto& document : documents) ++values[document.GetString("v")];
         EXPECT_EQ(values, (std::map<std::string, int>{{"changed", 1}, {"new", 1}, {"old", 7}}));
     }
+}
+
+TEST_F(NightlyMergeTest, RowsOfATransactionStillOpenDuringARunArriveWithTheNextRun) {
+    servers_->RunSql("Rows", "create table dbo.Orders (id int not null primary key, status nvarchar(20), rv rowversion)\n"
+                             "insert into dbo.Orders (id, status) select i + 1, N'new' from dbo.D\n");
+    std::string path = dirs_.File("orders.uld");
+    std::ofstream(path) << "[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\nDestType=MongoCollection\n"
+                           "SourceSchema=dbo\nSourceTable=Orders\nCollection=orders\nLoadType=Merge\n"
+                           "DestFields=id|status|rv\nIncrementalColumn=rv\n";
+    auto result = Run(path);
+    ASSERT_EQ(result.ExitCode, 0) << LogText();
+    EXPECT_TRUE(Logged("Verified: 10 rows read, 10 written (10 inserted, 0 updated, 0 unchanged), 0 rejected"))
+        << LogText();
+    EXPECT_TRUE(Logged("Reading every row of Rows.dbo.Orders with rv < 0x")) << LogText();
+
+    // Another session changes order 5 and keeps its transaction open while
+    // the next run reads; order 6 changes and commits before it.
+    servers_->RunSql("Rows", "update dbo.Orders set status = N'paid' where id = 6\n");
+    TUniConnection open;
+    open.Server = "127.0.0.1";
+    open.Port = servers_->Sql().Port();
+    open.Database = "Rows";
+    open.Username = "sa";
+    open.Password = kSqlPassword;
+    open.Connect();
+    TUniScript begin(open);
+    begin.SQL = "begin tran\nupdate dbo.Orders set status = N'shipped' where id = 5\n";
+    begin.Execute();
+    result = Run(path);
+    ASSERT_EQ(result.ExitCode, 0) << LogText();
+    EXPECT_TRUE(Logged("Verified: 1 row read, 1 written (0 inserted, 1 updated, 0 unchanged), 0 rejected"))
+        << LogText();
+    TUniScript commit(open);
+    commit.SQL = "commit\n";
+    commit.Execute();
+
+    result = Run(path);
+    ASSERT_EQ(result.ExitCode, 0) << LogText();
+    EXPECT_TRUE(Logged("Verified: 1 row read, 1 written (0 inserted, 1 updated, 0 unchanged), 0 rejected"))
+        << LogText();
+    std::map<std::int64_t, std::string> status;
+    for (const auto& document : servers_->Documents("rows", "orders")) {
+        status[document.GetInt64("_id")] = document.GetString("status");
+    }
+    EXPECT_EQ(status[5], "shipped") << "the open transaction's row, not skipped for ever";
+    EXPECT_EQ(status[6], "paid");
+    EXPECT_EQ(status.size(), 10u);
 }
 
 }  // namespace
