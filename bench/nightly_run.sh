@@ -5,7 +5,7 @@
 #
 #   replace      dbo.Big (ROWS rows) into "big_replace" in full, LoadType=Replace
 #   full merge   the same into an emptied "big_merge", LoadType=Merge
-#   nightly      LoadType=Merge with IncrementalColumn=version into
+#   nightly      LoadType=Merge with IncrementalColumn=rv (a rowversion) into
 #                "big_nightly", after 1% of the table's rows changed (a
 #                different 1% before each run); the collection was merged in
 #                full once before the first run
@@ -54,22 +54,21 @@ session() {
   {
     printf '[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\nDestType=MongoCollection\n'
     printf 'SourceSchema=dbo\nSourceTable=Big\nCollection=%s\nLoadType=%s\n' "$collection" "$load"
-    printf 'DestFields=%s|version\nLoadRowsType=All\nErrorsToAllow=0\n' "$COLUMNS"
+    printf 'DestFields=%s|rv\nLoadRowsType=All\nErrorsToAllow=0\n' "$COLUMNS"
     for line in "$@"; do printf '%s\n' "$line"; done
   } >"$WORK/$file"
 }
 
 mkdir -p "$WORK/home" "$WORK/tds"
-echo "making dbo.Big: $ROWS rows, with a version column"
+echo "making dbo.Big: $ROWS rows, with a rowversion column"
 "$BIN/bench/bench_make_tables" "$WORK/tds" "$ROWS"
 start_servers 0
 # A column a nightly job reads by is indexed, as a DBA would have it: the run
 # finds its rows and its bound through the index, not by a scan.
-sql "alter table dbo.Big add version int" "update dbo.Big set version = 0" \
-  "create index ix_big_version on dbo.Big (version)"
+sql "alter table dbo.Big add rv rowversion" "create index ix_big_rv on dbo.Big (rv)"
 session replace.uld big_replace Replace
 session merge.uld big_merge Merge
-session nightly.uld big_nightly Merge IncrementalColumn=version
+session nightly.uld big_nightly Merge IncrementalColumn=rv
 echo "the nightly collection's first, full merge"
 run_stilbrook nightly.uld >/dev/null
 
@@ -80,7 +79,7 @@ for run in $(seq 1 "$RUNS"); do
       replace) result=$(run_stilbrook replace.uld) ;;
       full-merge) drop_collection big_merge; result=$(run_stilbrook merge.uld) ;;
       nightly)
-        sql "update dbo.Big set qty = qty + 1, version = $run where id % 100 = $run"
+        sql "update dbo.Big set qty = qty + 1 where id % 100 = $run"
         result=$(run_stilbrook nightly.uld)
         line="Verified: $CHANGED rows read, $CHANGED written (0 inserted, $CHANGED updated, 0 unchanged), 0 rejected"
         grep -qF "$line" "$WORK/run.log" || {
