@@ -90,13 +90,13 @@ bool ReadMessage(int fd, std::string& message) {
     return ReadExactly(fd, message.data() + 4, message.size() - 4);
 }
 
-/// An OP_MSG whose body document starts with the key "insert": header (16
+/// An OP_MSG whose body document starts with the key `command`: header (16
 /// bytes), flag bits (4), section kind 0 (1), document length (4), type (1).
-bool IsInsert(const std::string& message) {
+bool IsCommand(const std::string& message, const std::string& command) {
     constexpr std::size_t kFirstKey = 26;
-    constexpr std::string_view kInsert("insert\0", 7);
-    return message.size() > kFirstKey + kInsert.size() && Int32At(message, 12) == kOpMsg &&
-           message[20] == 0 && std::string_view(message).substr(kFirstKey, kInsert.size()) == kInsert;
+    std::string key = command + '\0';
+    return !command.empty() && message.size() > kFirstKey + key.size() && Int32At(message, 12) == kOpMsg &&
+           message[20] == 0 && std::string_view(message).substr(kFirstKey, key.size()) == key;
 }
 
 }  // namespace
@@ -143,7 +143,11 @@ void AnswerDroppingRelay::Relay(UniqueFd client, UniqueFd server) {
 bool AnswerDroppingRelay::PassClientMessage(int client, int server) {
     std::string message;
     if (!ReadMessage(client, message) || !WriteAll(server, message.data(), message.size())) return false;
-    if (!IsInsert(message) || !dropNextInsert_.exchange(false)) return true;
+    {
+        std::lock_guard<std::mutex> lock(dropMutex_);
+        if (!IsCommand(message, dropCommand_)) return true;
+        dropCommand_.clear();
+    }
     // Wait for the server's answer so the write has surely landed, then let
     // the client's connection end without it.
     std::string answer;

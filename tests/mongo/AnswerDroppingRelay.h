@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -10,7 +11,8 @@
 namespace stilbrook::test {
 
 /// A TCP relay on 127.0.0.1 between MongoDB clients and a server, passing
-/// every message on both ways. Told to, it lets the next "insert" command
+/// every message on both ways. Told to, it lets the next "insert" (or other)
+/// command
 /// reach the server, swallows the server's answer and closes that
 /// connection: the write has landed but the client never learns it, as when
 /// a network fails between the two.
@@ -22,7 +24,12 @@ public:
     AnswerDroppingRelay& operator=(const AnswerDroppingRelay&) = delete;
 
     int Port() const { return port_; }
-    void DropNextInsertAnswer() { dropNextInsert_ = true; }
+    void DropNextInsertAnswer() { DropNextAnswerTo("insert"); }
+    /// The next command named `command` ("insert", "update") loses its answer.
+    void DropNextAnswerTo(const std::string& command) {
+        std::lock_guard<std::mutex> lock(dropMutex_);
+        dropCommand_ = command;
+    }
     /// Answers swallowed so far.
     int DroppedAnswers() const { return dropped_; }
 
@@ -36,7 +43,9 @@ private:
     int port_ = 0;
     UniqueFd listener_;
     std::atomic<bool> stopping_{false};
-    std::atomic<bool> dropNextInsert_{false};
+    /// The command whose next answer is swallowed; empty: none.
+    std::string dropCommand_;
+    std::mutex dropMutex_;
     std::atomic<int> dropped_{0};
     std::mutex mutex_;
     std::vector<std::thread> relays_;

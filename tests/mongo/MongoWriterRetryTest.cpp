@@ -7,6 +7,7 @@
 #include <csignal>
 #include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -487,6 +488,38 @@ TEST(ConvertBatchSettingsTest, TheBatchSizeComesFromTheFileOrTheEnvironment) {
                                     c.environment ? std::optional<std::string>(c.environment) : std::nullopt);
         EXPECT_EQ(TConfigSettings::ReadFrom(path).MongoBatchSize, c.size)
             << c.text << (c.environment ? c.environment : "");
+    }
+}
+
+TEST_F(MongoWriterRetryTest, AMergeWhoseAnswerIsLostIsSentAgainAndLeavesOneDocumentPerKey) {
+    ScopedRetries retries(3, 10);
+    for (int batch : {1, 4}) {
+        SCOPED_TRACE("batch size " + std::to_string(batch));
+        test::AnswerDroppingRelay relay(port_);
+        Connect(relay.Port(), {"k", "name"});
+        ScopedBatchSize size(*writer_, batch);
+        writer_->SetLoadType("Merge");
+        writer_->SetMergeKey({"k"}, true);
+        writer_->BeforeWork();
+        WriteRow({"1", "a"});
+        relay.DropNextAnswerTo("update");
+        for (const auto& row : std::vector<std::vector<std::string>>{{"2", "b"}, {"3", "c"}, {"1", "a2"}, {"4", "d"}}) {
+            EXPECT_EQ(Outcome([&] { WriteRow(row); }), "written");
+        }
+        writer_->FlushBatch();
+        EXPECT_EQ(relay.DroppedAnswers(), 1);
+        EXPECT_TRUE(writer_->TakeRefusedRows().empty());
+        EXPECT_EQ(writer_->GetWrittenCount(), 5) << "every row counted once";
+        TDataWriter::TUpsertCounts counts = writer_->GetUpsertCounts();
+        EXPECT_EQ(counts.Inserted + counts.Updated + counts.Unchanged, 5);
+        std::map<std::string, std::string> names;
+        for (const auto& document : Stored()) {
+            EXPECT_TRUE(names.emplace(document.GetString("k"), document.GetString("name")).second)
+                << "one document per key";
+        }
+        EXPECT_EQ(names, (std::map<std::string, std::string>{{"1", "a2"}, {"2", "b"}, {"3", "c"}, {"4", "d"}}));
+        connection_.Close();
+        ASSERT_NO_THROW(DropRows());
     }
 }
 
