@@ -363,5 +363,38 @@ TEST_F(NightlyMergeTest, RowsOfATransactionStillOpenDuringARunArriveWithTheNextR
     EXPECT_EQ(status.size(), 10u);
 }
 
+TEST_F(NightlyMergeTest, AQueryIsReadIncrementallyByAColumnOfItsResult) {
+    auto query = [&](const std::string& select, const std::string& extra) {
+        std::string path = dirs_.File("items.ulq");
+        std::ofstream(path, std::ios::trunc)
+            << "[Convert]\nConvertType=QueryToMongoCollection\nSourceType=Query\nDestType=MongoCollection\n"
+               "Sql=" << select << "\nCollection=cheap\nLoadType=Merge\nDestFields=id|name|version\n" << extra;
+        return path;
+    };
+    std::string cheap = "select id, name, version from dbo.Items where qty < 3";
+    auto result = Run(query(cheap, "IncrementalColumn=version\n"));
+    EXPECT_EQ(result.ExitCode, 1) << LogText();
+    EXPECT_TRUE(Logged("A merge into collection cheap needs a key: Data has no primary key, and the session names "
+                       "no KeyFields.")) << LogText();
+
+    std::string path = query(cheap, "KeyFields=id\nIncrementalColumn=version\n");
+    result = Run(path);
+    ASSERT_EQ(result.ExitCode, 0) << LogText();
+    EXPECT_TRUE(Logged("Verified: 300 rows read, 300 written (300 inserted, 0 updated, 0 unchanged), 0 rejected"))
+        << LogText();
+    ChangeRows();
+    result = Run(path);
+    ASSERT_EQ(result.ExitCode, 0) << LogText();
+    // Of the ten rows changed, those with qty 0 (ids 100, 200, ...) now
+    // have qty 100; the query drops them. Of the five new, qty 0, 1 and 2.
+    EXPECT_TRUE(Logged("Verified: 3 rows read, 3 written (3 inserted, 0 updated, 0 unchanged), 0 rejected"))
+        << LogText();
+
+    result = Run(query("select id, name, qty from dbo.Items", "KeyFields=id\nIncrementalColumn=version\n"));
+    EXPECT_EQ(result.ExitCode, 1) << LogText();
+    EXPECT_TRUE(Logged("Invalid column name")) << LogText();
+    EXPECT_FALSE(Logged("rows read")) << LogText();
+}
+
 }  // namespace
 }  // namespace stilbrook

@@ -28,6 +28,10 @@ Database::Database(fs::path root) : root_(std::move(root)) {
     if (rc != SQLITE_OK) throw SqlError(50000, "cannot open SQLite");
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     sqlite3_limit(raw, SQLITE_LIMIT_ATTACHED, 125);
+    // A quoted name that names no column is an error, as SQL Server's 207,
+    // never SQLite's fallback of reading it as a string.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     // Date and time columns compare by value, whatever text a value came in.
     sqlite3_create_collation_v2(raw, TemporalValue::kCollation, SQLITE_UTF8, nullptr, CompareTemporal, nullptr);
 }
