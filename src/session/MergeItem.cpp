@@ -170,8 +170,10 @@ void TMergeItem::Complete(TItemCounts& counts, const std::function<void(const st
     if (syncDeletes_) SyncDeletes(counts, report);
     if (!newMark_) return;
     if (counts.Rejected > 0) {
+        bool one = counts.Rejected == 1;
         report("The mark of " + source_ + " stays where it was: " + std::to_string(counts.Rejected) +
-               " rows were rejected, and the next run reads them again");
+               (one ? " row was rejected, and the next run reads it again"
+                    : " rows were rejected, and the next run reads them again"));
         return;
     }
     TLoadState(services_->Mongo().Connection().Client())

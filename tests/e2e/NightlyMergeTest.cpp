@@ -396,5 +396,30 @@ TEST_F(NightlyMergeTest, AQueryIsReadIncrementallyByAColumnOfItsResult) {
     EXPECT_FALSE(Logged("rows read")) << LogText();
 }
 
+TEST_F(NightlyMergeTest, RejectedRowsKeepTheMarkSoTheNextRunReadsThemAgain) {
+    // Row 1 holds text no document can take.
+    servers_->RunSql("Rows", test::BigTableSql("Log", 2000, true));
+    std::string path = dirs_.File("log.uld");
+    std::ofstream(path) << "[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\nDestType=MongoCollection\n"
+                           "SourceSchema=dbo\nSourceTable=Log\nCollection=log\nLoadType=Merge\nDestFields=id|v\n"
+                           "KeyFields=id\nIncrementalColumn=id\nErrorsToAllow=0\n";
+    auto result = Run(path);
+    EXPECT_EQ(result.ExitCode, 2) << LogText();
+    EXPECT_TRUE(Logged("Verified: 2000 rows read, 1999 written (1999 inserted, 0 updated, 0 unchanged), 1 rejected"))
+        << LogText();
+    EXPECT_TRUE(Logged("The mark of Rows.dbo.Log stays where it was: 1 row was rejected, and the next run reads it "
+                       "again")) << LogText();
+    TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), "rows", "", ""});
+    EXPECT_FALSE(TLoadState(client).Read("rows.log <- Rows.dbo.Log")) << "no mark recorded";
+
+    servers_->RunSql("Rows", "update dbo.Log set v = 'mended' where id = 1\n");
+    result = Run(path);
+    ASSERT_EQ(result.ExitCode, 0) << LogText();
+    EXPECT_TRUE(Logged("Verified: 2000 rows read, 2000 written (1 inserted, 0 updated, 1999 unchanged), 0 rejected"))
+        << LogText();
+    ASSERT_TRUE(TLoadState(client).Read("rows.log <- Rows.dbo.Log"));
+    EXPECT_EQ(TLoadState(client).Read("rows.log <- Rows.dbo.Log")->Value, "2000");
+}
+
 }  // namespace
 }  // namespace stilbrook
