@@ -83,14 +83,19 @@ public:
 
     /// Runs a script (batches split at "GO" lines) as "sa" on a database of
     /// the SQL Server stand-in, which creates the database when it is new.
-    void RunSql(const std::string& database, const std::string& script) const {
-        TUniConnection connection;
+    /// Logs `connection` on to `database` as "sa".
+    void Connect(TUniConnection& connection, const std::string& database) const {
         connection.Server = "127.0.0.1";
         connection.Port = tds_->Port();
         connection.Database = database;
         connection.Username = "sa";
         connection.Password = sqlPassword_;
         connection.Connect();
+    }
+
+    void RunSql(const std::string& database, const std::string& script) const {
+        TUniConnection connection;
+        Connect(connection, database);
         TUniScript runner(connection);
         runner.SQL = script;
         runner.Execute();
@@ -110,12 +115,7 @@ public:
     std::vector<std::vector<std::optional<std::string>>> QueryRows(const std::string& database,
                                                                    const std::string& sql) const {
         TUniConnection connection;
-        connection.Server = "127.0.0.1";
-        connection.Port = tds_->Port();
-        connection.Database = database;
-        connection.Username = "sa";
-        connection.Password = sqlPassword_;
-        connection.Connect();
+        Connect(connection, database);
         TUniQuery query(connection);
         query.SQL = sql;
         query.Open();

@@ -333,12 +333,7 @@ TEST_F(NightlyMergeTest, RowsOfATransactionStillOpenDuringARunArriveWithTheNextR
     // the next run reads; order 6 changes and commits before it.
     servers_->RunSql("Rows", "update dbo.Orders set status = N'paid' where id = 6\n");
     TUniConnection open;
-    open.Server = "127.0.0.1";
-    open.Port = servers_->Sql().Port();
-    open.Database = "Rows";
-    open.Username = "sa";
-    open.Password = kSqlPassword;
-    open.Connect();
+    servers_->Connect(open, "Rows");
     TUniScript begin(open);
     begin.SQL = "begin tran\nupdate dbo.Orders set status = N'shipped' where id = 5\n";
     begin.Execute();
