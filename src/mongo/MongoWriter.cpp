@@ -81,6 +81,7 @@ void TMongoWriter::BindColumns() {
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) nest = NestOf(nest, parts[i]);
         columns_.push_back({parts.back(), &kinds_[prefix + LowerCase(name)], nest});
     }
+    MarkKeyColumns();
 }
 
 int TMongoWriter::NestOf(int parent, const std::string& name) {

@@ -106,6 +106,9 @@ public:
     /// false when the document lacks a key field.
     bool KeyDocumentOf(const TBsonDocument& stored, TBsonDocument& key) const;
     const std::vector<std::string>& KeyFields() const { return keyFields_; }
+    /// Renews the collection's lease when due: for long work on the
+    /// collection between rows (carrying deletes over).
+    void KeepTarget();
     bool IdFromKey() const { return idFromKey_; }
     TUpsertCounts GetUpsertCounts() const override { return upserts_; }
     /// The field of each column ("/" written "_", "." a path into embedded
@@ -234,6 +237,8 @@ private:
     /// for ObjectId "_id"s their unique index made.
     void StartMerge();
     void EnsureKeyIndex(TMongoClient& client);
+    /// Marks the columns of the key fields (and finds them in key order).
+    void MarkKeyColumns();
     /// One ordered send of the documents (or merge statements) given.
     TMongoClient::TInsertOutcome Send(TMongoClient& client, const std::vector<const _bson_t*>& documents);
     /// Settles the insert in flight, then sends what waits on the sending

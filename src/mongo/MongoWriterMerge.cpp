@@ -35,6 +35,28 @@ void TMongoWriter::SetMergeKey(const std::vector<std::string>& keyFields, bool i
         keyNames_.push_back(idFromKey ? ReplaceAll(keyFields_.back(), ".", "_") : keyFields_.back());
     }
     idFromKey_ = idFromKey;
+    MarkKeyColumns();
+}
+
+void TMongoWriter::MarkKeyColumns() {
+    // Columns are bound again whenever the fields change (each table of
+    // many into one collection): the key's columns are found again too.
+    keyColumns_.clear();
+    for (std::size_t i = 0; i < columns_.size() && i < fieldNames_.size(); ++i) {
+        columns_[i].IsKey = false;
+    }
+    for (const auto& key : keyFields_) {
+        auto at = std::find(fieldNames_.begin(), fieldNames_.end(), key);
+        if (at == fieldNames_.end() || columns_.size() != fieldNames_.size()) continue;
+        auto index = static_cast<std::size_t>(at - fieldNames_.begin());
+        columns_[index].IsKey = true;
+        keyColumns_.push_back(static_cast<int>(index));
+    }
+}
+
+void TMongoWriter::KeepTarget() {
+    WaitForInFlight();
+    RenewLease();
 }
 
 void TMongoWriter::StartMerge() {
@@ -55,12 +77,7 @@ void TMongoWriter::StartMerge() {
                          " is mapped to \"_id\": a merge then needs that column alone as its key (KeyFields) "
                          "and IdFrom=Key.");
     }
-    keyColumns_.clear();
-    for (const auto& key : keyFields_) {
-        auto at = std::find(fieldNames_.begin(), fieldNames_.end(), key) - fieldNames_.begin();
-        columns_[static_cast<std::size_t>(at)].IsKey = true;
-        keyColumns_.push_back(static_cast<int>(at));
-    }
+    MarkKeyColumns();
     TMongoClient& client = Client();
     if (!idFromKey_) EnsureKeyIndex(client);
     heldBefore_ = client.Count(collection_);

@@ -94,6 +94,7 @@ void TDeleteSync::LoadSourceKeys(TMongoClient& client, const std::string& keySql
         }
         if (outcome.RefusedIndex >= 0) throw EStilbrook(outcome.RefusedMessage);
         keys.clear();
+        writer_.KeepTarget();
     };
     std::vector<std::string_view> values(static_cast<std::size_t>(reader->GetColumnCount()));
     for (; reader->HasNext(); reader->Next()) {
@@ -138,6 +139,7 @@ std::int64_t TDeleteSync::FindDoomed(TMongoClient& client, std::FILE* doomed, st
         bson_append_iter(TBsonAccess::Raw(keys), index.c_str(), -1, &item);
         if (batched < kBatch) continue;
         count += LookUp(client, ids, keys, doomed);
+        writer_.KeepTarget();
         ids = TBsonDocument();
         keys = TBsonDocument();
         batched = 0;
@@ -206,6 +208,7 @@ std::int64_t TDeleteSync::DeleteDoomed(TMongoClient& client, std::FILE* doomed) 
         bson_append_iter(TBsonAccess::Raw(ids), index.c_str(), -1, &item);
         if (batched < kBatch) continue;
         send(ids);
+        writer_.KeepTarget();
         ids = TBsonDocument();
         batched = 0;
     }

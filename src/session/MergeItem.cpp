@@ -58,9 +58,12 @@ void TMergeItem::Configure(TSourceOptions& source, TMongoCollectionDestOptions& 
     }
     if (dest.Merges()) ConfigureKey(source, dest, options);
     if (options.IncrementalColumn.empty()) return;
-    if (SameText(dest.LoadType, "Replace")) {
-        throw EStilbrook("IncrementalColumn reads only the rows changed since the last run: a Replace would leave "
-                         "collection " + dest.Collection + " with those alone. Use LoadType=Merge.");
+    if (!dest.Merges()) {
+        // A Replace would keep the changed rows alone; an Append would add a
+        // changed row again, and a whole range again after a failed run.
+        throw EStilbrook("IncrementalColumn reads the rows changed since the last run, and reads them again after a "
+                         "run that failed: only LoadType=Merge stores each of them once in collection " +
+                         dest.Collection + ".");
     }
     std::string database = services.Mongo().Connection().Client().Database();
     item_ = database + "." + dest.Collection + " <- " + source.SourceIdentity();
