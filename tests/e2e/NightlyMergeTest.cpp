@@ -418,5 +418,38 @@ TEST_F(NightlyMergeTest, RejectedRowsKeepTheMarkSoTheNextRunReadsThemAgain) {
     EXPECT_EQ(TLoadState(client).Read("rows.log <- Rows.dbo.Log")->Value, "2000");
 }
 
+TEST_F(NightlyMergeTest, TablesIntoCollectionsMergeEachTableByItsOwnKeyAndMark) {
+    servers_->RunSql("Rows", "create table dbo.Parts (code nvarchar(10) not null primary key, qty int, version int)\n"
+                             "insert into dbo.Parts select N'p' + cast(i as nvarchar(2)), i, 1 from dbo.D\n");
+    std::string path = dirs_.File("tables.ula");
+    std::ofstream(path) << "[Convert]\nConvertType=TableSetToMongoCollectionSet\nSourceType=TableSet\n"
+                           "DestType=MongoCollectionSet\nSourceSchema=dbo\nSelectedItems=Items,Parts\n"
+                           "LoadType=Merge\nIncludeAllSourceItems=1\n"
+                           "CollectionMaps=-1;Items;items|-1;Parts;parts\nIncrementalColumn=version\n"
+                           "LoadRowsType=All\nErrorsToAllow=0\n";
+    auto result = Run(path);
+    ASSERT_EQ(result.ExitCode, 0) << LogText();
+    EXPECT_TRUE(Logged("Verified: 1000 rows read, 1000 written (1000 inserted, 0 updated, 0 unchanged), 0 rejected"))
+        << LogText();
+    EXPECT_TRUE(Logged("Verified: 10 rows read, 10 written (10 inserted, 0 updated, 0 unchanged), 0 rejected"))
+        << LogText();
+
+    ChangeRows();
+    servers_->RunSql("Rows", "update dbo.Parts set qty = 99, version = 2 where code = N'p3'\n");
+    result = Run(path);
+    ASSERT_EQ(result.ExitCode, 0) << LogText();
+    EXPECT_TRUE(Logged("Verified: 15 rows read, 15 written (5 inserted, 10 updated, 0 unchanged), 0 rejected"))
+        << LogText();
+    EXPECT_TRUE(Logged("Verified: 1 row read, 1 written (0 inserted, 1 updated, 0 unchanged), 0 rejected"))
+        << LogText();
+    ExpectCollectionEqualsTable();
+    std::map<std::string, std::int64_t> parts;
+    for (const auto& document : servers_->Documents("rows", "parts")) {
+        parts[document.GetString("_id")] = document.GetInt64("qty");
+    }
+    EXPECT_EQ(parts.size(), 10u);
+    EXPECT_EQ(parts["p3"], 99);
+}
+
 }  // namespace
 }  // namespace stilbrook
