@@ -66,10 +66,10 @@ TRunStatus TCmdLineProcessor::Execute(const std::vector<std::string>& parameters
     params_ = TParamList(parameters);
     // Checked before any work, so that nothing is changed by a run whose log
     // cannot be kept.
-    if (!OpenLog()) return TRunStatus::Failed;
+    if (!OpenLog()) return Finish(TRunStatus::Failed);
     TRunStatus status = ProcessOrLog();
     // The log is the proof of the run; an incomplete one fails it.
-    return ReportFailed() ? TRunStatus::Failed : status;
+    return Finish(ReportFailed() ? TRunStatus::Failed : status);
 }
 
 }  // namespace stilbrook

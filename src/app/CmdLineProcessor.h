@@ -46,6 +46,9 @@ public:
 
 protected:
     virtual TRunStatus Process() { return TRunStatus::Failed; }
+    /// Last, however the run went: a subclass may report it; answers the
+    /// run's status (`Failed` when the report could not be made).
+    virtual TRunStatus Finish(TRunStatus status) { return status; }
 
     static TLogger& Log();
     TConvertSessionObjectFactory* SessionFactory() const { return sessionFactory_; }

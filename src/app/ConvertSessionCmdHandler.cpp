@@ -40,6 +40,8 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
     });
     bool completed = convertExecutor.Execute();
     TRunStatus status = StatusOf(completed, convertExecutor);
+    ItemReports = convertExecutor.ItemReports();
+    StopReason = convertExecutor.StopReason();
     executor.reset();
     outputer.reset();
     session.reset();

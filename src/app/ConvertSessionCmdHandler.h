@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/CmdLineProcessor.h"
+#include "engine/ItemReport.h"
 
 namespace stilbrook {
 
@@ -26,6 +28,9 @@ public:
     bool CountTargets = false;
     /// "full=1": incremental items read every row this time.
     bool ReadEverything = false;
+    /// How each item of the last run went, and what stopped it.
+    std::vector<TItemReport> ItemReports;
+    std::string StopReason;
 
 private:
     TConvertSessionObjectFactory& factory_;

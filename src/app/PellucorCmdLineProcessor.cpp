@@ -25,7 +25,11 @@ TRunStatus TPellucorCmdLineProcessor::Process() {
     WarnUnknownParams();
     WarnConfigSettings();
     sessionFile_ = Params().Value("session");
-    if (!Logon()) return TRunStatus::Failed;
+    report_.SessionFile = sessionFile_;
+    if (!Logon()) {
+        report_.Error = "The logons failed; the log says why.";
+        return TRunStatus::Failed;
+    }
     // Logon parameters without a session only test the two logons.
     if (sessionFile_.empty()) return TRunStatus::Success;
     return RunSession();
@@ -35,7 +39,7 @@ void TPellucorCmdLineProcessor::WarnUnknownParams() {
     // Unknown names are ignored as they always were, but a typo in a cron
     // job ("sesion=") must not pass unnoticed.
     static const std::set<std::string> kKnown{
-        "session",        "logfile",        "verify",         "full",        "mssql_server",        "server",
+        "session",        "logfile",        "verify",         "full",           "report",        "mssql_server",        "server",
         "mssql_port",     "port",           "mssql_database", "database",           "mssql_username",
         "username",       "mssql_password", "password",      "mssql_password_file", "mssql_auth",
         "auth",           "mongo_host",     "host",          "mongo_port",          "mongo_database",
@@ -114,6 +118,7 @@ TRunStatus TPellucorCmdLineProcessor::RunSession() {
     std::error_code error;
     if (!std::filesystem::exists(sessionFile_, error)) {
         Log().Error("session file: " + sessionFile_ + " not exists.");
+        report_.Error = "session file: " + sessionFile_ + " not exists.";
         return TRunStatus::Failed;
     }
     Log().Info(sessionFile_);
@@ -121,12 +126,42 @@ TRunStatus TPellucorCmdLineProcessor::RunSession() {
     if (LogFileFailed()) return TRunStatus::Failed;
     if (SessionFactory() == nullptr || !SessionFactory()->IsSessionFile(sessionFile_)) {
         Log().Error("invalid session file: " + sessionFile_);
+        report_.Error = "invalid session file: " + sessionFile_;
         return TRunStatus::Failed;
     }
     TConvertSessionCmdHandler handler(*SessionFactory(), LogAppender());
     handler.CountTargets = CountTargetsWanted();
     handler.ReadEverything = ReadEverythingWanted();
-    return handler.Execute(sessionFile_, LogFileName());
+    TRunStatus status = TRunStatus::Failed;
+    try {
+        status = handler.Execute(sessionFile_, LogFileName());
+    } catch (const std::exception& failure) {
+        report_.Error = failure.what();
+        report_.Items = handler.ItemReports;
+        throw;
+    }
+    report_.Items = handler.ItemReports;
+    report_.StoppedBy = handler.StopReason;
+    return status;
+}
+
+TRunStatus TPellucorCmdLineProcessor::Finish(TRunStatus status) {
+    std::string path = Trim(Params().Value("report"));
+    if (path.empty()) path = TConfigSettings::Current().ReportFile;
+    if (path.empty()) return status;
+    report_.Ended = std::chrono::system_clock::now();
+    report_.ExitStatus = static_cast<int>(status);
+    if (status == TRunStatus::Failed && report_.Error.empty() && report_.Items.empty()) {
+        report_.Error = "The run failed before its items; the log says why.";
+    }
+    try {
+        report_.WriteTo(path);
+        return status;
+    } catch (const std::exception& failure) {
+        Log().Error(failure.what());
+        std::fprintf(stderr, "%s\n", failure.what());
+        return TRunStatus::Failed;
+    }
 }
 
 bool TPellucorCmdLineProcessor::ReadEverythingWanted() {

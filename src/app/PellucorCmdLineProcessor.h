@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/CmdLineProcessor.h"
+#include "app/RunReport.h"
 
 namespace stilbrook {
 
@@ -28,6 +29,9 @@ public:
 
 protected:
     TRunStatus Process() override;
+    /// Writes the run's JSON report when one is asked for ("report=FILE",
+    /// or "ReportFile" in section [Convert] of config.ini).
+    TRunStatus Finish(TRunStatus status) override;
 
 private:
     bool Logon();
@@ -54,6 +58,7 @@ private:
     TServerLogon source_;
     TServerLogon target_;
     std::string sessionFile_;
+    TRunReport report_;
 };
 
 }  // namespace stilbrook

@@ -56,6 +56,7 @@ std::string TUsage::HelpText(const std::string& appName) {
            "  mongo_password_file=FILE  MongoDB password read from FILE\n"
            "  verify=count         count each \"Replace\" collection after its item\n"
            "  full=1               incremental items read every row this time, then record their mark\n"
+           "  report=FILE          write a JSON report of the run to FILE when it ends\n"
            "Without logon parameters the logons are read from the sections\n"
            "[SourceDB] and [TargetDB] of the session file. Without logfile the\n"
            "report goes to standard output.\n"

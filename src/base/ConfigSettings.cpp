@@ -153,6 +153,7 @@ TConfigSettings TConfigSettings::ReadFile(const std::string& path) {
     settings.VerifyCounts = file.Flag("Convert", "VerifyCounts", false);
     settings.AtomicReplace = file.Flag("Convert", "AtomicReplace", true);
     settings.LeaseSeconds = file.Count("Convert", "LeaseSeconds", kDefaultLeaseSeconds, 1, kMaxLeaseSeconds);
+    settings.ReportFile = file.String("Convert", "ReportFile", "");
     settings.MongoBatchSize =
         file.Count("Convert", "MongoBatchSize", kDefaultMongoBatchSize, 1, kMaxMongoBatchSize);
     settings.TypeBySource = file.Flag("Convert", "TypeBySource", true);

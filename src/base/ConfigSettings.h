@@ -71,6 +71,9 @@ public:
     /// ("stilbrook.locks" in the target database) lasts unless renewed; a
     /// run that was killed keeps others out for at most this long.
     int LeaseSeconds = kDefaultLeaseSeconds;
+    /// "Convert"/"ReportFile": where a command-line run writes its JSON
+    /// report (the "report" parameter wins); empty writes none.
+    std::string ReportFile;
     /// One line for each value that could not be taken as written (not a
     /// number, out of range, not one of the known words), naming the file,
     /// the key, the value and what is used instead: a number out of range

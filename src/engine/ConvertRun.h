@@ -26,6 +26,9 @@ public:
     /// Names of the item configured last, for the report.
     virtual std::string GetSourceItemName() const = 0;
     virtual std::string GetDestItemName() const = 0;
+    /// What the current item does to its target ("Append", "Replace",
+    /// "Merge"); empty when the target has no load type.
+    virtual std::string GetLoadType() const { return {}; }
     /// The items the run converted without failure.
     virtual void SetSucceededItems(const std::vector<std::string>& items) = 0;
     /// The noun for the run's items in the summary ("tables", "files", "collections").

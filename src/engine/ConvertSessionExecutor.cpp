@@ -8,6 +8,7 @@
 #include "base/ExceptionStat.h"
 #include "base/GuiRun.h"
 #include "base/Outputer.h"
+#include "engine/BadFileCreator.h"
 #include "engine/BatchOutputer.h"
 #include "engine/ConvertItem.h"
 #include "engine/ConvertOutputer.h"
@@ -124,6 +125,7 @@ void TConvertSessionExecutor::Convert() {
     targetFailed_ = false;
     stopReason_.clear();
     runCounts_ = TItemCounts();
+    itemReports_.clear();
     lastRunStopped_ = false;
     converter_.BeginRun();
     Report("Start Convert");
@@ -134,7 +136,12 @@ void TConvertSessionExecutor::Convert() {
         ++reached;
         if (!OneTargetRun()) targetFailed_ = false;
         std::string itemName;
-        if (!ConfigItem(i, itemName)) continue;
+        BeginItemReport();
+        if (!ConfigItem(i, itemName)) {
+            current_.Source = itemName;
+            itemReports_.push_back(std::move(current_));
+            continue;
+        }
         ConvertItem(i, itemName);
     }
     EndWriterRun();
@@ -185,6 +192,7 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
             ++itemsFailed_;
             targetFailed_ = true;
             SettleTarget();
+            EndItemReport("failed");
             return;
         }
     }
@@ -201,15 +209,47 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
     // load cut short is not the table.
     if (!verified || converter_.StoppedEarly()) targetFailed_ = true;
     bool settled = SettleTarget();
-    if (!verified) return;
-    if (!settled) {
-        failed_.push_back(itemName);
-        ++itemsFailed_;
+    if (!verified || !settled) {
+        if (verified) {
+            failed_.push_back(itemName);
+            ++itemsFailed_;
+        }
+        EndItemReport("failed");
         return;
     }
     bool partly = converter_.StopRequested || status.Errors > 0;
     (partly ? failed_ : succeeded_).push_back(itemName);
     PassItemStatus(partly ? "Partly" : "Success");
+    EndItemReport(partly ? "partly" : "succeeded");
+}
+
+void TConvertSessionExecutor::BeginItemReport() {
+    current_ = TItemReport();
+    itemStarted_ = std::chrono::steady_clock::now();
+}
+
+void TConvertSessionExecutor::EndItemReport(const std::string& status) {
+    std::int64_t deleted = current_.Counts.Deleted;
+    current_.Counts = converter_.Counts();
+    current_.Counts.Deleted = deleted;
+    current_.Status = status;
+    current_.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - itemStarted_).count();
+    try {
+        current_.Source = ConvertRun()->GetSourceItemName();
+        current_.Target = ConvertRun()->GetDestItemName();
+        current_.LoadType = ConvertRun()->GetLoadType();
+    } catch (const std::exception& error) {
+        TLog::GetLogger().Debug(std::string("Item report: ") + error.what());
+    }
+    const TBadFileCreator& rejected = item_->BadFileCreator();
+    if (rejected.HasRows()) current_.RejectedFile = rejected.Path();
+    itemReports_.push_back(std::move(current_));
+    current_ = TItemReport();
+}
+
+void TConvertSessionExecutor::ReportCheck(const std::string& text) {
+    Report(text);
+    current_.Checks.push_back(text);
 }
 
 TDataWriter* TConvertSessionExecutor::Writer() {
@@ -254,7 +294,7 @@ void TConvertSessionExecutor::AddRunCounts() {
 bool TConvertSessionExecutor::Verify(const std::string& itemName) {
     AddRunCounts();
     TItemCounts counts = converter_.Counts();
-    Report(counts.VerificationLine());
+    ReportCheck(counts.VerificationLine());
     if (!counts.Balanced()) {
         MarkUnverified(itemName, counts.VerificationLine());
         return false;
@@ -267,7 +307,8 @@ bool TConvertSessionExecutor::Complete(const std::string& itemName) {
     if (completion == nullptr || converter_.StoppedEarly()) return true;
     try {
         TItemCounts counts = converter_.Counts();
-        completion->Complete(counts, [this](const std::string& line) { Report(line); });
+        completion->Complete(counts, [this](const std::string& line) { ReportCheck(line); });
+        current_.Counts.Deleted = counts.Deleted;
         return true;
     } catch (const std::exception& error) {
         ReportFailure(error, "ItemCompletion.Complete");
@@ -288,14 +329,14 @@ bool TConvertSessionExecutor::VerifyTargetCount(const std::string& itemName) {
                            std::to_string(expected) +
                            (writer->Upserts() ? " expected after the merge" : " were written into it");
         if (held == expected) {
-            Report("Verified: " + text);
+            ReportCheck("Verified: " + text);
             return true;
         }
         line = "NOT VERIFIED: " + text;
     } catch (const std::exception& error) {
         line = std::string("NOT VERIFIED: the collection could not be counted: ") + error.what();
     }
-    Report(line);
+    ReportCheck(line);
     MarkUnverified(itemName, line);
     return false;
 }
@@ -330,6 +371,7 @@ void TConvertSessionExecutor::ReportFailure(const std::exception& error, const s
         }
     }
     PassItemStatus("Failed");
+    if (current_.Error.empty()) current_.Error = message;
     TLog::GetLogger().Error("In " + place + ", " + message);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "engine/GridDataConverter.h"
 #include "engine/ItemCounts.h"
+#include "engine/ItemReport.h"
 #include "engine/SessionExecutor.h"
 
 namespace stilbrook {
@@ -65,9 +67,16 @@ public:
     /// Names of the items whose rows read did not add up to the rows written
     /// and rejected.
     const std::vector<std::string>& UnverifiedItems() const { return unverified_; }
+    /// How each item of the last run went, in the order they ran.
+    const std::vector<TItemReport>& ItemReports() const { return itemReports_; }
 
 private:
     void Report(const std::string& text);
+    /// A line that proves, or fails to prove, the current item.
+    void ReportCheck(const std::string& text);
+    void BeginItemReport();
+    /// Closes the current item's report with its counts and `status`.
+    void EndItemReport(const std::string& status);
     void ReportFailure(const std::exception& error, const std::string& place);
     void PassItemStatus(const std::string& status);
     bool ConfigItem(int index, std::string& itemName);
@@ -127,6 +136,10 @@ private:
     /// only the errors logged after.
     std::uint64_t errorMark_ = 0;
     std::string programFault_;
+    std::vector<TItemReport> itemReports_;
+    /// The item running now, reported when it ends.
+    TItemReport current_;
+    std::chrono::steady_clock::time_point itemStarted_;
 };
 
 }  // namespace stilbrook

@@ -150,6 +150,13 @@ std::string TConvertSession::GetSourceItemName() const {
     return sourceSet_->SourceOptions().GetItemName();
 }
 
+std::string TConvertSession::GetLoadType() const {
+    const auto* dest = dynamic_cast<const TMongoCollectionDestOptions*>(&destSet_->DestOptions());
+    if (dest == nullptr) return {};
+    if (dest->Merges()) return "Merge";
+    return SameText(dest->LoadType, "Replace") ? "Replace" : "Append";
+}
+
 std::string TConvertSession::GetDestItemName() const {
     return destSet_->DestOptions().GetItemName();
 }

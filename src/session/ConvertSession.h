@@ -54,6 +54,7 @@ public:
     bool CanConvertCurrentItem() const override;
     std::string GetSourceItemName() const override;
     std::string GetDestItemName() const override;
+    std::string GetLoadType() const override;
     /// The items the last run converted without failure, set by the executor.
     void SetSucceededItems(const std::vector<std::string>& items) override { succeededItems_ = items; }
     const std::vector<std::string>& SucceededItems() const { return succeededItems_; }
