@@ -59,6 +59,8 @@ protected:
     /// Whether a line did not reach where the report goes (the log file, or
     /// standard output) and went to standard error instead.
     bool ReportFailed() const;
+    /// The log's stream when it goes to standard output; null for a file.
+    TStreamLogAppender* StreamAppender() const { return streamAppender_; }
 
 private:
     bool OpenLog();

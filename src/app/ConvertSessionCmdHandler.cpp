@@ -38,7 +38,14 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
         int signal = TStopSignals::Received();
         return signal == 0 ? std::string() : TStopSignals::Name(signal);
     });
+    if (Progress != nullptr) {
+        TGridDataConverter& converter = convertExecutor.Converter();
+        convertExecutor.SetPump([this, &converter] {
+            Progress->Update(converter.Status().SourceText, converter.RowsThisRun, converter.Status().TotalRows);
+        });
+    }
     bool completed = convertExecutor.Execute();
+    if (Progress != nullptr) Progress->Clear();
     TRunStatus status = StatusOf(completed, convertExecutor);
     ItemReports = convertExecutor.ItemReports();
     StopReason = convertExecutor.StopReason();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/CmdLineProcessor.h"
+#include "app/TerminalProgress.h"
 #include "engine/ItemReport.h"
 
 namespace stilbrook {
@@ -28,6 +29,8 @@ public:
     bool CountTargets = false;
     /// "full=1": incremental items read every row this time.
     bool ReadEverything = false;
+    /// Where the run shows its progress; none when null (not owned).
+    TTerminalProgress* Progress = nullptr;
     /// How each item of the last run went, and what stopped it.
     std::vector<TItemReport> ItemReports;
     std::string StopReason;

@@ -10,6 +10,7 @@
 #include "app/PasswordParams.h"
 #include "base/ConfigSettings.h"
 #include "log/Logger.h"
+#include "log/StreamLogAppender.h"
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/TextUtil.h"
@@ -39,7 +40,7 @@ void TPellucorCmdLineProcessor::WarnUnknownParams() {
     // Unknown names are ignored as they always were, but a typo in a cron
     // job ("sesion=") must not pass unnoticed.
     static const std::set<std::string> kKnown{
-        "session",        "logfile",        "verify",         "full",           "report",        "mssql_server",        "server",
+        "session",        "logfile",        "verify",         "full",           "report",         "progress",        "mssql_server",        "server",
         "mssql_port",     "port",           "mssql_database", "database",           "mssql_username",
         "username",       "mssql_password", "password",      "mssql_password_file", "mssql_auth",
         "auth",           "mongo_host",     "host",          "mongo_port",          "mongo_database",
@@ -132,14 +133,21 @@ TRunStatus TPellucorCmdLineProcessor::RunSession() {
     TConvertSessionCmdHandler handler(*SessionFactory(), LogAppender());
     handler.CountTargets = CountTargetsWanted();
     handler.ReadEverything = ReadEverythingWanted();
+    TTerminalProgress progress(TTerminalProgress::ModeFor(Trim(Params().Value("progress"))), stderr);
+    handler.Progress = &progress;
+    // A log on the same terminal takes the progress line away before each
+    // of its own lines.
+    if (StreamAppender() != nullptr) StreamAppender()->SetBeforeLine([&progress] { progress.Clear(); });
     TRunStatus status = TRunStatus::Failed;
     try {
         status = handler.Execute(sessionFile_, LogFileName());
     } catch (const std::exception& failure) {
+        if (StreamAppender() != nullptr) StreamAppender()->SetBeforeLine(nullptr);
         report_.Error = failure.what();
         report_.Items = handler.ItemReports;
         throw;
     }
+    if (StreamAppender() != nullptr) StreamAppender()->SetBeforeLine(nullptr);
     report_.Items = handler.ItemReports;
     report_.StoppedBy = handler.StopReason;
     return status;

@@ -14,6 +14,7 @@ bool TStreamLogAppender::WriteLine(std::FILE* stream, const std::string& text) {
 }
 
 void TStreamLogAppender::Append(const std::string& text) {
+    if (beforeLine_) beforeLine_();
     if (!failed_) {
         if (WriteLine(stream_, text) || fallback_ == nullptr) return;
         failed_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "log/LogAppender.h"
@@ -17,6 +18,9 @@ public:
     /// stream, and so does every later line.
     void Append(const std::string& text) override;
     void SetFallback(std::FILE* stream) { fallback_ = stream; }
+    /// Called before each line: a progress line on the same terminal is
+    /// taken away first.
+    void SetBeforeLine(std::function<void()> beforeLine) { beforeLine_ = std::move(beforeLine); }
     /// Whether a line went to the fallback stream instead.
     bool Failed() const { return failed_; }
 
@@ -28,6 +32,7 @@ private:
     std::FILE* stream_;
     std::FILE* fallback_ = nullptr;
     bool failed_ = false;
+    std::function<void()> beforeLine_;
 };
 
 }  // namespace stilbrook
