@@ -62,10 +62,15 @@ void TMergeItem::Configure(TSourceOptions& source, TMongoCollectionDestOptions& 
         throw EStilbrook("IncrementalColumn reads only the rows changed since the last run: a Replace would leave "
                          "collection " + dest.Collection + " with those alone. Use LoadType=Merge.");
     }
-    std::string database = services.Mongo().Connection().Client().Database();
-    item_ = database + "." + dest.Collection + " <- " + source.SourceIdentity();
+    item_ = StateItem(source, dest, services);
     source_ = source.SourceIdentity();
     ConfigureIncremental(source, options, readEverything);
+}
+
+std::string TMergeItem::StateItem(const TSourceOptions& source, const TMongoCollectionDestOptions& dest,
+                                  const TSessionServices& services) {
+    return services.Mongo().Connection().Client().Database() + "." + dest.Collection + " <- " +
+           source.SourceIdentity();
 }
 
 void TMergeItem::ConfigureKey(TSourceOptions& source, TMongoCollectionDestOptions& dest,
