@@ -77,8 +77,8 @@ void TMergeController::EnsureKeys() {
 std::string TMergeController::KeyNote() const {
     if (!MergeView().ChoosesKeys()) {
         const auto& options = OptionsAs<TMergeOptions>("TMergeOptions");
-        if (!options.KeyFields.empty()) return "Key: the columns " + Join(options.KeyFields, ", ") + " of each table.";
-        return "Key: each table's primary key (a table without one fails its item).";
+        if (!options.KeyFields.empty()) return "The columns " + Join(options.KeyFields, ", ") + " of each table.";
+        return "Each table's own primary key (a table without one fails its item).";
     }
     // Until a merge needs it, the primary key is not read.
     if (!keysFilled_) return {};

@@ -290,7 +290,7 @@ TEST_F(MergeWizardGuiTest, TablesIntoCollectionsMergeEachByItsPrimaryKey) {
     On<QRadioButton>(1, "rbMerge")->click();
     EXPECT_FALSE(group->isHidden());
     EXPECT_EQ(On<QLabel>(1, "lblKeyNote")->text(),
-              "Key: each table's primary key (a table without one fails its item).");
+              "Each table's own primary key (a table without one fails its item).");
     Click(Page(1), "btnNext");
     Click(Page(2), "btnNext");
     EXPECT_NE(SummaryText(3).find("Merge by key: each table's primary key; _id is the key's value."),

@@ -383,7 +383,7 @@ TEST_F(MergeWizardTest, TablesIntoCollectionsMergeByEachTablesPrimaryKey) {
     page.Form.Get<FakeRadioGroup>("rgConvertType").UserSelect("Merge");
     EXPECT_TRUE(page.Form.Get<FakePanel>("grpMerge").Visible);
     EXPECT_EQ(page.Form.Get<FakeLabel>("lblKeyNote").Value,
-              "Key: each table's primary key (a table without one fails its item).");
+              "Each table's own primary key (a table without one fails its item).");
     page.Form.Get<FakeRadioGroup>("rgIdFrom").UserSelect("an ObjectId, with a unique index on the key");
     page.Form.Get<FakeCheck>("chkSyncDeletes").UserClick();
     page.Next();
