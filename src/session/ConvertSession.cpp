@@ -5,6 +5,10 @@
 #include "engine/ConvertPlan.h"
 #include "log/Log.h"
 #include "log/Logger.h"
+#include "mongo/LoadState.h"
+#include "mongo/MongoConnection.h"
+#include "mongo/MongoObjectFactory.h"
+#include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/MyIniFile.h"
 #include "platform/TextUtil.h"
@@ -14,10 +18,12 @@
 #include "session/ConvertTypeOptions.h"
 #include "session/DestOptions.h"
 #include "session/DestSetOptions.h"
+#include "session/IncrementalMark.h"
 #include "session/ItemMapOptions.h"
 #include "session/MergeItem.h"
 #include "session/MergeOptions.h"
 #include "session/MongoCollectionDestOptions.h"
+#include "session/SessionServices.h"
 #include "session/SourceOptions.h"
 #include "session/SourceSetOptions.h"
 
@@ -92,8 +98,70 @@ std::string TConvertSession::GetDescription() const {
 }
 
 std::string TConvertSession::GetSummary() const {
-    std::string load = destSet_->LoadSummary();
-    return GetDescription() + (load.empty() ? "" : "\r\n" + load);
+    // What becomes of the documents, by which key, which rows are read,
+    // and what becomes of the deleted ones.
+    const auto [key, deletes] = MergeSummary();
+    const std::string lines[] = {destSet_->LoadSummary(), key, ReadSummary(), deletes};
+    std::string text = GetDescription();
+    for (const std::string& line : lines) {
+        if (!line.empty()) text += "\r\n" + line;
+    }
+    return text;
+}
+
+std::pair<std::string, std::string> TConvertSession::MergeSummary() const {
+    if (!SameText(destSet_->GetLoadType(), "Merge")) return {};
+    const bool oneSource = convertTypeOptions_->Shape() == TSessionShape::OneToOne;
+    std::string key;
+    if (!merge_->KeyFields.empty()) {
+        key = "Merge by key " + Join(merge_->KeyFields, ", ");
+    } else if (!oneSource) {
+        key = "Merge by key: each table's primary key";
+    } else {
+        const TSourceOptions& source = sourceSet_->SourceOptions();
+        std::vector<std::string> primary = source.PrimaryKeyColumns();
+        key = primary.empty() ? std::string("Merge by key: none, the source has no primary key and the session "
+                                            "names no key columns (the run fails)")
+                              : "Merge by key " + Join(primary, ", ") + " (the primary key)";
+    }
+    key += merge_->IdFromKey ? "; _id is the key's value." : "; _id is an ObjectId, with a unique index on the key.";
+    std::string deletes =
+        merge_->SyncDeletes
+            ? "Carries deletes over: the documents whose key is no longer in the source are deleted, at most " +
+                  std::to_string(merge_->MaxDeletePercent) +
+                  "% of the collection (more fails the item and deletes nothing)."
+            : "Does not carry deletes over: a document whose row was deleted stays.";
+    return {key, deletes};
+}
+
+std::string TConvertSession::ReadSummary() const {
+    const std::string& column = merge_->IncrementalColumn;
+    if (column.empty()) return {};
+    if (ReadEverything) return "Reads every row this time (Read everything), then records the mark of " + column + ".";
+    const TSourceOptions& source = sourceSet_->SourceOptions();
+    const auto* dest = dynamic_cast<const TMongoCollectionDestOptions*>(&destSet_->DestOptions());
+    if (convertTypeOptions_->Shape() != TSessionShape::OneToOne || dest == nullptr) {
+        return "Reads the rows of each table with " + column + " above its last run's mark.";
+    }
+    std::optional<TLoadState::TMark> stored;
+    try {
+        const TSessionServices& services = source.Services();
+        stored = TLoadState(services.Mongo().Connection().Client()).Read(TMergeItem::StateItem(source, *dest, services));
+    } catch (const EStilbrook& error) {
+        // The summary still shows; the run reads the mark again anyway.
+        return "Reads the rows with " + column + " above the last run's mark (which cannot be read now: " +
+               error.what() + ").";
+    }
+    if (!stored) return "Reads every row (no earlier run), then records the mark of " + column + ".";
+    if (!SameText(stored->Column, column)) {
+        return "Reads every row: the last run's mark is of column " + stored->Column + ", not " + column + ".";
+    }
+    std::string overlap;
+    if (stored->Kind == TIncrementalMark::KindName(TIncrementalMark::TKind::DateTime) &&
+        merge_->IncrementalOverlapSeconds > 0) {
+        overlap = " less " + std::to_string(merge_->IncrementalOverlapSeconds) + " seconds";
+    }
+    return "Reads the rows with " + column + " above the last run's mark (" + stored->Value + ")" + overlap + ".";
 }
 
 int TConvertSession::GetItemCount() const { return itemMap_->GetItemCount(); }

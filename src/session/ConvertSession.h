@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ConvertRun.h"
@@ -41,7 +42,10 @@ public:
     std::unique_ptr<TTaskSession> NewOfSameKind() const override;
     /// "From : <source>\r\nTo : <destination>".
     std::string GetDescription() const override;
-    /// The description and what the run does to the destination's documents.
+    /// The description, what the run does to the destination's documents
+    /// and, for a merge or an incremental read, by which key, which rows it
+    /// reads (the last run's mark, read from the target) and whether it
+    /// carries deletes over.
     std::string GetSummary() const;
 
     int GetItemCount() const override;
@@ -81,6 +85,12 @@ private:
     /// The current item's merge key and incremental read, and what it does
     /// once it has verified.
     void ConfigMerge(TConvertPlan& plan);
+    /// "Merge by key ...; _id is ..." and whether deletes are carried over;
+    /// both empty unless the load type is "Merge".
+    std::pair<std::string, std::string> MergeSummary() const;
+    /// Which rows an incremental read takes this time; empty without an
+    /// incremental column.
+    std::string ReadSummary() const;
     /// The item's place in a one-target run, as the item map set it.
     void PlaceInTargetRun(TConvertPlan& plan) const;
 

@@ -56,6 +56,8 @@ public:
     virtual std::string GetItemName() const = 0;
     /// As TDestSetOptions::LoadSummary, for this one destination.
     virtual std::string LoadSummary() const { return {}; }
+    /// As TDestSetOptions::GetLoadType, for this one destination.
+    virtual std::string GetLoadType() const { return {}; }
 
     /// Appends the field; its layout is kept only when the matcher accepts it.
     void AddItem(const TDestItemInfo& item);

@@ -19,6 +19,8 @@ public:
     virtual std::string NormalizeItemName(const std::string& name) const;
     /// As TDestSetOptions::LoadSummary, for every item of the container.
     virtual std::string LoadSummary() const { return {}; }
+    /// As TDestSetOptions::GetLoadType, for every item of the container.
+    virtual std::string GetLoadType() const { return {}; }
 };
 
 }  // namespace stilbrook

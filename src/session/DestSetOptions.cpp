@@ -13,4 +13,6 @@ TDestSetOptions::~TDestSetOptions() = default;
 
 std::string TDestSetOptions::LoadSummary() const { return destOptions_->LoadSummary(); }
 
+std::string TDestSetOptions::GetLoadType() const { return destOptions_->GetLoadType(); }
+
 }  // namespace stilbrook

@@ -26,6 +26,9 @@ public:
     /// What a run does to what the destination holds now, in a sentence for
     /// the summary page; empty when there is nothing to say.
     virtual std::string LoadSummary() const;
+    /// How the destination takes the rows ("Append", "Replace", "Merge");
+    /// empty where it has no choice.
+    virtual std::string GetLoadType() const;
 
 private:
     std::string setKind_;

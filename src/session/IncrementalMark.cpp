@@ -63,11 +63,17 @@ TDateParts ParseDate(std::string_view text, bool& ok) {
 
 }  // namespace
 
-TIncrementalMark::TKind TIncrementalMark::KindOfType(const std::string& column, const std::string& serverType) {
+std::optional<TIncrementalMark::TKind> TIncrementalMark::KindOf(const std::string& serverType) {
     std::string type = LowerCase(Trim(serverType));
     if (type == "timestamp" || type == "rowversion") return TKind::RowVersion;
     if (type == "datetime" || type == "datetime2" || type == "smalldatetime" || type == "date") return TKind::DateTime;
     if (type == "int" || type == "bigint" || type == "smallint" || type == "tinyint") return TKind::Integer;
+    return std::nullopt;
+}
+
+TIncrementalMark::TKind TIncrementalMark::KindOfType(const std::string& column, const std::string& serverType) {
+    if (std::optional<TKind> kind = KindOf(serverType)) return *kind;
+    std::string type = LowerCase(Trim(serverType));
     throw EStilbrook("The incremental column " + column + " is of type " + (type.empty() ? "unknown" : type) +
                      ": it must be a rowversion, a date and time, or an integer column that rises with every "
                      "change.");

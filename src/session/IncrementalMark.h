@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,10 @@ class TIncrementalMark {
 public:
     enum class TKind { RowVersion, DateTime, Integer };
 
-    /// The kind of a column by its server type name; raises for a type
-    /// whose values do not rise with the changes of a row.
+    /// The kind of a column by its server type name; none for a type whose
+    /// values do not rise with the changes of a row.
+    static std::optional<TKind> KindOf(const std::string& serverType);
+    /// As `KindOf`, but raises, naming the column, for a type of no kind.
     static TKind KindOfType(const std::string& column, const std::string& serverType);
     /// "rowversion", "datetime", "integer".
     static std::string KindName(TKind kind);

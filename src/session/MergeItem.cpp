@@ -65,10 +65,15 @@ void TMergeItem::Configure(TSourceOptions& source, TMongoCollectionDestOptions& 
                          "run that failed: only LoadType=Merge stores each of them once in collection " +
                          dest.Collection + ".");
     }
-    std::string database = services.Mongo().Connection().Client().Database();
-    item_ = database + "." + dest.Collection + " <- " + source.SourceIdentity();
+    item_ = StateItem(source, dest, services);
     source_ = source.SourceIdentity();
     ConfigureIncremental(source, options, readEverything);
+}
+
+std::string TMergeItem::StateItem(const TSourceOptions& source, const TMongoCollectionDestOptions& dest,
+                                  const TSessionServices& services) {
+    return services.Mongo().Connection().Client().Database() + "." + dest.Collection + " <- " +
+           source.SourceIdentity();
 }
 
 void TMergeItem::ConfigureKey(TSourceOptions& source, TMongoCollectionDestOptions& dest,

@@ -29,6 +29,10 @@ public:
     /// `readEverything` every row is read and the mark recorded all the same.
     void Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest, const TMergeOptions& options,
                    const TSessionServices& services, bool readEverything);
+    /// The name under which the marks of `source` read into `dest` are kept
+    /// in the target: "<mongo db>.<collection> <- <source identity>".
+    static std::string StateItem(const TSourceOptions& source, const TMongoCollectionDestOptions& dest,
+                                 const TSessionServices& services);
     /// Whether the item has work once it has verified.
     bool HasWork() const { return newMark_.has_value() || syncDeletes_; }
     /// Carries the source's deletes over, then records the new mark, unless

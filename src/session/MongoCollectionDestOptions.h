@@ -48,6 +48,7 @@ public:
     /// What becomes of the collection's documents (their number now): kept
     /// beside the rows, or, for "Replace", kept until the load has verified.
     std::string LoadSummary() const override;
+    std::string GetLoadType() const override { return LoadType; }
 
     TMongoWriter& MongoWriter() const;
 

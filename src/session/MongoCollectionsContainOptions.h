@@ -16,6 +16,7 @@ public:
 
     std::string LoadType;
     std::string LoadSummary() const override;
+    std::string GetLoadType() const override { return LoadType; }
     std::vector<std::string> Collections;
 
     void SaveTo(TIniFile& ini, const std::string& section) override;

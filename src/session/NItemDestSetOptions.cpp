@@ -32,6 +32,8 @@ std::string TNItemDestSetOptions::GetDescription() const { return container_->Ge
 
 std::string TNItemDestSetOptions::LoadSummary() const { return container_->LoadSummary(); }
 
+std::string TNItemDestSetOptions::GetLoadType() const { return container_->GetLoadType(); }
+
 void TNItemDestSetOptions::SetActiveItem(const std::string& item) {
     container_->ConfigDestOptions(DestOptions(), item);
     DestOptions().Refresh();

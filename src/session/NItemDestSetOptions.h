@@ -18,6 +18,7 @@ public:
 
     TDestSetContainOptions& Container() const { return *container_; }
     std::string LoadSummary() const override;
+    std::string GetLoadType() const override;
 
     void SaveTo(TIniFile& ini, const std::string& section) override;
     void LoadFrom(const TIniFile& ini, const std::string& section) override;

@@ -6,6 +6,8 @@
 #include "platform/Exceptions.h"
 #include "platform/IniFile.h"
 #include "platform/TextUtil.h"
+#include "sqlserver/DBDictionary.h"
+#include "sqlserver/DBObjectFactory.h"
 
 namespace stilbrook {
 
@@ -191,6 +193,16 @@ void TSourceOptions::ResetSelection() {
     if (MapColumns) return;
     SelectedIndexes.clear();
     SelectedNames.clear();
+}
+
+std::vector<std::pair<std::string, std::string>> TSourceOptions::ColumnServerTypes() const {
+    const std::string rows = RowsFromSql();
+    if (rows.empty()) return {};
+    std::vector<std::pair<std::string, std::string>> columns;
+    for (const auto& column : Services().Database().Dictionary().ReadColumnTypes("select top 0 * from " + rows)) {
+        columns.emplace_back(column.Name, column.ServerType);
+    }
+    return columns;
 }
 
 }  // namespace stilbrook

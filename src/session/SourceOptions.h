@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/ItemSource.h"
@@ -70,6 +71,11 @@ public:
     virtual std::string SourceIdentity() const { return GetItemDescription(); }
     /// The columns of the source's primary key in key order; none for a query.
     virtual std::vector<std::string> PrimaryKeyColumns() const { return {}; }
+    /// Every column the rows come from, as name and server type ("int",
+    /// "timestamp"), read by one statement that returns no row; none when
+    /// the source is neither a table nor a query. Raises the server's error
+    /// (a query that cannot stand as a derived table).
+    std::vector<std::pair<std::string, std::string>> ColumnServerTypes() const;
     /// A SQL condition on the rows read, put there by the run (an incremental
     /// read) and never saved; empty reads every row.
     std::string RowFilter;

@@ -44,6 +44,14 @@ public:
     };
     /// Runs `sql` and answers its first column; raises the server's error.
     virtual TFirstValue ReadFirstValue(const std::string& sql);
+    /// A result column by its name and server type name ("int", "timestamp").
+    struct TColumnType {
+        std::string Name;
+        std::string ServerType;
+    };
+    /// Runs `sql` (best one that reads no row) and answers the columns of
+    /// its result; raises the server's error.
+    virtual std::vector<TColumnType> ReadColumnTypes(const std::string& sql);
     /// "drop table " + the qualified name.
     virtual std::string GetDropTableSql(const std::string& schema, const std::string& table) const;
 

@@ -72,6 +72,15 @@ TDBDictionary::TFirstValue TUniDBDictionary::ReadFirstValue(const std::string& s
     return first;
 }
 
+std::vector<TDBDictionary::TColumnType> TUniDBDictionary::ReadColumnTypes(const std::string& sql) {
+    TUniQuery query(Connection());
+    query.SQL = sql;
+    query.Open();
+    std::vector<TColumnType> columns;
+    for (int i = 0; i < query.FieldCount(); ++i) columns.push_back({query.FieldName(i), query.FieldServerType(i)});
+    return columns;
+}
+
 std::vector<std::string> TUniDBDictionary::ReadColumn(const std::string& sql, const std::string& field) {
     std::vector<std::string> values;
     ForEachRow(sql, [&](const TUniQuery& row) { values.push_back(Field(row, field.c_str())); });

@@ -11,6 +11,9 @@ namespace stilbrook {
 T1ItemDestSetController::T1ItemDestSetController(const std::string& destType)
     : dest_(TWizardPartFactory::Current().NewDestController(destType)) {
     AddSubController(dest_.get());
+    dest_->OnLoadTypeChange = [this] {
+        if (OnLoadTypeChange) OnLoadTypeChange();
+    };
     // The destination options refreshed themselves already; pass the change on.
     dest_->OnChange = [this](const void* sender) {
         if (OnChange) OnChange(sender);

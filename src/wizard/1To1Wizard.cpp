@@ -4,6 +4,7 @@
 #include "wizard/ConvertPage.h"
 #include "wizard/ConvertSessionViewConfiguration.h"
 #include "wizard/ConvertUIPackage.h"
+#include "wizard/IncrementalController.h"
 #include "wizard/SourceController.h"
 #include "controls/ButtonControl.h"
 #include "controls/FormControls.h"
@@ -26,8 +27,10 @@ void T1To1Wizard::FillSteps() {
 
 void T1To1Wizard::BindPages() {
     Package().Source().Bind(sourcePage_->Controls());
+    Package().Incremental().Bind(sourcePage_->Controls());
     Package().Dest().Bind(DestPage().Controls());
     Package().FieldMap().Bind(DestPage().Controls());
+    Package().Merge().Bind(DestPage().Controls());
     Package().RowsSelect().Bind(SummaryPage().Controls());
     Package().Misc().Bind(SummaryPage().Controls());
     Package().Preview().Bind(SummaryPage().Controls());
@@ -37,6 +40,8 @@ void T1To1Wizard::BindPages() {
 void T1To1Wizard::SourceNext() {
     if (!Configuration().Source().IsValid()) return;
     static_cast<T1ItemSourceSetController&>(Configuration().Source()).Source().Commit();
+    // The query's columns are known now, and with them the rising ones.
+    if (!Configuration().Incremental().IsValid()) return;
     TWizardPageList::Move(*sourcePage_, DestPage());
 }
 

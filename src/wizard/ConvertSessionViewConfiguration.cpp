@@ -6,6 +6,7 @@
 #include "session/DestOptions.h"
 #include "session/DestSetOptions.h"
 #include "session/ItemMapOptions.h"
+#include "session/MergeOptions.h"
 #include "session/SourceOptions.h"
 #include "session/SourceSetOptions.h"
 #include "wizard/ConvertMiscController.h"
@@ -14,6 +15,8 @@
 #include "wizard/ConvertUIPackage.h"
 #include "wizard/DestSetController.h"
 #include "wizard/FieldMapController.h"
+#include "wizard/IncrementalController.h"
+#include "wizard/MergeController.h"
 #include "wizard/ItemMapController.h"
 #include "wizard/NullPreviewController.h"
 #include "wizard/WizardPartFactory.h"
@@ -29,7 +32,9 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
          {source_.get(), static_cast<TDataConvertController*>(dest_.get()),
           static_cast<TDataConvertController*>(itemMap_.get()), static_cast<TDataConvertController*>(fieldMap_.get()),
           static_cast<TDataConvertController*>(preview_.get()), rowsSelect_.get(),
-          static_cast<TDataConvertController*>(execute_.get()), misc_.get()}) {
+          static_cast<TDataConvertController*>(execute_.get()), misc_.get(),
+          static_cast<TDataConvertController*>(merge_.get()),
+          static_cast<TDataConvertController*>(incremental_.get())}) {
         mapper_.AddController(controller);
     }
     BindOptions();
@@ -45,6 +50,7 @@ void TConvertSessionViewConfiguration::CreateControllers() {
     source_->OnChange = [this](const void*) { SourceChanged(); };
     dest_ = factory.NewDestSetController(type);
     dest_->OnChange = [this](const void*) { DestChanged(); };
+    dest_->OnLoadTypeChange = [this] { merge_->LoadTypeChanged(); };
     itemMap_ = factory.NewItemMapController(type);
     fieldMap_ = factory.NewFieldMapController(type);
     fieldMap_->OnChange = [this](const void*) { FieldMapChanged(); };
@@ -52,6 +58,8 @@ void TConvertSessionViewConfiguration::CreateControllers() {
     rowsSelect_ = std::make_unique<TConvertRowsSelectController>();
     execute_ = factory.NewExcuteController(type);
     misc_ = std::make_unique<TConvertMiscController>();
+    merge_ = std::make_unique<TMergeController>();
+    incremental_ = std::make_unique<TIncrementalController>();
 }
 
 void TConvertSessionViewConfiguration::BindOptions() {
@@ -67,6 +75,12 @@ void TConvertSessionViewConfiguration::BindOptions() {
     rowsSelect_->SetOptions(&session_.RowsSelect());
     execute_->SetSession(&session_);
     misc_->SetOptions(&session_.Misc());
+    merge_->SetOptions(&session_.Merge());
+    merge_->SetSourceOptions(&session_.SourceSet().SourceOptions());
+    merge_->SetDestSet(&session_.DestSet());
+    incremental_->SetOptions(&session_.Merge());
+    incremental_->SetSourceOptions(&session_.SourceSet().SourceOptions());
+    incremental_->SetReadEverything(&session_.ReadEverything);
 }
 
 void TConvertSessionViewConfiguration::InitControllers() {
@@ -78,6 +92,8 @@ void TConvertSessionViewConfiguration::InitControllers() {
     rowsSelect_->Init(&package_.RowsSelect());
     execute_->Init(&package_.Execute());
     misc_->Init(&package_.Misc());
+    merge_->Init(&package_.Merge());
+    incremental_->Init(&package_.Incremental());
 }
 
 void TConvertSessionViewConfiguration::SourceChanged() {
@@ -85,6 +101,8 @@ void TConvertSessionViewConfiguration::SourceChanged() {
     itemMap_->SourceChanged();
     fieldMap_->SourceChanged();
     preview_->SourceChanged();
+    merge_->SourceChanged();
+    incremental_->SourceChanged();
 }
 
 void TConvertSessionViewConfiguration::DestChanged() {

@@ -15,17 +15,20 @@ class TConvertUIPackage;
 class TDataConvertController;
 class TDestSetController;
 class TFieldMapController;
+class TIncrementalController;
 class TItemMapController;
+class TMergeController;
 class TNullPreviewController;
 class TSessionManager;
 
 /// The controllers of one session, bound to its option models and to the
 /// areas of its UI package, and the relays between them: a new source
-/// reaches the destination, item map, field map and preview; a new
-/// destination reaches the item map and field map.
+/// reaches the destination, item map, field map, preview, merge and
+/// incremental read; a new destination reaches the item map and field map;
+/// a new load type reaches the merge.
 class TConvertSessionViewConfiguration {
 public:
-    /// Makes the eight controllers, lists them for the all-page operations,
+    /// Makes the ten controllers, lists them for the all-page operations,
     /// binds the option models, then inits each with its package area.
     TConvertSessionViewConfiguration(TConvertSession& session, TConvertUIPackage& package,
                                      TSessionManager& sessionManager);
@@ -56,6 +59,8 @@ public:
     TConvertSessionExecuteController& Execute() const { return *execute_; }
     TDataConvertController& RowsSelect() const { return *rowsSelect_; }
     TDataConvertController& Misc() const { return *misc_; }
+    TMergeController& Merge() const { return *merge_; }
+    TIncrementalController& Incremental() const { return *incremental_; }
 
 private:
     void CreateControllers();
@@ -72,6 +77,8 @@ private:
     std::unique_ptr<TDataConvertController> rowsSelect_;
     std::unique_ptr<TConvertSessionExecuteController> execute_;
     std::unique_ptr<TDataConvertController> misc_;
+    std::unique_ptr<TMergeController> merge_;
+    std::unique_ptr<TIncrementalController> incremental_;
     TConvertSessionFormMapper mapper_;
     TConvertSessionSaveLoadAgent agent_;
 };

@@ -2,6 +2,7 @@
 
 #include "wizard/ConvertMiscUIPackage.h"
 #include "wizard/ConvertRowsSelectUIPackage.h"
+#include "wizard/MergeUIPackage.h"
 #include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
@@ -16,6 +17,8 @@ TConvertUIPackage::TConvertUIPackage(const TConvertTypeOptions& options) {
     rowsSelect_ = std::make_unique<TConvertRowsSelectUIPackage>();
     execute_ = factory.NewExecuteUIPackage(options);
     misc_ = std::make_unique<TConvertMiscUIPackage>();
+    merge_ = std::make_unique<TMergeUIPackage>();
+    incremental_ = factory.NewIncrementalUIPackage(options);
 }
 
 TConvertUIPackage::~TConvertUIPackage() = default;
@@ -23,7 +26,7 @@ TConvertUIPackage::~TConvertUIPackage() = default;
 void TConvertUIPackage::Bind(TFormControls& form) {
     SetForm(form);
     for (TUIPackage* area : {source_.get(), dest_.get(), itemMap_.get(), fieldMap_.get(), preview_.get(),
-                             rowsSelect_.get(), execute_.get(), misc_.get()}) {
+                             rowsSelect_.get(), execute_.get(), misc_.get(), merge_.get(), incremental_.get()}) {
         area->Bind(form);
     }
 }

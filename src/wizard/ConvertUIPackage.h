@@ -8,9 +8,10 @@ namespace stilbrook {
 
 class TConvertTypeOptions;
 
-/// The packages of the eight page areas of one session kind, each made by
+/// The packages of the ten page areas of one session kind, each made by
 /// the session factory: source, destination, item map, field map, preview,
-/// rows select, execute and misc. A wizard binds each area to its own page.
+/// rows select, execute, misc, merge and incremental read. A wizard binds
+/// each area to its own page.
 class TConvertUIPackage : public TUIPackage {
 public:
     explicit TConvertUIPackage(const TConvertTypeOptions& options);
@@ -27,6 +28,11 @@ public:
     TUIPackage& RowsSelect() const { return *rowsSelect_; }
     TUIPackage& Execute() const { return *execute_; }
     TUIPackage& Misc() const { return *misc_; }
+    /// The merge group of the target page.
+    TUIPackage& Merge() const { return *merge_; }
+    /// The incremental read of the source page; a plain package for kinds
+    /// that have none.
+    TUIPackage& Incremental() const { return *incremental_; }
 
 private:
     std::unique_ptr<TUIPackage> source_;
@@ -37,6 +43,8 @@ private:
     std::unique_ptr<TUIPackage> rowsSelect_;
     std::unique_ptr<TUIPackage> execute_;
     std::unique_ptr<TUIPackage> misc_;
+    std::unique_ptr<TUIPackage> merge_;
+    std::unique_ptr<TUIPackage> incremental_;
 };
 
 }  // namespace stilbrook

@@ -14,6 +14,7 @@
 #include "wizard/FieldMapController.h"
 #include "wizard/SourceSetController.h"
 #include "wizard/ItemMapController.h"
+#include "wizard/MergeController.h"
 #include "controls/FormControls.h"
 #include "controls/TextControl.h"
 #include "wizard/WizardPartFactory.h"
@@ -103,6 +104,9 @@ void TConvertWizard::ShowSummary() {
 void TConvertWizard::TargetNext() {
     if (!configuration_->Dest().IsValid() || !configuration_->FieldMap().IsValid()) return;
     configuration_->FieldMap().SaveAndNotify();
+    // The key is checked against the columns the map takes, saved just now.
+    if (!configuration_->Merge().IsValid()) return;
+    configuration_->Merge().SaveSessionOptions();
     ShowSummary();
     TWizardPageList::Move(*destPage_, *summaryPage_);
 }

@@ -11,6 +11,9 @@ class TSourceOptions;
 /// A controller of one destination item.
 class TDestController : public TDataConvertController {
 public:
+    /// The user chose another load type (it is in the options already).
+    std::function<void()> OnLoadTypeChange;
+
     /// The source changed; a destination may propose a name after it.
     virtual void SourceChanged() {}
     /// The query that shows the destination's data.

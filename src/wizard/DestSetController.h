@@ -11,6 +11,9 @@ class TSourceSetOptions;
 /// The controller of a session's destination area.
 class TDestSetController : public TDataConvertController {
 public:
+    /// The user chose another load type (it is in the options already).
+    std::function<void()> OnLoadTypeChange;
+
     virtual void SetSourceOptions(TSourceSetOptions* sourceSet) { sourceSet_ = sourceSet; }
     virtual void SourceChanged() = 0;
     /// The query that shows the data of the destination converted last.

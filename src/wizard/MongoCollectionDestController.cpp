@@ -13,7 +13,10 @@ void TMongoCollectionDestController::CreateView() {
     auto& package = PackageAs<TMongoCollectionDestUIPackage>("TMongoCollectionDestUIPackage");
     SetView(std::make_unique<TMongoCollectionDestView>(package,
                                                        TMongoGlobalStore::MongoObjectFactory().Get().Dictionary()));
-    DestView().OnLoadTypeChange = [this] { SaveOptions(); };
+    DestView().OnLoadTypeChange = [this] {
+        SaveOptions();
+        if (OnLoadTypeChange) OnLoadTypeChange();
+    };
 }
 
 void TMongoCollectionDestController::SaveOptions() {

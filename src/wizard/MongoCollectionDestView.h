@@ -15,8 +15,8 @@ public:
     /// Lists the collections of the target database.
     TMongoCollectionDestView(TMongoCollectionDestUIPackage& package, TMongoDictionary& dictionary);
 
-    /// A new load type changes nothing the other pages show: the controller
-    /// only stores it, so the column map is not rebuilt.
+    /// A new load type leaves the column map as it is: the controller only
+    /// stores it and tells whoever shows the merge settings.
     std::function<void()> OnLoadTypeChange;
 
     /// "Input collection name" when the trimmed collection text is empty; a

@@ -17,7 +17,11 @@ TNItemDestSetController::TNItemDestSetController(const std::string& itemType) {
     if (!container_) throw EStilbrook("Cast Error: TDataConvertController to TMongoCollectionsContainController");
     current_ = factory.NewDestController(itemType);
     AddSubController(container_.get());
-    container_->OnChange = [this](const void* sender) { NotifyChange(sender); };
+    // The container's one control is the load type.
+    container_->OnChange = [this](const void* sender) {
+        NotifyChange(sender);
+        if (OnLoadTypeChange) OnLoadTypeChange();
+    };
 }
 
 TNItemDestSetController::~TNItemDestSetController() = default;

@@ -27,6 +27,7 @@ void TNTo1Wizard::BindPages() {
     static_cast<TNItemSourceSetUIPackage&>(Package().Source()).Choice().Bind(sourceSetPage_->Controls());
     Package().Dest().Bind(DestPage().Controls());
     Package().FieldMap().Bind(DestPage().Controls());
+    Package().Merge().Bind(DestPage().Controls());
     Package().Misc().Bind(SummaryPage().Controls());
     Package().RowsSelect().Bind(SummaryPage().Controls());
     Package().Preview().Bind(SummaryPage().Controls());

@@ -6,6 +6,7 @@
 #include "wizard/DestSetController.h"
 #include "wizard/FieldMapController.h"
 #include "wizard/ItemMapController.h"
+#include "wizard/MergeController.h"
 #include "wizard/NItemSourceSetUIPackage.h"
 
 namespace stilbrook {
@@ -27,6 +28,7 @@ void TNToNWizard::BindPages() {
     static_cast<TNItemSourceSetUIPackage&>(Package().Source()).Choice().Bind(SourceSetPage().Controls());
     Package().Dest().Bind(DestPage().Controls());
     Package().FieldMap().Bind(DestPage().Controls());
+    Package().Merge().Bind(DestPage().Controls());
     Package().ItemMap().Bind(itemMapPage_->Controls());
     Package().RowsSelect().Bind(SummaryPage().Controls());
     Package().Misc().Bind(SummaryPage().Controls());
@@ -38,6 +40,8 @@ void TNToNWizard::PrepareUI() { ConvertRun().SetViewCaption("View Last"); }
 void TNToNWizard::TargetNext() {
     if (!Configuration().Dest().IsValid() || !Configuration().FieldMap().IsValid()) return;
     Configuration().FieldMap().SaveAndNotify();
+    if (!Configuration().Merge().IsValid()) return;
+    Configuration().Merge().SaveSessionOptions();
     TWizardPageList::Move(DestPage(), *itemMapPage_);
 }
 

@@ -12,6 +12,7 @@
 #include "wizard/ConvertUIPackage.h"
 #include "wizard/DestController.h"
 #include "wizard/FieldMapUIPackage.h"
+#include "wizard/IncrementalUIPackage.h"
 #include "wizard/ItemMapUIPackage.h"
 #include "wizard/NItemConvertExecuteUIPackage.h"
 #include "wizard/NItemDestSetController.h"
@@ -193,6 +194,11 @@ std::unique_ptr<TFieldMapController> TWizardPartFactory::NewFieldMapController(
 std::unique_ptr<TUIPackage> TWizardPartFactory::NewFieldMapUIPackage(const TConvertTypeOptions& options) const {
     if (IsDestSet(options)) return std::make_unique<TPartUIPackage>();
     return std::make_unique<TFieldMapUIPackage>();
+}
+
+std::unique_ptr<TUIPackage> TWizardPartFactory::NewIncrementalUIPackage(const TConvertTypeOptions& options) const {
+    if (options.Shape() == TSessionShape::OneToOne) return std::make_unique<TIncrementalUIPackage>();
+    return std::make_unique<TPartUIPackage>();
 }
 
 std::unique_ptr<TUIPackage> TWizardPartFactory::NewPreviewUIPackage(const TConvertTypeOptions&) const {

@@ -51,6 +51,9 @@ public:
     std::unique_ptr<TFieldMapController> NewFieldMapController(const TConvertTypeOptions& options) const;
     /// Empty for sets of destinations.
     std::unique_ptr<TUIPackage> NewFieldMapUIPackage(const TConvertTypeOptions& options) const;
+    /// The incremental read of one table or query; an empty package for
+    /// sessions of many tables.
+    std::unique_ptr<TUIPackage> NewIncrementalUIPackage(const TConvertTypeOptions& options) const;
     /// An empty package: a MongoDB destination has no preview.
     std::unique_ptr<TUIPackage> NewPreviewUIPackage(const TConvertTypeOptions& options) const;
     std::unique_ptr<TConvertUIPackage> NewConvertUIPackage(const TConvertTypeOptions& options) const;

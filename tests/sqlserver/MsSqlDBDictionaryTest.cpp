@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TdsServerFixture.h"
+#include "platform/Exceptions.h"
 #include "sqlserver/MsSqlDBDictionary.h"
 #include "sqlserver/TableInfo.h"
 #include "sqlserver/UniConnection.h"
@@ -128,6 +129,23 @@ TEST_F(MsSqlDBDictionaryTest, ServerFactsAndStatements) {
     EXPECT_TRUE(dictionary_.IsServerDatabase());
     EXPECT_EQ(dictionary_.GetSelectAllSql("dbo", "Order Details"), "select * from [dbo].[Order Details]");
     EXPECT_EQ(dictionary_.GetDropTableSql("dbo", "Order Details"), "drop table [dbo].[Order Details]");
+}
+
+TEST_F(MsSqlDBDictionaryTest, ColumnTypesOfAResultAreItsServerTypeNamesWithoutARow) {
+    Run("create table dbo.Kinds (id int, big bigint, small smallint, at datetime2, old datetime, born date, "
+        "price money, name nvarchar(20))\n"
+        "insert into dbo.Kinds values (1, 2, 3, '2024-05-01', '2024-05-01', '2024-05-01', 1.5, N'x')\n");
+    auto text = [](const std::vector<TDBDictionary::TColumnType>& columns) {
+        Names pairs;
+        for (const auto& column : columns) pairs.push_back(column.Name + "=" + column.ServerType);
+        return pairs;
+    };
+    EXPECT_EQ(text(dictionary_.ReadColumnTypes("select top 0 * from [dbo].[Kinds]")),
+              (Names{"id=int", "big=bigint", "small=smallint", "at=datetime2", "old=datetime", "born=date",
+                     "price=money", "name=nvarchar"}));
+    EXPECT_EQ(text(dictionary_.ReadColumnTypes("select top 0 * from (select at as changed, id from dbo.Kinds) as q")),
+              (Names{"changed=datetime2", "id=int"}));
+    EXPECT_THROW(dictionary_.ReadColumnTypes("select top 0 * from [dbo].[NoSuchTable]"), EStilbrook);
 }
 
 TEST(MsSqlServerVersionTest, OnlyAWholeNumberBeforeTheFirstDashCounts) {

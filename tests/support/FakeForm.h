@@ -7,6 +7,7 @@
 
 #include "controls/ButtonControl.h"
 #include "controls/CheckControl.h"
+#include "controls/CheckListControl.h"
 #include "controls/ComboControl.h"
 #include "controls/FormControls.h"
 #include "controls/GridControl.h"
@@ -88,6 +89,36 @@ public:
     }
 };
 
+class FakeCheckList : public FakeControlOf<TCheckListControl> {
+public:
+    std::vector<std::string> List;
+    std::vector<bool> Ticks;
+    std::vector<std::string> Items() const override { return List; }
+    void SetItems(const std::vector<std::string>& items) override {
+        List = items;
+        Ticks.assign(items.size(), false);
+    }
+    bool Checked(int index) const override { return Ticks.at(index); }
+    void SetChecked(int index, bool checked) override { Ticks.at(index) = checked; }
+    /// The items ticked, in list order.
+    std::vector<std::string> Ticked() const {
+        std::vector<std::string> ticked;
+        for (std::size_t i = 0; i < List.size(); ++i) {
+            if (Ticks[i]) ticked.push_back(List[i]);
+        }
+        return ticked;
+    }
+    void UserTick(const std::string& item, bool checked) {
+        for (std::size_t i = 0; i < List.size(); ++i) {
+            if (List[i] == item) Ticks[i] = checked;
+        }
+        UserChanged();
+    }
+};
+
+/// A control that only holds others (a group box): it shows or hides them.
+using FakePanel = FakeControlOf<TControl>;
+
 class FakeText : public FakeControlOf<TTextControl> {
 public:
     std::string Value;
@@ -107,6 +138,10 @@ public:
     std::int64_t Number = 0;
     std::int64_t Value() const override { return Number; }
     void SetValue(std::int64_t value) override { Number = value < 0 ? 0 : value; }
+    void UserSet(std::int64_t value) {
+        SetValue(value);
+        UserChanged();
+    }
 };
 
 class FakeButton : public FakeControlOf<TButtonControl> {
@@ -182,6 +217,12 @@ public:
     std::vector<std::string> Items() const override { return List; }
     int ItemIndex() const override { return Index; }
     void SetItemIndex(int index) override { Index = index; }
+    void UserSelect(const std::string& item) {
+        for (std::size_t i = 0; i < List.size(); ++i) {
+            if (List[i] == item) Index = static_cast<int>(i);
+        }
+        UserChanged();
+    }
 };
 
 /// A form holding whatever controls a test adds, and the messages it showed.

@@ -6,6 +6,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
+#include "sqlserver/TableInfo.h"
 
 namespace stilbrook::test {
 
@@ -20,6 +21,13 @@ FakeTable& FakeDatabase::AddTable(const std::string& schema, const std::string& 
     }
     Tables.push_back(table);
     return Tables.back();
+}
+
+FakeTable& FakeTable::Typed(const std::string& column, const std::string& dbType) {
+    for (auto& held : Columns) {
+        if (held.Name == column) held.DbType = dbType;
+    }
+    return *this;
 }
 
 const FakeTable* FakeDatabase::Find(const std::string& schema, const std::string& name) const {
@@ -71,6 +79,23 @@ std::vector<std::string> FakeDictionary::GetFieldTypes(const std::string& schema
         for (const auto& column : found->Columns) types.push_back(column.Name + "=" + column.DbType);
     }
     return types;
+}
+
+void FakeDictionary::AfterTableInfo(TTableInfo& info) {
+    if (const FakeTable* found = database_.Find(info.SchemaName, info.TableName)) {
+        for (const auto& column : found->PrimaryKey) info.PrimaryKey.SetValue(column, TTableInfo::kMarked);
+    }
+}
+
+std::vector<TDBDictionary::TColumnType> FakeDictionary::ReadColumnTypes(const std::string& sql) {
+    const FakeTable* table = database_.FindForStatement(sql);
+    for (const auto& [query, name] : database_.Queries) {
+        if (table == nullptr && sql.find(query) != std::string::npos) table = database_.Find("dbo", name);
+    }
+    if (table == nullptr) throw EStilbrook("Invalid object name in: " + sql);
+    std::vector<TColumnType> columns;
+    for (const auto& column : table->Columns) columns.push_back({column.Name, column.DbType});
+    return columns;
 }
 
 std::vector<TFieldDef> FakeConnection::FetchFieldDefs(const std::string& sql) {

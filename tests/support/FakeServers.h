@@ -44,6 +44,11 @@ struct FakeTable {
     bool FaultOnOpen = false;
     /// Moving past this row (1-based) fails, as a lost connection would; 0 never.
     std::int64_t FailNextAt = 0;
+    /// The columns of the primary key, in key order.
+    std::vector<std::string> PrimaryKey;
+
+    /// Gives the column its database type ("int", "timestamp").
+    FakeTable& Typed(const std::string& column, const std::string& dbType);
 };
 
 class FakeDatabase {
@@ -79,6 +84,11 @@ public:
     std::vector<std::string> GetViews(const std::string& schema) override;
     std::vector<std::string> GetFieldTypes(const std::string& schema,
                                            const std::string& table) override;
+    /// The table's primary key.
+    void AfterTableInfo(TTableInfo& info) override;
+    /// The columns of the table the statement names (or of the query it
+    /// holds), with their database types.
+    std::vector<TColumnType> ReadColumnTypes(const std::string& sql) override;
     const TDBHelper& Helper() const override { return helper_; }
 
 private:

@@ -59,6 +59,22 @@ inline FakeWizardPage::FakeWizardPage(const std::string& pageClass) : Form(pageC
     auto labels = [this](std::initializer_list<const char*> names) {
         for (const char* name : names) Form.Add<FakeLabel>(name);
     };
+    auto incremental = [this] {
+        Form.Add<FakeCombo>("cbbIncrementalColumn");
+        Form.Add<FakeCheck>("chkReadEverything");
+        Form.Add<FakeLabel>("lblOverlapSeconds");
+        Form.Add<FakeSpin>("edtOverlapSeconds");
+        Form.Add<FakeLabel>("lblIncrementalNote");
+    };
+    auto merge = [this](bool keys) {
+        Form.Add<FakePanel>("grpMerge");
+        if (keys) Form.Add<FakeCheckList>("lstKeyFields");
+        Form.Add<FakeLabel>("lblKeyNote");
+        Form.Add<FakeRadioGroup>("rgIdFrom").List = {"the key's value", "an ObjectId, with a unique index on the key"};
+        Form.Add<FakeCheck>("chkSyncDeletes");
+        Form.Add<FakeSpin>("edtMaxDeletePercent");
+        Form.Add<FakeLabel>("lblDeletesNote");
+    };
     if (pageClass != "TSelectSourceDBSchemaDlg") Form.Add<FakeButton>("btnBack");
     if (pageClass == "TSelectSourceDBSchemaDlg") {
         labels({"lblSourceSchema"});
@@ -70,7 +86,8 @@ inline FakeWizardPage::FakeWizardPage(const std::string& pageClass) : Form(pageC
     } else if (pageClass == "TDestMongoCollectionListDlg") {
         Form.Add<FakeGrid>("grdCollectionList");
         auto& type = Form.Add<FakeRadioGroup>("rgConvertType");
-        type.List = {"Replace", "Append"};
+        type.List = {"Replace", "Append", "Merge"};
+        merge(false);
     } else if (pageClass == "TItemMapDlg") {
         Form.Add<FakeGrid>("grdTables");
         Form.Add<FakeButton>("btnSelectAll");
@@ -81,17 +98,20 @@ inline FakeWizardPage::FakeWizardPage(const std::string& pageClass) : Form(pageC
         Form.Add<FakeCombo>("cbbSourceTable");
         Form.Add<FakeCheck>("chkShowViews");
         Form.Add<FakeGrid>("grdData");
+        incremental();
     } else if (pageClass == "TOpenQueryDlg") {
         Form.Add<FakeText>("edtSql");
         Form.Add<FakeButton>("btnGetFields");
         Form.Add<FakeGrid>("grdData");
+        incremental();
     } else if (pageClass == "TSetMongoCollectionDlg") {
         Form.Add<FakeCombo>("cbbDestCollection").Editable = true;
-        Form.Add<FakeCombo>("cbbLoadType").List = {"Append", "Replace"};
+        Form.Add<FakeCombo>("cbbLoadType").List = {"Append", "Replace", "Merge"};
         Form.Get<FakeCombo>("cbbLoadType").SetItemIndex(0);
         Form.Add<FakeGrid>("grdFields");
         Form.Add<FakeButton>("btnSelectAll");
         Form.Add<FakeButton>("btnSelectNone");
+        merge(true);
     } else if (pageClass == "TSimpleSummaryDlg") {
         Form.Add<FakeText>("memSummary");
         Form.Add<FakeCombo>("cbbConvertRows").List = {"All", "Part"};

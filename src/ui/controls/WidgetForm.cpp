@@ -5,6 +5,7 @@
 
 #include "ui/controls/QtButtonControl.h"
 #include "ui/controls/QtCheckControl.h"
+#include "ui/controls/QtCheckListControl.h"
 #include "ui/controls/QtCodeEditorControl.h"
 #include "ui/controls/QtComboControl.h"
 #include "ui/controls/QtGridControl.h"
@@ -46,6 +47,7 @@ std::unique_ptr<TControl> TWidgetForm::Wrap(QWidget* widget) {
     if (auto* spin = qobject_cast<QSpinBox*>(widget)) return std::make_unique<TQtSpinControl>(spin);
     if (auto* bar = qobject_cast<QProgressBar*>(widget)) return std::make_unique<TQtProgressBarControl>(bar);
     if (auto* grid = qobject_cast<QTableWidget*>(widget)) return std::make_unique<TQtGridControl>(grid);
+    if (auto* list = qobject_cast<QListWidget*>(widget)) return std::make_unique<TQtCheckListControl>(list);
     if (auto* group = qobject_cast<QGroupBox*>(widget)) return std::make_unique<TQtRadioGroupControl>(group);
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
@@ -88,10 +89,17 @@ private:
     QString prefix_;
 };
 
+/// A nightly merge: the rows changed since the last run, by created_at,
+/// each replacing the document of its primary key.
 void TableWizard(const QString& folder) {
     WizardShots<T1To1Wizard> shots("TableToMongoCollection", folder, "table");
     shots.Choose(0, "cbbSourceTable", "customers");
-    shots.ShootOnward(0, {"source", "target", "summary", "convert"});
+    shots.Choose(0, "cbbIncrementalColumn", "created_at (datetime2)");
+    shots.Shoot(0, "source");
+    shots.Click(0, "btnNext");
+    shots.Choose(1, "cbbLoadType", "Merge");
+    shots.On<QCheckBox>(1, "chkSyncDeletes")->click();
+    shots.ShootOnward(1, {"target", "summary", "convert"});
 }
 
 void QueryWizard(const QString& folder) {
