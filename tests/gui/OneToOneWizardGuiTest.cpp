@@ -329,7 +329,8 @@ TEST_F(OneToOneWizardGuiTest, ClosingTheWizardDuringARunAsksWhetherToStopIt) {
     QTimer::singleShot(300, [&] {
         Page(3)->close();
         runningAfterNo = On<QPushButton>(3, "btnStop")->isEnabled() && Page(3)->isVisible();
-        QTimer::singleShot(100, [&] { Page(3)->close(); });
+        // At once, while the run surely goes on.
+        QTimer::singleShot(0, [&] { Page(3)->close(); });
     });
     Click(Page(2), "btnNext");
     for (int i = 0; i < 50 && Page(3)->isVisible(); ++i) QTest::qWait(20);
