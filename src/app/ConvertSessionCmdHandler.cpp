@@ -23,6 +23,7 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
                                               const std::string& logFile) {
     std::unique_ptr<TConvertSession> session = factory_.LoadSession(sessionFile);
     session->ReadEverything = ReadEverything;
+    session->Preview = Preview;
     std::unique_ptr<TConvertOutputer> outputer = factory_.NewLogOutputer(sessionFile, logFile);
     outputer->SetLogAppender(logAppender_);
     if (auto* logOutputer = dynamic_cast<TLogConvertOutputer*>(outputer.get())) {
@@ -33,7 +34,7 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
     convertExecutor.SetConvertRun(session.get());
     convertExecutor.SetConvertOutputer(outputer.get());
     convertExecutor.Flag = true;
-    convertExecutor.SetCountTargets(CountTargets);
+    convertExecutor.SetCountTargets(CountTargets && Preview == 0);
     convertExecutor.SetStopSource([] {
         int signal = TStopSignals::Received();
         return signal == 0 ? std::string() : TStopSignals::Name(signal);

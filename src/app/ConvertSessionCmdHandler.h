@@ -29,6 +29,8 @@ public:
     bool CountTargets = false;
     /// "full=1": incremental items read every row this time.
     bool ReadEverything = false;
+    /// "preview=N": the first N rows of each item are shown, nothing written.
+    std::int64_t Preview = 0;
     /// Where the run shows its progress; none when null (not owned).
     TTerminalProgress* Progress = nullptr;
     /// How each item of the last run went, and what stopped it.

@@ -40,7 +40,7 @@ void TPellucorCmdLineProcessor::WarnUnknownParams() {
     // Unknown names are ignored as they always were, but a typo in a cron
     // job ("sesion=") must not pass unnoticed.
     static const std::set<std::string> kKnown{
-        "session",        "logfile",        "verify",         "full",           "report",         "progress",        "mssql_server",        "server",
+        "session",        "logfile",        "verify",         "full",           "report",         "progress",       "preview",        "mssql_server",        "server",
         "mssql_port",     "port",           "mssql_database", "database",           "mssql_username",
         "username",       "mssql_password", "password",      "mssql_password_file", "mssql_auth",
         "auth",           "mongo_host",     "host",          "mongo_port",          "mongo_database",
@@ -133,6 +133,7 @@ TRunStatus TPellucorCmdLineProcessor::RunSession() {
     TConvertSessionCmdHandler handler(*SessionFactory(), LogAppender());
     handler.CountTargets = CountTargetsWanted();
     handler.ReadEverything = ReadEverythingWanted();
+    handler.Preview = PreviewWanted();
     TTerminalProgress progress(TTerminalProgress::ModeFor(Trim(Params().Value("progress"))), stderr);
     handler.Progress = &progress;
     // A log on the same terminal takes the progress line away before each
@@ -170,6 +171,26 @@ TRunStatus TPellucorCmdLineProcessor::Finish(TRunStatus status) {
         std::fprintf(stderr, "%s\n", failure.what());
         return TRunStatus::Failed;
     }
+}
+
+std::int64_t TPellucorCmdLineProcessor::PreviewWanted() {
+    std::string text = Trim(Params().Value("preview"));
+    if (text.empty()) return 0;
+    std::int64_t rows = 0;
+    try {
+        std::size_t used = 0;
+        rows = std::stoll(text, &used);
+        if (used != text.size()) rows = 0;
+    } catch (const std::exception&) {
+        rows = 0;
+    }
+    if (rows < 1 || rows > kMaxPreviewRows) {
+        throw EStilbrook("preview=" + text + " is not a number of rows from 1 to " + std::to_string(kMaxPreviewRows) +
+                         "; nothing was run");
+    }
+    Log().Info("Preview: the first " + std::to_string(rows) + " rows of each item are shown as they would be "
+               "stored; nothing is written to MongoDB");
+    return rows;
 }
 
 bool TPellucorCmdLineProcessor::ReadEverythingWanted() {

@@ -54,6 +54,10 @@ private:
     bool CountTargetsWanted();
     /// "full=1" on the command line.
     bool ReadEverythingWanted();
+    /// "preview=N" on the command line; 0 without it. Raises for a value
+    /// that is no number of rows.
+    std::int64_t PreviewWanted();
+    static constexpr std::int64_t kMaxPreviewRows = 10000;
 
     TServerLogon source_;
     TServerLogon target_;

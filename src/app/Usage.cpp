@@ -58,6 +58,7 @@ std::string TUsage::HelpText(const std::string& appName) {
            "  full=1               incremental items read every row this time, then record their mark\n"
            "  report=FILE          write a JSON report of the run to FILE when it ends\n"
            "  progress=0|1         0: no progress line on a terminal; 1: a plain progress line every 10 s\n"
+           "  preview=N            show the first N rows of each item as they would be stored; write nothing\n"
            "Without logon parameters the logons are read from the sections\n"
            "[SourceDB] and [TargetDB] of the session file. Without logfile the\n"
            "report goes to standard output.\n"

@@ -32,6 +32,8 @@ struct TConvertPlan {
     /// In a one-target run: this is the run's first item, or its last.
     bool FirstItem = false;
     bool LastItem = false;
+    /// The item's rows are typed and shown, and nothing is written.
+    bool Preview = false;
 };
 
 }  // namespace stilbrook

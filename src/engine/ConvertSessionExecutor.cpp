@@ -294,6 +294,11 @@ void TConvertSessionExecutor::AddRunCounts() {
 bool TConvertSessionExecutor::Verify(const std::string& itemName) {
     AddRunCounts();
     TItemCounts counts = converter_.Counts();
+    if (item_->Plan.Preview) {
+        ReportCheck("Preview: " + std::to_string(counts.Read) + " rows read, " + std::to_string(counts.Written) +
+                    " shown, " + std::to_string(counts.Rejected) + " rejected; nothing was written to the target");
+        return counts.Balanced();
+    }
     ReportCheck(counts.VerificationLine());
     if (!counts.Balanced()) {
         MarkUnverified(itemName, counts.VerificationLine());

@@ -14,6 +14,7 @@
 #include "mongo/MongoCommandError.h"
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoValueText.h"
+#include "mongo/ShellJsonWriter.h"
 #include "mongo/StagingCollection.h"
 #include "mongo/TargetLease.h"
 #include "mongo/TargetLock.h"
@@ -122,6 +123,12 @@ void TMongoWriter::BeginRun() {
 }
 
 void TMongoWriter::BeforeWork() {
+    if (preview_) {
+        merging_ = LowerCase(loadType_) == "merge";
+        if (merging_) CheckMergeKey();
+        NewDocument();
+        return;
+    }
     // Before the drop: a run that finds the collection busy must leave it be.
     LockTarget();
     DiscardBatch();
@@ -314,6 +321,10 @@ TMongoClient& TMongoWriter::Client() const {
 
 void TMongoWriter::Write() {
     CloseNests();
+    if (preview_) {
+        ShowDocument();
+        return;
+    }
     if (merging_) {
         CheckDocument();
         const TBsonDocument& statement = MergeStatement();
@@ -344,6 +355,24 @@ void TMongoWriter::CheckDocument() const {
         throw EMongoCommandError(
             std::string("Command \"insert\" failed: invalid document for insert: ") + error.message, kInvalidArgument);
     }
+}
+
+void TMongoWriter::ShowDocument() {
+    CheckDocument();
+    if (merging_ && idFromKey_ && !hasIdColumn_) {
+        // The key's "_id" first, as the server stores it.
+        TBsonDocument stored = KeyFilter();
+        bson_concat(TBsonAccess::Raw(stored), TBsonAccess::Raw(document_));
+        TRunLog::Info(TShellJsonWriter(false).Write(stored));
+    } else if (merging_) {
+        // The row's own "_id", or the ObjectId the server would give it.
+        KeyFilter();
+        TRunLog::Info(TShellJsonWriter(false).Write(document_));
+    } else {
+        EnsureId();
+        TRunLog::Info(TShellJsonWriter(false).Write(document_));
+    }
+    ++writtenCount_;
 }
 
 void TMongoWriter::WriteOne() {

@@ -97,6 +97,10 @@ public:
     /// a unique index on the key fields.
     void SetMergeKey(const std::vector<std::string>& keyFields, bool idFromKey);
     bool Upserts() const override { return merging_; }
+    /// Each row's document is shown in the log, as the collection would
+    /// store it, and nothing reaches the server: no lock, no lease, no drop,
+    /// no index, no write.
+    void SetPreview(bool preview) { preview_ = preview; }
     /// For a "Merge" load that has started: a row of the source's keys (the
     /// key fields' texts in key order) as a document of a collection of
     /// keys, {_id: the key as the collection holds it}. It is typed as the
@@ -143,7 +147,7 @@ public:
     /// Raises for a document no server would take (an empty key in a document
     /// read from a value's text) in either mode, before it is taken.
     void Write() override;
-    bool IsBatch() const override { return batchSize_ > 1; }
+    bool IsBatch() const override { return batchSize_ > 1 && !preview_; }
     /// Sends every document of the batch, up to the first one refused.
     void FlushBatch() override;
     bool NamesRefusedRows() const override { return true; }
@@ -233,9 +237,13 @@ private:
     /// the key fields themselves beside ObjectIds.
     TBsonDocument KeyFilter() const;
     void WriteOneMerged(const TBsonDocument& statement);
+    /// The row's document as it would be stored, shown in the log.
+    void ShowDocument();
     /// The key fields of a "Merge" load checked against the field map, and
     /// for ObjectId "_id"s their unique index made.
     void StartMerge();
+    /// The checks of `StartMerge` that need no server.
+    void CheckMergeKey();
     void EnsureKeyIndex(TMongoClient& client);
     /// Marks the columns of the key fields (and finds them in key order).
     void MarkKeyColumns();
@@ -303,6 +311,7 @@ private:
     bool idFromKey_ = true;
     /// Set by BeforeWork for a "Merge" load.
     bool merging_ = false;
+    bool preview_ = false;
     TUpsertCounts upserts_;
     /// For a "Merge" load: the documents the collection held when the item
     /// started, and the inserts counted then.

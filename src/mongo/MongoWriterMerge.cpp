@@ -60,6 +60,14 @@ void TMongoWriter::KeepTarget() {
 }
 
 void TMongoWriter::StartMerge() {
+    CheckMergeKey();
+    TMongoClient& client = Client();
+    if (!idFromKey_) EnsureKeyIndex(client);
+    heldBefore_ = client.Count(collection_);
+    insertedBefore_ = upserts_.Inserted;
+}
+
+void TMongoWriter::CheckMergeKey() {
     if (keyFields_.empty()) {
         throw EStilbrook("A merge into collection " + collection_ + " needs a key: the source has no primary key; "
                          "name its columns in KeyFields.");
@@ -78,10 +86,6 @@ void TMongoWriter::StartMerge() {
                          "and IdFrom=Key.");
     }
     MarkKeyColumns();
-    TMongoClient& client = Client();
-    if (!idFromKey_) EnsureKeyIndex(client);
-    heldBefore_ = client.Count(collection_);
-    insertedBefore_ = upserts_.Inserted;
 }
 
 void TMongoWriter::EnsureKeyIndex(TMongoClient& client) {

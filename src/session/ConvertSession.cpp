@@ -1,5 +1,6 @@
 #include "session/ConvertSession.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/ConvertPlan.h"
@@ -191,12 +192,23 @@ void TConvertSession::ConfigItem(int index, TConvertPlan& plan) {
     plan.Rows.LoadRows = rowsSelect_->LoadRows;
     plan.ErrorsToAllow = misc_->ErrorsToAllow;
     PlaceInTargetRun(plan);
+    if (Preview > 0) ConfigPreview(plan);
+}
+
+void TConvertSession::ConfigPreview(TConvertPlan& plan) {
+    plan.Preview = true;
+    plan.Completion = nullptr;
+    plan.Rows.LoadRows = plan.Rows.Part ? std::min(plan.Rows.LoadRows, Preview) : Preview;
+    plan.Rows.Part = true;
+    TLog::GetLogger(TLog::kCommandLine).Info("Preview of " + destSet_->DestOptions().GetItemName() + ": " +
+                                             destSet_->DestOptions().LoadSummary());
 }
 
 void TConvertSession::ConfigMerge(TConvertPlan& plan) {
     auto* dest = dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions());
     if (dest == nullptr) return;
     TSourceOptions& source = sourceSet_->SourceOptions();
+    dest->Preview = Preview > 0;
     mergeItem_->Configure(source, *dest, *merge_, source.Services(), ReadEverything);
     if (mergeItem_->HasWork()) plan.Completion = mergeItem_.get();
 }

@@ -79,12 +79,17 @@ public:
     /// This run reads every row of an incremental item ("full=1"), and
     /// records the mark all the same.
     bool ReadEverything = false;
+    /// A run that shows the first this many rows of each item as they would
+    /// be stored and writes nothing ("preview=N"); 0 runs for real.
+    std::int64_t Preview = 0;
     const std::vector<TDataConvertModel*>& Models() const { return models_; }
 
 private:
     /// The current item's merge key and incremental read, and what it does
     /// once it has verified.
     void ConfigMerge(TConvertPlan& plan);
+    /// A preview: the first rows only, shown, and nothing after the item.
+    void ConfigPreview(TConvertPlan& plan);
     /// "Merge by key ...; _id is ..." and whether deletes are carried over;
     /// both empty unless the load type is "Merge".
     std::pair<std::string, std::string> MergeSummary() const;

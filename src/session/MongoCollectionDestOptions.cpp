@@ -104,6 +104,7 @@ void TMongoCollectionDestOptions::PrepareWriter() {
     writer.SetLoadType(LoadType);
     writer.SetFieldNames(FieldNames);
     writer.SetMergeKey(MergeKeyFields, IdFromKey);
+    writer.SetPreview(Preview);
 }
 
 void TMongoCollectionDestOptions::RefreshAfterNTo1First(const std::vector<std::string>& fieldNames) {

@@ -24,6 +24,8 @@ public:
     /// and whether "_id" is its value (else an ObjectId).
     std::vector<std::string> MergeKeyFields;
     bool IdFromKey = true;
+    /// Set by the run: the writer shows each document and writes nothing.
+    bool Preview = false;
     bool Merges() const;
     /// The known field names of the collection.
     std::vector<std::string> CollectionFields;
