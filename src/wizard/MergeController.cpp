@@ -138,9 +138,12 @@ void TMergeController::SaveOptions() {
 bool TMergeController::Validate() {
     const auto& options = OptionsAs<TMergeOptions>("TMergeOptions");
     TFormControls& form = *Package()->Form();
-    if (destSet_ != nullptr && SameText(destSet_->GetLoadType(), "Replace") && !options.IncrementalColumn.empty()) {
+    if (destSet_ != nullptr && !SameText(destSet_->GetLoadType(), "Merge") && !options.IncrementalColumn.empty()) {
+        // As the run refuses it: a Replace keeps the changed rows alone, an
+        // Append stores a row read again a second time.
         form.ShowMessage("Reading only the rows changed since the last run (by " + options.IncrementalColumn +
-                         ") needs Merge or Append: a Replace would leave the collection with those rows alone.");
+                         ") needs Merge: a Replace would leave the collection with those rows alone, and an Append "
+                         "would store a row read again twice.");
         return false;
     }
     if (!Merging() || !MergeView().ChoosesKeys() || source_ == nullptr) return true;

@@ -264,8 +264,17 @@ TEST_F(MergeWizardTest, TheTargetPageRefusesAMergeTheRunWouldRefuse) {
              Source().Next();
              Dest().Form.Get<FakeCombo>("cbbLoadType").UserSelect("Replace");
          },
-         "Reading only the rows changed since the last run (by version) needs Merge or Append: a Replace would "
-         "leave the collection with those rows alone."},
+         "Reading only the rows changed since the last run (by version) needs Merge: a Replace would leave the "
+         "collection with those rows alone, and an Append would store a row read again twice."},
+        {"an incremental read into Append",
+         [&] {
+             Dest().Back();
+             Column().UserSelect("version (int)");
+             Source().Next();
+             Dest().Form.Get<FakeCombo>("cbbLoadType").UserSelect("Append");
+         },
+         "Reading only the rows changed since the last run (by version) needs Merge: a Replace would leave the "
+         "collection with those rows alone, and an Append would store a row read again twice."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
