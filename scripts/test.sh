@@ -24,8 +24,10 @@ case "${1:-}" in
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     # The end-to-end suite's one-row-per-insert repeat ("batch1") checks the
     # batch accounting, which the plain run covers; under the sanitizers it
-    # cost about 8 of the run's 28 minutes.
-    CTEST_EXTRA=(-LE batch1)
+    # cost about 8 of the run's 28 minutes. The demo sessions' comparison of
+    # one insert per row with batches is the same repeat (about 2 minutes
+    # of test time here), and the plain run makes it too.
+    CTEST_EXTRA=(-LE batch1 -E 'BatchSizeTest\.OneInsertPerRowAndBatchesLeaveTheSame')
     ;;
   *) echo "usage: scripts/test.sh [--sanitize]" >&2; exit 2 ;;
 esac
