@@ -180,8 +180,10 @@ void QueryMatcher::AppendEqualities(bson_t* out) const {
 bool QueryMatcher::SingleId(bson_value_t& id) const {
     bson_iter_t it;
     if (bson_count_keys(filter_.get()) != 1 || !bson_iter_init_find(&it, filter_.get(), "_id")) return false;
-    // Documents may be operators, arrays and regexes match by content.
-    if (BSON_ITER_HOLDS_DOCUMENT(&it) || BSON_ITER_HOLDS_ARRAY(&it) || BSON_ITER_HOLDS_REGEX(&it)) return false;
+    // Operator documents, arrays and regexes match by content; a plain
+    // document is an "_id" of its own (a composite key), found by the index.
+    if (BSON_ITER_HOLDS_ARRAY(&it) || BSON_ITER_HOLDS_REGEX(&it)) return false;
+    if (BSON_ITER_HOLDS_DOCUMENT(&it) && IsOperatorDocument(*bson_iter_value(&it))) return false;
     id = *bson_iter_value(&it);
     return true;
 }
