@@ -122,6 +122,13 @@ std::string TIncrementalMark::Literal() const {
     return text_;
 }
 
+bool TIncrementalMark::Below(const TIncrementalMark& other) const {
+    // Rowversions and dates are written at a fixed width: their texts sort
+    // as their values do.
+    if (kind_ != TKind::Integer) return text_ < other.text_;
+    return std::stoll(text_) < std::stoll(other.text_);
+}
+
 TIncrementalMark TIncrementalMark::Before() const {
     std::uint64_t value = RowVersionValue(text_);
     return TIncrementalMark(kind_, RowVersionText(value == 0 ? 0 : value - 1));

@@ -31,6 +31,8 @@ public:
     const std::string& Text() const { return text_; }
     /// The value as a SQL Server literal.
     std::string Literal() const;
+    /// Whether this value comes before `other` (of the same kind).
+    bool Below(const TIncrementalMark& other) const;
     /// The rowversion just below this one (at least 0).
     TIncrementalMark Before() const;
     /// The date and time `seconds` earlier (not before 0001-01-01).

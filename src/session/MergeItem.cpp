@@ -118,7 +118,7 @@ void TMergeItem::ConfigureIncremental(TSourceOptions& source, const TMergeOption
 
     std::optional<TIncrementalMark> bound = ReadBound(source, kind, column);
     std::vector<std::string> conditions;
-    std::string from = last ? column_ + " > " + last->Text() : "";
+    std::string from;
     if (last) {
         TIncrementalMark start = kind == TIncrementalMark::TKind::DateTime && options.IncrementalOverlapSeconds > 0
                                      ? last->SecondsEarlier(options.IncrementalOverlapSeconds)
@@ -134,7 +134,9 @@ void TMergeItem::ConfigureIncremental(TSourceOptions& source, const TMergeOption
     } else if (bound) {
         conditions.push_back(column + " <= " + bound->Literal());
         upTo = column_ + " <= " + bound->Text();
-        newMark_ = bound;
+        // A greatest value below the mark (rows deleted since) does not move
+        // the mark back.
+        newMark_ = last && bound->Below(*last) ? last : bound;
     } else {
         newMark_ = last;
     }

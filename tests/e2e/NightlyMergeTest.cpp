@@ -144,6 +144,14 @@ TEST_F(NightlyMergeTest, AMergeRunAgainReadsOnlyWhatChangedAndKeepsOneDocumentPe
     EXPECT_TRUE(Logged("Verified: 1005 rows read, 1005 written (0 inserted, 0 updated, 1005 unchanged), 0 rejected"))
         << LogText();
     ExpectCollectionEqualsTable();
+
+    // The rows of the highest version gone, the greatest value is below the
+    // mark: the mark stays.
+    servers_->RunSql("Rows", "delete from dbo.Items where version = 2\n");
+    result = Run(session);
+    ASSERT_EQ(result.ExitCode, 0) << LogText();
+    EXPECT_TRUE(Logged("Verified: 0 rows read")) << LogText();
+    EXPECT_EQ(StoredMark()->Value, "2");
 }
 
 TEST_F(NightlyMergeTest, ARunKilledInTheMiddleLeavesTheMarkAndTheNextRunMendsIt) {

@@ -74,6 +74,17 @@ TEST(IncrementalMarkTest, TheBoundsMoveByExactlyWhatIsAsked) {
               "0001-01-01T00:00:00.0000000");
 }
 
+TEST(IncrementalMarkTest, MarksCompareByTheirValues) {
+    auto mark = [](TKind kind, const char* text) { return TIncrementalMark::FromText(kind, text); };
+    EXPECT_TRUE(mark(TKind::Integer, "-12").Below(mark(TKind::Integer, "3")));
+    EXPECT_TRUE(mark(TKind::Integer, "9").Below(mark(TKind::Integer, "10")));
+    EXPECT_FALSE(mark(TKind::Integer, "10").Below(mark(TKind::Integer, "10")));
+    EXPECT_TRUE(mark(TKind::RowVersion, "0xFF").Below(mark(TKind::RowVersion, "0x100")));
+    EXPECT_TRUE(mark(TKind::DateTime, "0999-12-31T00:00:00").Below(mark(TKind::DateTime, "2024-01-01T00:00:00")));
+    EXPECT_TRUE(mark(TKind::DateTime, "2024-01-01T00:00:00.1").Below(mark(TKind::DateTime, "2024-01-01T00:00:00.2")));
+    EXPECT_FALSE(mark(TKind::DateTime, "2025-01-01T00:00:00").Below(mark(TKind::DateTime, "2024-12-31T23:59:59")));
+}
+
 TEST(IncrementalMarkTest, OnlyColumnsThatRiseAreTaken) {
     EXPECT_EQ(TIncrementalMark::KindOfType("rv", "timestamp"), TKind::RowVersion);
     EXPECT_EQ(TIncrementalMark::KindOfType("rv", "ROWVERSION"), TKind::RowVersion);
