@@ -70,18 +70,23 @@ protected:
 };
 
 TEST_F(StalledServersTest, ASqlServerThatStopsAnsweringFailsTheItemAfterTheQueryTimeout) {
+    // Far more than loopback's socket buffers hold (some megabytes): a
+    // frozen server leaves the reader rows it cannot have had yet.
+    servers_->RunSql("Rows", test::BigTableSql("Huge", 150000));
     Config("[MsSql]\nQueryTimeout=2\n");
     std::unique_ptr<test::PausedProcess> frozen;
-    auto result = Run([&] {
-        AwaitLoading();
-        frozen = std::make_unique<test::PausedProcess>(servers_->Sql().Pid());
-    });
+    auto result = Run(
+        [&] {
+            AwaitLoading();
+            frozen = std::make_unique<test::PausedProcess>(servers_->Sql().Pid());
+        },
+        "Huge");
     frozen.reset();
     EXPECT_EQ(result.ExitCode, 1) << LogText();
     EXPECT_TRUE(Logged("Read Data Error")) << LogText();
     auto counts = FailureCounts();
     ASSERT_EQ(counts.size(), 3u) << LogText();
-    EXPECT_LT(counts[0], 30000);
+    EXPECT_LT(counts[0], 150000) << LogText();
     EXPECT_EQ(counts[0], counts[1]) << "every row read before the silence was written";
     EXPECT_EQ(servers_->Count("rows", "big"), 0) << "the collection is left as it was";
 }
