@@ -39,7 +39,8 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
         int signal = TStopSignals::Received();
         return signal == 0 ? std::string() : TStopSignals::Name(signal);
     });
-    if (Progress != nullptr) {
+    // No call after every row where nothing is shown (cron, a pipe).
+    if (Progress != nullptr && Progress->Shows()) {
         TGridDataConverter& converter = convertExecutor.Converter();
         convertExecutor.SetPump([this, &converter] {
             Progress->Update(converter.Status().SourceText, converter.RowsThisRun, converter.Status().TotalRows);

@@ -27,6 +27,8 @@ public:
     TTerminalProgress(const TTerminalProgress&) = delete;
     TTerminalProgress& operator=(const TTerminalProgress&) = delete;
 
+    /// Whether it shows anything at all.
+    bool Shows() const { return mode_ != TMode::Off; }
     /// After a row: redraws when due. `item` names the item, `rows` are
     /// the rows read so far, `total` the rows announced (-1: unknown).
     void Update(const std::string& item, std::int64_t rows, std::int64_t total);

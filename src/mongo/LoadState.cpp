@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "mongo/BsonAccess.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoCommandError.h"
@@ -39,20 +40,12 @@ void TLoadState::Write(const std::string& item, const std::string& source, const
     statement.AppendDocument("q", filter);
     statement.AppendDocument("u", state);
     statement.AppendBool("upsert", true);
-    TBsonDocument statements;
-    statements.AppendDocument("0", statement);
-    TBsonDocument command;
-    command.AppendUtf8("update", kCollection);
-    command.AppendArray("updates", statements);
-    TBsonDocument answer = client_.RunCommand(command);
-    if (answer.Has("writeErrors")) {
-        TBsonDocument errors = answer.GetArray("writeErrors");
-        for (const auto& key : errors.Keys()) {
-            TBsonDocument error = errors.GetDocument(key);
-            throw EMongoCommandError("Command \"update\" failed: " + error.GetString("errmsg"),
-                                     static_cast<std::int32_t>(error.GetInt64("code")));
-        }
+    TMongoClient::TInsertOutcome outcome = client_.UpsertOrdered(kCollection, {TBsonAccess::Raw(statement)});
+    if (!outcome.LostReason.empty()) {
+        throw EMongoCommandError("Lost the connection to MongoDB at " + client_.Server() + ": " + outcome.LostReason,
+                                 0);
     }
+    if (outcome.RefusedIndex >= 0) throw EMongoCommandError(outcome.RefusedMessage, outcome.RefusedCode);
 }
 
 }  // namespace stilbrook

@@ -344,43 +344,6 @@ bool TMongoClient::TryInsert(const std::string& collection, const TBsonDocument&
     return false;
 }
 
-TMongoClient::TInsertOutcome TMongoClient::InsertOrdered(const std::string& collection,
-                                                         const std::vector<const _bson_t*>& documents) {
-    TInsertOutcome outcome;
-    if (documents.empty()) return outcome;
-    bson_t reply;
-    bson_error_t error{};
-    bool ok = mongoc_collection_insert_many(handle_->Collection(database_, collection),
-                                            const_cast<const bson_t**>(documents.data()), documents.size(),
-                                            UncheckedInsert(), &reply, &error);
-    bson_iter_t item;
-    if (bson_iter_init_find(&item, &reply, "insertedCount") && BSON_ITER_HOLDS_INT(&item)) {
-        outcome.Stored = static_cast<std::size_t>(bson_iter_as_int64(&item));
-    }
-    bson_iter_t refused;
-    if (!ok && bson_iter_init_find(&item, &reply, "writeErrors") && BSON_ITER_HOLDS_ARRAY(&item) &&
-        bson_iter_recurse(&item, &refused) && bson_iter_next(&refused) && BSON_ITER_HOLDS_DOCUMENT(&refused)) {
-        bson_iter_t field;
-        bson_iter_t first;
-        bson_iter_recurse(&refused, &first);
-        field = first;
-        if (bson_iter_find(&field, "index")) outcome.RefusedIndex = static_cast<long>(bson_iter_as_int64(&field));
-        field = first;
-        if (bson_iter_find(&field, "code")) outcome.RefusedCode = static_cast<std::int32_t>(bson_iter_as_int64(&field));
-        field = first;
-        const char* message = bson_iter_find(&field, "errmsg") ? bson_iter_utf8(&field, nullptr) : nullptr;
-        outcome.RefusedMessage = std::string("Command \"insert\" failed: ") + (message ? message : error.message);
-    } else if (!ok && IsConnectionLoss(error.domain, error.code)) {
-        outcome.LostReason = error.message;
-    } else if (!ok) {
-        outcome.RefusedIndex = static_cast<long>(outcome.Stored);
-        outcome.RefusedMessage = InsertError(error).what();
-        outcome.RefusedCode = static_cast<std::int32_t>(error.code);
-    }
-    bson_destroy(&reply);
-    return outcome;
-}
-
 namespace {
 
 std::int64_t ReplyCount(const bson_t& reply, const char* key) {
@@ -388,8 +351,10 @@ std::int64_t ReplyCount(const bson_t& reply, const char* key) {
     return bson_iter_init_find(&item, &reply, key) && BSON_ITER_HOLDS_NUMBER(&item) ? bson_iter_as_int64(&item) : 0;
 }
 
-/// The first write error of a bulk's reply: its index, code and message.
-bool FirstWriteError(const bson_t& reply, TMongoClient::TInsertOutcome& outcome, const char* command) {
+/// The first write error of a write command's reply: its index, code and
+/// message (`fallback` when it has none).
+bool FirstWriteError(const bson_t& reply, TMongoClient::TInsertOutcome& outcome, const char* command,
+                     const char* fallback = "") {
     bson_iter_t item;
     bson_iter_t errors;
     if (!bson_iter_init_find(&item, &reply, "writeErrors") || !BSON_ITER_HOLDS_ARRAY(&item) ||
@@ -404,11 +369,34 @@ bool FirstWriteError(const bson_t& reply, TMongoClient::TInsertOutcome& outcome,
     if (bson_iter_find(&field, "code")) outcome.RefusedCode = static_cast<std::int32_t>(bson_iter_as_int64(&field));
     field = first;
     const char* message = bson_iter_find(&field, "errmsg") ? bson_iter_utf8(&field, nullptr) : nullptr;
-    outcome.RefusedMessage = std::string("Command \"") + command + "\" failed: " + (message ? message : "");
+    outcome.RefusedMessage = std::string("Command \"") + command + "\" failed: " + (message ? message : fallback);
     return true;
 }
 
 }  // namespace
+
+TMongoClient::TInsertOutcome TMongoClient::InsertOrdered(const std::string& collection,
+                                                         const std::vector<const _bson_t*>& documents) {
+    TInsertOutcome outcome;
+    if (documents.empty()) return outcome;
+    bson_t reply;
+    bson_error_t error{};
+    bool ok = mongoc_collection_insert_many(handle_->Collection(database_, collection),
+                                            const_cast<const bson_t**>(documents.data()), documents.size(),
+                                            UncheckedInsert(), &reply, &error);
+    outcome.Stored = static_cast<std::size_t>(ReplyCount(reply, "insertedCount"));
+    if (!ok && FirstWriteError(reply, outcome, "insert", error.message)) {
+        // The ordered insert stopped at the refused document.
+    } else if (!ok && IsConnectionLoss(error.domain, error.code)) {
+        outcome.LostReason = error.message;
+    } else if (!ok) {
+        outcome.RefusedIndex = static_cast<long>(outcome.Stored);
+        outcome.RefusedMessage = InsertError(error).what();
+        outcome.RefusedCode = static_cast<std::int32_t>(error.code);
+    }
+    bson_destroy(&reply);
+    return outcome;
+}
 
 TMongoClient::TInsertOutcome TMongoClient::UpsertOrdered(const std::string& collection,
                                                          const std::vector<const _bson_t*>& statements) {
