@@ -24,6 +24,7 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
     std::unique_ptr<TConvertSession> session = factory_.LoadSession(sessionFile);
     session->ReadEverything = ReadEverything;
     session->Preview = Preview;
+    session->VerifyContent = VerifyContent;
     std::unique_ptr<TConvertOutputer> outputer = factory_.NewLogOutputer(sessionFile, logFile);
     outputer->SetLogAppender(logAppender_);
     if (auto* logOutputer = dynamic_cast<TLogConvertOutputer*>(outputer.get())) {

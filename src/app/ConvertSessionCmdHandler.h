@@ -27,6 +27,8 @@ public:
 
     /// Count each emptied collection after its item (verify=count).
     bool CountTargets = false;
+    /// "verify=content": each collection is compared with its source.
+    bool VerifyContent = false;
     /// "full=1": incremental items read every row this time.
     bool ReadEverything = false;
     /// "preview=N": the first N rows of each item are shown, nothing written.

@@ -1,5 +1,6 @@
 #include "app/PellucorCmdLineProcessor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -131,7 +132,10 @@ TRunStatus TPellucorCmdLineProcessor::RunSession() {
         return TRunStatus::Failed;
     }
     TConvertSessionCmdHandler handler(*SessionFactory(), LogAppender());
-    handler.CountTargets = CountTargetsWanted();
+    std::vector<std::string> verify = VerifyWords();
+    auto wanted = [&verify](const char* word) { return std::find(verify.begin(), verify.end(), word) != verify.end(); };
+    handler.CountTargets = wanted("count") || TConfigSettings::Current().VerifyCounts;
+    handler.VerifyContent = wanted("content");
     handler.ReadEverything = ReadEverythingWanted();
     handler.Preview = PreviewWanted();
     TTerminalProgress progress(TTerminalProgress::ModeFor(Trim(Params().Value("progress"))), stderr);
@@ -200,11 +204,20 @@ bool TPellucorCmdLineProcessor::ReadEverythingWanted() {
     return full == "1";
 }
 
-bool TPellucorCmdLineProcessor::CountTargetsWanted() {
-    std::string verify = Params().Value("verify");
-    if (SameText(verify, "count")) return true;
-    if (!verify.empty()) Log().Warn("verify=" + verify + " is not known; verify=count counts the collections");
-    return TConfigSettings::Current().VerifyCounts;
+std::vector<std::string> TPellucorCmdLineProcessor::VerifyWords() {
+    std::vector<std::string> words;
+    for (const auto& part : Split(Params().Value("verify"), ',')) {
+        std::string word = LowerCase(Trim(part));
+        if (word.empty()) continue;
+        if (word != "count" && word != "content") {
+            Log().Warn("verify=" + word + " is not known; verify=count counts the collections, verify=content "
+                       "compares them with their source");
+            continue;
+        }
+        words.push_back(word);
+    }
+    return words;
 }
+
 
 }  // namespace stilbrook

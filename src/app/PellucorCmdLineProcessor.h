@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/CmdLineProcessor.h"
 #include "app/RunReport.h"
@@ -50,8 +51,9 @@ private:
     bool UsesParams() const;
     bool SessionHasSection(const std::string& section) const;
     TRunStatus RunSession();
-    /// verify=count on the command line, or "VerifyCounts" in config.ini.
-    bool CountTargetsWanted();
+    /// The known words of "verify=" (comma-separated: "count", "content");
+    /// warns of any other.
+    std::vector<std::string> VerifyWords();
     /// "full=1" on the command line.
     bool ReadEverythingWanted();
     /// "preview=N" on the command line; 0 without it. Raises for a value

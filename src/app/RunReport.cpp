@@ -60,6 +60,17 @@ std::string Number(double value) {
 
 std::string OrNull(const std::string& text) { return text.empty() ? "null" : Quoted(text); }
 
+std::string ContentJson(const std::optional<TContentOutcome>& content) {
+    if (!content) return "null";
+    const TContentOutcome& c = *content;
+    if (!c.Compared) return "{\"compared\": false, \"reason\": " + Quoted(c.Line) + "}";
+    return std::string("{\"compared\": true, \"byKey\": ") + (c.ByKey ? "true" : "false") +
+           ", \"same\": " + (c.Same ? "true" : "false") + ", \"sourceRows\": " + std::to_string(c.SourceRows) +
+           ", \"documents\": " + std::to_string(c.Documents) + ", \"equal\": " + std::to_string(c.Equal) +
+           ", \"missing\": " + std::to_string(c.Missing) + ", \"extra\": " + std::to_string(c.Extra) +
+           ", \"different\": " + std::to_string(c.Different) + "}";
+}
+
 std::string ItemJson(const TItemReport& item) {
     const TItemCounts& c = item.Counts;
     std::string json = "{\"source\": " + Quoted(item.Source) + ", \"target\": " + Quoted(item.Target) +
@@ -77,7 +88,7 @@ std::string ItemJson(const TItemReport& item) {
             ", \"rowsPerSecond\": " + Number(item.Seconds > 0 ? static_cast<double>(c.Read) / item.Seconds : 0) +
             ", \"checks\": [";
     for (std::size_t i = 0; i < item.Checks.size(); ++i) json += (i > 0 ? ", " : "") + Quoted(item.Checks[i]);
-    json += "], \"error\": " + OrNull(item.Error) + "}";
+    json += "], \"content\": " + ContentJson(item.Content) + ", \"error\": " + OrNull(item.Error) + "}";
     return json;
 }
 

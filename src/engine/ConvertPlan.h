@@ -6,6 +6,7 @@
 
 namespace stilbrook {
 
+class TItemCheck;
 class TItemCompletion;
 class TItemSource;
 class TItemTarget;
@@ -22,6 +23,9 @@ struct TConvertPlan {
     TItemTarget* Target = nullptr;
     /// What the item does once it has verified; none when null (not owned).
     TItemCompletion* Completion = nullptr;
+    /// What proves the item's target after its completion; none when null
+    /// (not owned).
+    TItemCheck* Check = nullptr;
     TRowWindow Rows;
     /// Failed rows the item tolerates before it stops; 0 tolerates any number.
     std::int64_t ErrorsToAllow = kDefaultErrorsToAllow;

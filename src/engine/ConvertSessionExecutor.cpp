@@ -14,6 +14,7 @@
 #include "engine/ConvertOutputer.h"
 #include "engine/ConvertRun.h"
 #include "engine/DataWriter.h"
+#include "engine/ItemCheck.h"
 #include "engine/ItemCompletion.h"
 #include "log/Log.h"
 #include "log/Logger.h"
@@ -204,7 +205,7 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
     }
     const TConvertStatus& status = converter_.Status();
     totalRecords_ += converter_.Counts().Written;
-    bool verified = Verify(itemName) && Complete(itemName);
+    bool verified = Verify(itemName) && Complete(itemName) && CheckContent(itemName) && Record(itemName);
     // Rows the target refused are in the rejected-rows file and counted; a
     // load cut short is not the table.
     if (!verified || converter_.StoppedEarly()) targetFailed_ = true;
@@ -321,6 +322,41 @@ bool TConvertSessionExecutor::Complete(const std::string& itemName) {
         ++itemsFailed_;
         return false;
     }
+}
+
+bool TConvertSessionExecutor::Record(const std::string& itemName) {
+    TItemCompletion* completion = item_->Plan.Completion;
+    if (completion == nullptr || converter_.StoppedEarly()) return true;
+    try {
+        completion->Record(converter_.Counts(),
+                           [this](const std::string& line) { ReportCheck(line); });
+        return true;
+    } catch (const std::exception& error) {
+        ReportFailure(error, "ItemCompletion.Record");
+        failed_.push_back(itemName);
+        ++itemsFailed_;
+        return false;
+    }
+}
+
+bool TConvertSessionExecutor::CheckContent(const std::string& itemName) {
+    TItemCheck* check = item_->Plan.Check;
+    if (check == nullptr || converter_.StoppedEarly()) return true;
+    TContentOutcome outcome;
+    try {
+        outcome = check->Check(converter_.Counts(), [this](const std::string& line) { ReportCheck(line); });
+    } catch (const std::exception& error) {
+        ReportFailure(error, "ItemCheck.Check");
+        std::string line = std::string("NOT VERIFIED: the collection could not be compared with the source: ") +
+                           error.what();
+        ReportCheck(line);
+        MarkUnverified(itemName, line);
+        return false;
+    }
+    current_.Content = outcome;
+    if (!outcome.Compared || outcome.Same) return true;
+    MarkUnverified(itemName, outcome.Line);
+    return false;
 }
 
 bool TConvertSessionExecutor::VerifyTargetCount(const std::string& itemName) {

@@ -98,10 +98,16 @@ private:
     /// Logs the item's counts; false (and the item failed) when they do not
     /// add up.
     bool Verify(const std::string& itemName);
-    /// The target's own count against the rows written since it was emptied.
     /// The item's work after it verified (a merge's deletes and mark);
     /// false, with the item failed, when that work fails.
     bool Complete(const std::string& itemName);
+    /// The target compared with the source, when the plan asks for it;
+    /// false, with the item unverified, when they differ or cannot be
+    /// compared for a failure.
+    bool CheckContent(const std::string& itemName);
+    /// What the item keeps for the next run once its target has proved.
+    bool Record(const std::string& itemName);
+    /// The target's own count against the rows written since it was emptied.
     bool VerifyTargetCount(const std::string& itemName);
     void MarkUnverified(const std::string& itemName, const std::string& line);
     void ReportUnverified(const std::string& noun);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/ItemCheck.h"
 #include "engine/ItemCounts.h"
 
 namespace stilbrook {
@@ -22,6 +24,9 @@ struct TItemReport {
     std::string RejectedFile;
     /// The lines that proved (or did not prove) the item, in their order.
     std::vector<std::string> Checks;
+    /// What comparing the target with the source found; none when the run
+    /// did not compare it.
+    std::optional<TContentOutcome> Content;
     /// Why the item failed; empty when it did not.
     std::string Error;
 };

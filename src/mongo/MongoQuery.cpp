@@ -47,6 +47,19 @@ TMongoQuery::TMongoQuery(TMongoClient& client, const std::string& collection, co
     Start(client, collection, filter, options);
 }
 
+TMongoQuery::TMongoQuery(TMongoClient& client, const std::string& collection, const TBsonDocument& filter,
+                         const TBsonDocument& selector, const TOrder& order)
+    : handle_(std::make_unique<Handle>()) {
+    TBsonDocument options;
+    if (!selector.IsEmpty()) options.AppendDocument("projection", selector);
+    if (!order.Sort.IsEmpty()) {
+        options.AppendDocument("sort", order.Sort);
+        options.AppendBool("allowDiskUse", true);
+    }
+    if (order.BatchSize > 0) options.AppendInt32("batchSize", order.BatchSize);
+    Start(client, collection, filter, options);
+}
+
 void TMongoQuery::Start(TMongoClient& client, const std::string& collection, const TBsonDocument& filter,
                         const TBsonDocument& options) {
     TMongoNames::CheckCollection(client.Database(), collection);

@@ -22,6 +22,14 @@ public:
     /// documents.
     TMongoQuery(TMongoClient& client, const std::string& collection, const TBsonDocument& filter,
                 const TBsonDocument& selector, const TBsonDocument& sort, std::int64_t skip);
+    /// A read of a whole collection in the order of a sort: large sorts
+    /// without an index spill to the server's disk instead of failing.
+    struct TOrder {
+        TBsonDocument Sort;
+        std::int32_t BatchSize = 0;
+    };
+    TMongoQuery(TMongoClient& client, const std::string& collection, const TBsonDocument& filter,
+                const TBsonDocument& selector, const TOrder& order);
     ~TMongoQuery();
     TMongoQuery(const TMongoQuery&) = delete;
     TMongoQuery& operator=(const TMongoQuery&) = delete;

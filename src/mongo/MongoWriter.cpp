@@ -375,6 +375,34 @@ void TMongoWriter::ShowDocument() {
     ++writtenCount_;
 }
 
+TBsonDocument TMongoWriter::StoredDocument(const std::vector<std::optional<std::string_view>>& values) {
+    TBsonDocument row = std::move(document_);
+    document_ = TBsonDocument();
+    for (auto& nest : nests_) nest.Document.Clear();
+    try {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (values[i]) {
+                SetValue(static_cast<int>(i), *values[i]);
+            } else {
+                SetNull(static_cast<int>(i));
+            }
+        }
+        CloseNests();
+        TBsonDocument stored;
+        if (merging_ && idFromKey_ && !hasIdColumn_) {
+            stored = KeyFilter();
+            bson_concat(TBsonAccess::Raw(stored), TBsonAccess::Raw(document_));
+        } else {
+            stored = std::move(document_);
+        }
+        document_ = std::move(row);
+        return stored;
+    } catch (...) {
+        document_ = std::move(row);
+        throw;
+    }
+}
+
 void TMongoWriter::WriteOne() {
     TMongoClient& client = Client();
     std::string lostReason;

@@ -109,11 +109,20 @@ public:
     /// The key of a stored document as `KeyDocument` makes it ({_id: key});
     /// false when the document lacks a key field.
     bool KeyDocumentOf(const TBsonDocument& stored, TBsonDocument& key) const;
+    /// The document a row makes as the collection holds it, to compare the
+    /// collection with its source: typed as `Write` types it, a "Merge"
+    /// load's "_id" from its key in front, and no "_id" where the writer
+    /// would give the row a new ObjectId. `values[i]` is column i's text,
+    /// none for NULL. Writes nothing; raises for a value `SetValue` refuses.
+    TBsonDocument StoredDocument(const std::vector<std::optional<std::string_view>>& values);
     const std::vector<std::string>& KeyFields() const { return keyFields_; }
     /// Renews the collection's lease when due: for long work on the
     /// collection between rows (carrying deletes over).
     void KeepTarget();
     bool IdFromKey() const { return idFromKey_; }
+    /// Whether each document's "_id" comes from its row (a column mapped to
+    /// "_id", or a merge's key) rather than from the writer.
+    bool IdFromRows() const { return hasIdColumn_ || (merging_ && idFromKey_); }
     TUpsertCounts GetUpsertCounts() const override { return upserts_; }
     /// The field of each column ("/" written "_", "." a path into embedded
     /// documents, TFieldPaths); raises for a map that would lose a column or

@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/MyIniFile.h"
 #include "platform/TextUtil.h"
+#include "session/ContentCheck.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "session/ConvertSessionObjectFactory.h"
@@ -27,6 +28,7 @@
 #include "session/SessionServices.h"
 #include "session/SourceOptions.h"
 #include "session/SourceSetOptions.h"
+#include "session/VerifyOptions.h"
 
 namespace stilbrook {
 
@@ -42,11 +44,13 @@ TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
       rowsSelect_(std::make_unique<TConvertRowsSelectOptions>()),
       misc_(std::make_unique<TConvertMiscOptions>()),
       merge_(std::make_unique<TMergeOptions>()),
-      mergeItem_(std::make_unique<TMergeItem>()) {
+      verify_(std::make_unique<TVerifyOptions>()),
+      mergeItem_(std::make_unique<TMergeItem>()),
+      contentCheck_(std::make_unique<TContentCheck>()) {
     itemMap_->SetSourceSet(sourceSet_.get());
     itemMap_->SetDestSet(destSet_.get());
     models_ = {convertTypeOptions_.get(), sourceSet_.get(), destSet_.get(),
-               itemMap_.get(),            rowsSelect_.get(), misc_.get(), merge_.get()};
+               itemMap_.get(),            rowsSelect_.get(), misc_.get(), merge_.get(), verify_.get()};
 }
 
 TConvertSession::~TConvertSession() = default;
@@ -176,6 +180,7 @@ void TConvertSession::ConfigOne(int index) {
 
 void TConvertSession::ConfigItem(int index, TConvertPlan& plan) {
     plan.Completion = nullptr;
+    plan.Check = nullptr;
     try {
         ConfigOne(index);
         ConfigMerge(plan);
@@ -192,7 +197,18 @@ void TConvertSession::ConfigItem(int index, TConvertPlan& plan) {
     plan.Rows.LoadRows = rowsSelect_->LoadRows;
     plan.ErrorsToAllow = misc_->ErrorsToAllow;
     PlaceInTargetRun(plan);
-    if (Preview > 0) ConfigPreview(plan);
+    if (Preview > 0) {
+        ConfigPreview(plan);
+    } else if (VerifyContent || verify_->Content) {
+        ConfigContentCheck(plan);
+    }
+}
+
+void TConvertSession::ConfigContentCheck(TConvertPlan& plan) {
+    auto* dest = dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions());
+    if (dest == nullptr) return;
+    contentCheck_->Configure(sourceSet_->SourceOptions(), *dest, *merge_, plan);
+    plan.Check = contentCheck_.get();
 }
 
 void TConvertSession::ConfigPreview(TConvertPlan& plan) {

@@ -10,6 +10,7 @@
 
 namespace stilbrook {
 
+class TContentCheck;
 class TConvertMiscOptions;
 class TConvertRowsSelectOptions;
 class TConvertSessionObjectFactory;
@@ -20,11 +21,13 @@ class TItemMapOptions;
 class TMergeItem;
 class TMergeOptions;
 class TSourceSetOptions;
+class TVerifyOptions;
 
-/// A conversion session: six option models in fixed order (convert type,
-/// source set, destination set, item map, rows select, misc) that save, load,
-/// compare and describe themselves in that order. It is the run the engine
-/// executes, each item configured into a plan of the models it set up.
+/// A conversion session: eight option models in fixed order (convert type,
+/// source set, destination set, item map, rows select, misc, merge, verify)
+/// that save, load, compare and describe themselves in that order. It is the
+/// run the engine executes, each item configured into a plan of the models it
+/// set up.
 class TConvertSession : public TTaskSession, public TConvertRun {
 public:
     /// Only the session object factory creates sessions.
@@ -76,12 +79,16 @@ public:
     TConvertRowsSelectOptions& RowsSelect() const { return *rowsSelect_; }
     TConvertMiscOptions& Misc() const { return *misc_; }
     TMergeOptions& Merge() const { return *merge_; }
+    TVerifyOptions& Verify() const { return *verify_; }
     /// This run reads every row of an incremental item ("full=1"), and
     /// records the mark all the same.
     bool ReadEverything = false;
     /// A run that shows the first this many rows of each item as they would
     /// be stored and writes nothing ("preview=N"); 0 runs for real.
     std::int64_t Preview = 0;
+    /// This run compares each collection with its source ("verify=content"),
+    /// whatever the session says.
+    bool VerifyContent = false;
     const std::vector<TDataConvertModel*>& Models() const { return models_; }
 
 private:
@@ -90,6 +97,9 @@ private:
     void ConfigMerge(TConvertPlan& plan);
     /// A preview: the first rows only, shown, and nothing after the item.
     void ConfigPreview(TConvertPlan& plan);
+    /// Whether and how the current item's collection is compared with its
+    /// source once loaded.
+    void ConfigContentCheck(TConvertPlan& plan);
     /// "Merge by key ...; _id is ..." and whether deletes are carried over;
     /// both empty unless the load type is "Merge".
     std::pair<std::string, std::string> MergeSummary() const;
@@ -107,11 +117,13 @@ private:
     std::unique_ptr<TConvertRowsSelectOptions> rowsSelect_;
     std::unique_ptr<TConvertMiscOptions> misc_;
     std::unique_ptr<TMergeOptions> merge_;
-    /// The seven models above, in save/load order.
+    std::unique_ptr<TVerifyOptions> verify_;
+    /// The eight models above, in save/load order.
     std::vector<TDataConvertModel*> models_;
     std::vector<std::string> succeededItems_;
     /// The current item's key, incremental read and mark.
     std::unique_ptr<TMergeItem> mergeItem_;
+    std::unique_ptr<TContentCheck> contentCheck_;
 };
 
 }  // namespace stilbrook

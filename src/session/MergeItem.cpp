@@ -178,6 +178,9 @@ void TMergeItem::SyncDeletes(TItemCounts& counts, const std::function<void(const
 
 void TMergeItem::Complete(TItemCounts& counts, const std::function<void(const std::string&)>& report) {
     if (syncDeletes_) SyncDeletes(counts, report);
+}
+
+void TMergeItem::Record(const TItemCounts& counts, const std::function<void(const std::string&)>& report) {
     if (!newMark_) return;
     if (counts.Rejected > 0) {
         bool one = counts.Rejected == 1;

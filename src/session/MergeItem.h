@@ -35,9 +35,11 @@ public:
                                  const TSessionServices& services);
     /// Whether the item has work once it has verified.
     bool HasWork() const { return newMark_.has_value() || syncDeletes_; }
-    /// Carries the source's deletes over, then records the new mark, unless
-    /// rows were rejected: the next run then reads them again.
+    /// Carries the source's deletes over.
     void Complete(TItemCounts& counts, const std::function<void(const std::string&)>& report) override;
+    /// Records the new mark, unless rows were rejected: the next run then
+    /// reads them again.
+    void Record(const TItemCounts& counts, const std::function<void(const std::string&)>& report) override;
 
 private:
     void ConfigureKey(TSourceOptions& source, TMongoCollectionDestOptions& dest, const TMergeOptions& options);

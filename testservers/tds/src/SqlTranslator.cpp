@@ -339,6 +339,14 @@ void SqlTranslator::EmitToken(const SqlTokens& t, size_t& i, std::string& out) c
         i += 2;
         return;
     }
+    if (tok.Is("collate") && i + 1 < t.size() && t[i + 1].kind == SqlTokenKind::Word) {
+        // SQL Server's collation names: a binary one compares the bytes
+        // (code points), any other ignores case, as the usual defaults do.
+        bool binary = SqlToken::Lower(t[i + 1].text).find("_bin") != std::string::npos;
+        AppendSql(out, tok, binary ? "COLLATE BINARY" : "COLLATE NOCASE");
+        i += 1;
+        return;
+    }
     if (IsMaxType(tok) && i + 3 < t.size() && t[i + 1].IsSymbol("(") && t[i + 2].Is("max") && t[i + 3].IsSymbol(")")) {
         AppendSql(out, tok, tok.text + " max");
         i += 3;
