@@ -87,15 +87,17 @@ run_timed() {
   awk '{ printf "%s %.2f %d\n", $1, $2 + $3, $4 }' "$WORK/time.txt"
 }
 
-# Runs stilbrook on a session against the running servers; prints as run_timed.
-# Exits the benchmark when an item does not account for its rows.
+# Runs stilbrook on a session against the running servers, with any further
+# parameters given; prints as run_timed. Exits the benchmark when an item does
+# not account for its rows.
 run_stilbrook() {
   local session="$1" log="$WORK/run.log"
+  shift
   rm -f "$log"
   HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share" \
     run_timed "$BIN/src/stilbrook" "session=$WORK/$session" "logfile=$log" \
     mssql_server=127.0.0.1 "mssql_port=$SQL_PORT" mssql_database=Bench mssql_username=sa mssql_auth=server \
-    mongo_host=127.0.0.1 "mongo_port=$MONGO_PORT" mongo_database=bench
+    mongo_host=127.0.0.1 "mongo_port=$MONGO_PORT" mongo_database=bench "$@"
   if grep -q 'NOT VERIFIED' "$log"; then
     echo "a run did not account for its rows" >&2
     exit 1

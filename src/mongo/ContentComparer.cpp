@@ -84,6 +84,13 @@ bool SameValue(const bson_value_t& a, const bson_value_t& b) {
     }
 }
 
+/// A view's document, read in place; empty when its bytes are no document.
+bson_t Static(const TBsonView& view) {
+    bson_t document;
+    if (!bson_init_static(&document, view.Data, view.Size)) bson_init(&document);
+    return document;
+}
+
 std::string ValueText(const bson_iter_t& field) {
     return TShellJsonWriter(false).WriteOne(*bson_iter_value(const_cast<bson_iter_t*>(&field)));
 }
@@ -92,7 +99,8 @@ std::string ValueText(const bson_iter_t& field) {
 
 bool TContentComparer::Ignored(const char* field) const { return !idFromRows_ && std::strcmp(field, "_id") == 0; }
 
-void TContentComparer::KeyOf(const TBsonDocument& document, TBsonDocument& key) const {
+void TContentComparer::KeyOf(const TBsonView& view, TBsonDocument& key) const {
+    bson_t document = Static(view);
     key.Clear();
     bson_t* into = TBsonAccess::Raw(key);
     for (std::size_t i = 0; i < keyPaths_.size(); ++i) {
@@ -100,8 +108,7 @@ void TContentComparer::KeyOf(const TBsonDocument& document, TBsonDocument& key) 
         bson_iter_t top;
         bson_iter_t value;
         // A document without a key field sorts as if it held null there.
-        if (bson_iter_init(&top, TBsonAccess::Raw(document)) &&
-            bson_iter_find_descendant(&top, keyPaths_[i].c_str(), &value)) {
+        if (bson_iter_init(&top, &document) && bson_iter_find_descendant(&top, keyPaths_[i].c_str(), &value)) {
             bson_append_iter(into, index.c_str(), -1, &value);
         } else {
             bson_append_null(into, index.c_str(), -1);
@@ -124,14 +131,15 @@ std::string TContentComparer::KeyText(const TBsonDocument& key) const {
     return TShellJsonWriter(false).Write(named);
 }
 
-TContentComparer::THash TContentComparer::HashOf(const TBsonDocument& document) const {
+TContentComparer::THash TContentComparer::HashOf(const TBsonView& view) const {
+    bson_t document = Static(view);
     // Each field hashed on its own (name, type and value), the hashes sorted:
     // the order of the fields takes no part, their pairing with values does.
     std::vector<THash> fields;
     bson_iter_t field;
     bson_t one;
     bson_init(&one);
-    if (bson_iter_init(&field, TBsonAccess::Raw(document))) {
+    if (bson_iter_init(&field, &document)) {
         while (bson_iter_next(&field)) {
             if (Ignored(bson_iter_key(&field))) continue;
             bson_reinit(&one);
@@ -155,13 +163,9 @@ void TContentComparer::GiveUpKey(TResult& result, std::string why) {
 }
 
 void TContentComparer::Advance(TSide& side, TResult& result, const char* name) {
-    side.Has = (*side.Next)(side.Document);
+    side.Has = side.Next(side.Document);
     if (!side.Has) return;
     ++side.Count;
-    THash hash = HashOf(side.Document);
-    side.Sum.A += hash.A;
-    side.Sum.B += hash.B;
-    if (!result.ByKey) return;
     std::swap(side.PreviousKey, side.Key);
     KeyOf(side.Document, side.Key);
     if (side.Count == 1) return;
@@ -175,7 +179,9 @@ void TContentComparer::Advance(TSide& side, TResult& result, const char* name) {
     }
 }
 
-void TContentComparer::Merge(TSide& source, TSide& target, TResult& result) {
+void TContentComparer::CompareByKey(TSide& source, TSide& target, TResult& result) {
+    Advance(source, result, "source");
+    Advance(target, result, "collection");
     while (result.ByKey && (source.Has || target.Has)) {
         int order = !source.Has ? 1
                     : !target.Has
@@ -210,32 +216,52 @@ void TContentComparer::Merge(TSide& source, TSide& target, TResult& result) {
         Advance(source, result, "source");
         Advance(target, result, "collection");
     }
+    result.SourceDocuments = source.Count;
+    result.TargetDocuments = target.Count;
 }
 
-TContentComparer::TResult TContentComparer::Compare(const TNext& source, const TNext& target) {
+void TContentComparer::CompareWhole(TSide& source, TSide& target, TResult& result) const {
+    THash sums[2];
+    TSide* sides[2] = {&source, &target};
+    for (int i = 0; i < 2; ++i) {
+        while (sides[i]->Next(sides[i]->Document)) {
+            ++sides[i]->Count;
+            THash hash = HashOf(sides[i]->Document);
+            sums[i].A += hash.A;
+            sums[i].B += hash.B;
+        }
+    }
+    result.SourceDocuments = source.Count;
+    result.TargetDocuments = target.Count;
+    result.HashesEqual = source.Count == target.Count && sums[0].A == sums[1].A && sums[0].B == sums[1].B;
+}
+
+TContentComparer::TResult TContentComparer::Compare(const TOpen& source, const TOpen& target) {
     TResult result;
-    result.ByKey = !keyPaths_.empty();
-    if (!result.ByKey) result.WhyByHash = "there is no key to pair rows with documents";
-    TSide from;
-    from.Next = &source;
-    TSide to;
-    to.Next = &target;
-    Advance(from, result, "source");
-    Advance(to, result, "collection");
-    Merge(from, to, result);
-    while (from.Has) Advance(from, result, "source");
-    while (to.Has) Advance(to, result, "collection");
-    result.SourceDocuments = from.Count;
-    result.TargetDocuments = to.Count;
-    result.HashesEqual = from.Count == to.Count && from.Sum.A == to.Sum.A && from.Sum.B == to.Sum.B;
-    return result;
+    if (!keyPaths_.empty()) {
+        result.ByKey = true;
+        TSide from{source()};
+        TSide to{target()};
+        CompareByKey(from, to, result);
+        if (result.ByKey) return result;
+    }
+    // Hashing every document costs more than the merge: only a comparison
+    // of the whole pays for it, from the streams' start.
+    TResult whole;
+    whole.WhyByHash = keyPaths_.empty() ? "there is no key to pair rows with documents" : result.WhyByHash;
+    TSide from{source()};
+    TSide to{target()};
+    CompareWhole(from, to, whole);
+    return whole;
 }
 
-std::string TContentComparer::FirstDifference(const TBsonDocument& source, const TBsonDocument& target) const {
+std::string TContentComparer::FirstDifference(const TBsonView& source, const TBsonView& target) const {
     // The usual case first: the same fields in the same order.
+    bson_t x = Static(source);
+    bson_t y = Static(target);
     bson_iter_t a;
     bson_iter_t b;
-    if (!bson_iter_init(&a, TBsonAccess::Raw(source)) || !bson_iter_init(&b, TBsonAccess::Raw(target))) {
+    if (!bson_iter_init(&a, &x) || !bson_iter_init(&b, &y)) {
         return "a document that cannot be read";
     }
     while (true) {
@@ -251,24 +277,26 @@ std::string TContentComparer::FirstDifference(const TBsonDocument& source, const
     }
 }
 
-std::string TContentComparer::DifferenceByName(const TBsonDocument& source, const TBsonDocument& target) const {
+std::string TContentComparer::DifferenceByName(const TBsonView& sourceView, const TBsonView& targetView) const {
+    bson_t source = Static(sourceView);
+    bson_t target = Static(targetView);
     bson_iter_t a;
     bson_iter_t b;
-    bson_iter_init(&a, TBsonAccess::Raw(source));
+    bson_iter_init(&a, &source);
     while (bson_iter_next(&a)) {
         const char* name = bson_iter_key(&a);
         if (Ignored(name)) continue;
-        if (!bson_iter_init_find(&b, TBsonAccess::Raw(target), name)) {
+        if (!bson_iter_init_find(&b, &target, name)) {
             return std::string("field ") + name + ": source " + ValueText(a) + ", the collection has no " + name;
         }
         if (!SameValue(*bson_iter_value(&a), *bson_iter_value(&b))) {
             return std::string("field ") + name + ": source " + ValueText(a) + ", collection " + ValueText(b);
         }
     }
-    bson_iter_init(&b, TBsonAccess::Raw(target));
+    bson_iter_init(&b, &target);
     while (bson_iter_next(&b)) {
         const char* name = bson_iter_key(&b);
-        if (Ignored(name) || bson_iter_init_find(&a, TBsonAccess::Raw(source), name)) continue;
+        if (Ignored(name) || bson_iter_init_find(&a, &source, name)) continue;
         return std::string("field ") + name + ": the source has no " + name + ", collection " + ValueText(b);
     }
     return {};  // the same fields in another order

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mongo/BsonDocument.h"
+#include "mongo/BsonView.h"
 
 namespace stilbrook {
 
@@ -21,14 +22,18 @@ namespace stilbrook {
 /// stand in another order is equal; values must be of the same BSON type.
 ///
 /// Without a key, and once a stream's keys stop rising (a key that repeats,
-/// or a source ordered otherwise than MongoDB orders), the two are compared
-/// as multisets instead: the count of each side and the sum of a hash of
-/// each document, which no order of the documents changes. That says
-/// whether they are the same, not which documents differ.
+/// or a source ordered otherwise than MongoDB orders), both streams are read
+/// again from their start and compared as multisets instead: the count of
+/// each side and the sum of a hash of each document, which no order of the
+/// documents changes. That says whether they are the same, not which
+/// documents differ.
 class TContentComparer {
 public:
-    /// The next document of a stream into the argument; false at its end.
-    using TNext = std::function<bool(TBsonDocument&)>;
+    /// The next document of a stream into the argument, valid until the
+    /// stream's next call; false at its end.
+    using TNext = std::function<bool(TBsonView&)>;
+    /// A stream from its start.
+    using TOpen = std::function<TNext()>;
     /// Keys named of each kind.
     static constexpr std::size_t kNamed = 10;
 
@@ -46,7 +51,8 @@ public:
         std::vector<std::string> ExtraKeys;
         /// "<key>: field <name>: source <value>, collection <value>".
         std::vector<std::string> Differences;
-        /// Both sides hold the same multiset of documents.
+        /// Compared as a whole: both sides hold the same multiset of
+        /// documents.
         bool HashesEqual = false;
 
         bool Same() const { return ByKey ? Missing == 0 && Extra == 0 && Different == 0 : HashesEqual; }
@@ -59,7 +65,7 @@ public:
     TContentComparer(std::vector<std::string> keyPaths, bool idFromRows)
         : keyPaths_(std::move(keyPaths)), idFromRows_(idFromRows) {}
 
-    TResult Compare(const TNext& source, const TNext& target);
+    TResult Compare(const TOpen& source, const TOpen& target);
 
 private:
     struct THash {
@@ -67,26 +73,27 @@ private:
         std::uint64_t B = 0;
     };
     struct TSide {
-        const TNext* Next = nullptr;
-        TBsonDocument Document;
+        TNext Next;
+        TBsonView Document;
         TBsonDocument Key;
         TBsonDocument PreviousKey;
         bool Has = false;
         std::int64_t Count = 0;
-        THash Sum;
     };
 
-    /// The next document of `side`, hashed and counted; then, while the
-    /// merge goes on, its key, checked to rise.
+    /// The merge of the two streams by key; gives the key up (`ByKey` false)
+    /// when either stream's keys stop rising.
+    void CompareByKey(TSide& source, TSide& target, TResult& result);
+    /// The next document of `side` and its key, checked to rise.
     void Advance(TSide& side, TResult& result, const char* name);
-    void KeyOf(const TBsonDocument& document, TBsonDocument& key) const;
+    void CompareWhole(TSide& source, TSide& target, TResult& result) const;
+    void KeyOf(const TBsonView& document, TBsonDocument& key) const;
     std::string KeyText(const TBsonDocument& key) const;
-    THash HashOf(const TBsonDocument& document) const;
+    THash HashOf(const TBsonView& document) const;
     /// The first difference of two documents of one key; empty when equal.
-    std::string FirstDifference(const TBsonDocument& source, const TBsonDocument& target) const;
-    std::string DifferenceByName(const TBsonDocument& source, const TBsonDocument& target) const;
+    std::string FirstDifference(const TBsonView& source, const TBsonView& target) const;
+    std::string DifferenceByName(const TBsonView& source, const TBsonView& target) const;
     bool Ignored(const char* field) const;
-    void Merge(TSide& source, TSide& target, TResult& result);
     void GiveUpKey(TResult& result, std::string why);
 
     std::vector<std::string> keyPaths_;

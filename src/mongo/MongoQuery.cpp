@@ -73,9 +73,16 @@ void TMongoQuery::Start(TMongoClient& client, const std::string& collection, con
 TMongoQuery::~TMongoQuery() = default;
 
 bool TMongoQuery::Next(TBsonDocument& document) {
+    TBsonView view;
+    if (!Next(view)) return false;
+    document = TBsonDocument::FromBytes(view.Data, view.Size);
+    return true;
+}
+
+bool TMongoQuery::Next(TBsonView& document) {
     const bson_t* current = nullptr;
     if (mongoc_cursor_next(handle_->cursor.get(), &current)) {
-        document = TBsonDocument::FromBytes(bson_get_data(current), current->len);
+        document = {bson_get_data(current), current->len};
         return true;
     }
     bson_error_t error{};

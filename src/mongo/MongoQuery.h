@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mongo/BsonDocument.h"
+#include "mongo/BsonView.h"
 
 namespace stilbrook {
 
@@ -37,6 +38,8 @@ public:
     /// The next document into `document`; false when none remain. Raises on
     /// a server or network failure.
     bool Next(TBsonDocument& document);
+    /// The same, without a copy: the view holds until the next call.
+    bool Next(TBsonView& document);
 
 private:
     void Start(TMongoClient& client, const std::string& collection, const TBsonDocument& filter,

@@ -375,32 +375,26 @@ void TMongoWriter::ShowDocument() {
     ++writtenCount_;
 }
 
-TBsonDocument TMongoWriter::StoredDocument(const std::vector<std::optional<std::string_view>>& values) {
-    TBsonDocument row = std::move(document_);
-    document_ = TBsonDocument();
+void TMongoWriter::AppendStoredDocument(const std::vector<std::optional<std::string_view>>& values,
+                                        std::string& into) {
+    document_.Clear();
     for (auto& nest : nests_) nest.Document.Clear();
-    try {
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (values[i]) {
-                SetValue(static_cast<int>(i), *values[i]);
-            } else {
-                SetNull(static_cast<int>(i));
-            }
-        }
-        CloseNests();
-        TBsonDocument stored;
-        if (merging_ && idFromKey_ && !hasIdColumn_) {
-            stored = KeyFilter();
-            bson_concat(TBsonAccess::Raw(stored), TBsonAccess::Raw(document_));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i]) {
+            SetValue(static_cast<int>(i), *values[i]);
         } else {
-            stored = std::move(document_);
+            SetNull(static_cast<int>(i));
         }
-        document_ = std::move(row);
-        return stored;
-    } catch (...) {
-        document_ = std::move(row);
-        throw;
     }
+    CloseNests();
+    const TBsonDocument* stored = &document_;
+    if (merging_ && idFromKey_ && !hasIdColumn_) {
+        stored_.Clear();
+        AppendKeyFilter(TBsonAccess::Raw(stored_));
+        bson_concat(TBsonAccess::Raw(stored_), TBsonAccess::Raw(document_));
+        stored = &stored_;
+    }
+    into.append(stored->Bytes());
 }
 
 void TMongoWriter::WriteOne() {

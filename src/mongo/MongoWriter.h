@@ -110,11 +110,13 @@ public:
     /// false when the document lacks a key field.
     bool KeyDocumentOf(const TBsonDocument& stored, TBsonDocument& key) const;
     /// The document a row makes as the collection holds it, to compare the
-    /// collection with its source: typed as `Write` types it, a "Merge"
-    /// load's "_id" from its key in front, and no "_id" where the writer
-    /// would give the row a new ObjectId. `values[i]` is column i's text,
-    /// none for NULL. Writes nothing; raises for a value `SetValue` refuses.
-    TBsonDocument StoredDocument(const std::vector<std::optional<std::string_view>>& values);
+    /// collection with its source, appended to `into` as its BSON bytes:
+    /// typed as `Write` types it, a "Merge" load's "_id" from its key in
+    /// front, and no "_id" where the writer would give the row a new
+    /// ObjectId. `values[i]` is column i's text, none for NULL. Writes
+    /// nothing; raises for a value `SetValue` refuses. Between items only:
+    /// it fills the row's document as `SetValue` does.
+    void AppendStoredDocument(const std::vector<std::optional<std::string_view>>& values, std::string& into);
     const std::vector<std::string>& KeyFields() const { return keyFields_; }
     /// Renews the collection's lease when due: for long work on the
     /// collection between rows (carrying deletes over).
@@ -341,6 +343,8 @@ private:
     /// into it since the run emptied it (-1: not emptied by this run).
     std::unordered_map<std::string, std::int64_t> startedThisRun_;
     TBsonDocument document_;
+    /// A merged row's document with its "_id" in front, reused row to row.
+    TBsonDocument stored_;
     std::unique_ptr<TDateFormatParser> dateParser_;
     /// Lower-cased collection and field name -> the field's kind; nodes stay
     /// put, so columns point into it.

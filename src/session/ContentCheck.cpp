@@ -9,6 +9,7 @@
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "mongo/BsonDocument.h"
+#include "mongo/DocumentPrefetch.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoObjectFactory.h"
@@ -133,9 +134,9 @@ std::vector<std::string> TContentCheck::KeyPaths() const {
     return paths;
 }
 
-TContentComparer::TResult TContentCheck::Compare(std::int64_t& untyped) {
+TContentComparer::TNext TContentCheck::OpenSource(std::int64_t& untyped) {
     TMongoWriter& writer = dest_->MongoWriter();
-    std::unique_ptr<TDBReader> reader = services_->Readers().CreateDataReader();
+    std::shared_ptr<TDBReader> reader = services_->Readers().CreateDataReader();
     reader->SetSourceKind("Query");
     reader->SetSqlText(sql_);
     reader->Open();
@@ -153,40 +154,57 @@ TContentComparer::TResult TContentCheck::Compare(std::int64_t& untyped) {
                          " columns for the " + std::to_string(writer.FieldNames().size()) + " fields of " +
                          writer.Collection() + ".");
     }
-    std::vector<std::optional<std::string_view>> values(at.size());
-    bool first = true;
-    TContentComparer::TNext source = [&](TBsonDocument& document) {
+    untyped = 0;
+    auto values = std::make_shared<std::vector<std::optional<std::string_view>>>(at.size());
+    auto first = std::make_shared<bool>(true);
+    // Read and typed on a thread of its own while the merge reads the
+    // collection: the writer's typing state is not what its lease renewal
+    // uses, and nothing else uses the writer meanwhile.
+    auto rows = std::make_shared<TDocumentPrefetch>([reader, at, values, first, &untyped, &writer](std::string& into) {
         while (true) {
-            if (!first) reader->Next();
-            first = false;
+            if (!*first) reader->Next();
+            *first = false;
             if (!reader->HasNext()) return false;
             for (std::size_t i = 0; i < at.size(); ++i) {
-                values[i] = reader->IsNull(at[i]) ? std::nullopt : std::optional(reader->FilteredValue(at[i]));
+                (*values)[i] = reader->IsNull(at[i]) ? std::nullopt : std::optional(reader->FilteredValue(at[i]));
             }
+            std::size_t size = into.size();
             try {
-                document = writer.StoredDocument(values);
+                writer.AppendStoredDocument(*values, into);
                 return true;
             } catch (const std::exception& error) {
                 // A value the load could not type either: its row was rejected.
+                into.resize(size);
                 TLog::GetLogger().Debug(std::string("Comparing: a row that cannot be typed: ") + error.what());
                 ++untyped;
             }
         }
-    };
-    std::vector<std::string> paths = keyColumns_.empty() ? std::vector<std::string>() : KeyPaths();
+    });
+    return [rows](TBsonView& document) { return rows->Next(document); };
+}
+
+TContentComparer::TNext TContentCheck::OpenTarget(const std::vector<std::string>& paths) {
+    TMongoWriter& writer = dest_->MongoWriter();
     TBsonDocument sort;
     for (const auto& path : paths) sort.AppendInt32(path, 1);
-    TMongoQuery documents(services_->Mongo().Connection().Client(), writer.WriteCollection(), TBsonDocument(),
-                          TBsonDocument(), TMongoQuery::TOrder{std::move(sort), kBatch});
-    std::int64_t read = 0;
-    TContentComparer::TNext target = [&](TBsonDocument& document) {
+    auto documents = std::make_shared<TMongoQuery>(services_->Mongo().Connection().Client(),
+                                                   writer.WriteCollection(), TBsonDocument(), TBsonDocument(),
+                                                   TMongoQuery::TOrder{std::move(sort), kBatch});
+    auto read = std::make_shared<std::int64_t>(0);
+    return [documents, read, &writer](TBsonView& document) {
         // A long comparison keeps the collection's lease.
-        if (++read % kBatch == 0) writer.KeepTarget();
-        return documents.Next(document);
+        if (++*read % kBatch == 0) writer.KeepTarget();
+        return documents->Next(document);
     };
-    TContentComparer::TResult result = TContentComparer(paths, writer.IdFromRows()).Compare(source, target);
-    reader->Close();
-    return result;
+}
+
+TContentComparer::TResult TContentCheck::Compare(std::int64_t& untyped) {
+    std::vector<std::string> paths = keyColumns_.empty() ? std::vector<std::string>() : KeyPaths();
+    bool idFromRows = dest_->MongoWriter().IdFromRows();
+    // A comparison of the whole reads the collection in no order.
+    return TContentComparer(paths, idFromRows)
+        .Compare([this, &untyped] { return OpenSource(untyped); },
+                 [this, paths] { return OpenTarget(paths); });
 }
 
 TContentOutcome TContentCheck::Check(const TItemCounts& counts,

@@ -44,6 +44,11 @@ private:
     std::string SourceSql(TSourceOptions& source) const;
     /// The fields of the key in the collection, as the writer stores them.
     std::vector<std::string> KeyPaths() const;
+    /// The source's rows from their start, typed; counts into `untyped` the
+    /// rows the writer cannot type.
+    TContentComparer::TNext OpenSource(std::int64_t& untyped);
+    /// The collection's documents in the order of `paths` (none: any order).
+    TContentComparer::TNext OpenTarget(const std::vector<std::string>& paths);
     TContentComparer::TResult Compare(std::int64_t& untyped);
     TContentOutcome Verdict(const TContentComparer::TResult& compared, std::int64_t untyped,
                             const TItemCounts& counts, const std::function<void(const std::string&)>& report) const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,13 +10,18 @@
 namespace stilbrook {
 namespace {
 
-/// A stream over documents given as extended JSON.
-TContentComparer::TNext Stream(const std::vector<std::string>& documents) {
-    auto next = std::make_shared<std::size_t>(0);
-    return [documents, next](TBsonDocument& document) {
-        if (*next >= documents.size()) return false;
-        document = TBsonDocument::FromJson(documents[(*next)++]);
-        return true;
+/// Opens a stream over documents given as extended JSON.
+TContentComparer::TOpen Stream(const std::vector<std::string>& documents) {
+    return [documents] {
+        auto next = std::make_shared<std::size_t>(0);
+        auto current = std::make_shared<TBsonDocument>();
+        return TContentComparer::TNext([documents, next, current](TBsonView& document) {
+            if (*next >= documents.size()) return false;
+            *current = TBsonDocument::FromJson(documents[(*next)++]);
+            std::string_view bytes = current->Bytes();
+            document = {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+            return true;
+        });
     };
 }
 
@@ -63,7 +69,6 @@ TEST(ContentComparerTest, DocumentsPairedByKeyAreEqualMissingExtraOrDifferent) {
         EXPECT_EQ(result.Different, c.Different);
         EXPECT_EQ(result.Same(), c.Missing + c.Extra + c.Different == 0);
         EXPECT_EQ(result.Differences.empty() ? "" : result.Differences.front(), c.FirstDifference);
-        EXPECT_EQ(result.HashesEqual, result.Same()) << "the hashes agree with the merge";
     }
 }
 

@@ -22,14 +22,6 @@ DocumentSorter::DocumentSorter(const bson_t* definition) {
     }
 }
 
-void DocumentSorter::Sort(std::vector<StoredDocument>& docs) const {
-    if (keys_.empty()) return;
-    std::stable_sort(docs.begin(), docs.end(), [this](const StoredDocument& a, const StoredDocument& b) {
-        BsonView x(*a), y(*b);
-        return Compare(x.get(), y.get()) < 0;
-    });
-}
-
 namespace {
 
 /// MongoDB sorts an array by its smallest element ascending and by its
@@ -55,14 +47,29 @@ bson_value_t SortValue(const bson_t* doc, const std::string& path, int direction
 
 }  // namespace
 
-int DocumentSorter::Compare(const bson_t* a, const bson_t* b) const {
-    for (const auto& key : keys_) {
-        bson_value_t x = SortValue(a, key.path, key.direction);
-        bson_value_t y = SortValue(b, key.path, key.direction);
-        int c = BsonValueOrder::Compare(x, y);
-        if (c != 0) return c * key.direction;
+void DocumentSorter::Sort(std::vector<StoredDocument>& docs) const {
+    if (keys_.empty()) return;
+    // Each document's sort values are found once, not at every comparison;
+    // they point into the documents, whose bytes stay where they are.
+    std::vector<std::vector<bson_value_t>> values(docs.size());
+    for (size_t i = 0; i < docs.size(); ++i) {
+        BsonView doc(*docs[i]);
+        values[i].reserve(keys_.size());
+        for (const auto& key : keys_) values[i].push_back(SortValue(doc.get(), key.path, key.direction));
     }
-    return 0;
+    std::vector<size_t> order(docs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t k = 0; k < keys_.size(); ++k) {
+            int c = BsonValueOrder::Compare(values[a][k], values[b][k]);
+            if (c != 0) return c * keys_[k].direction < 0;
+        }
+        return false;
+    });
+    std::vector<StoredDocument> sorted;
+    sorted.reserve(docs.size());
+    for (size_t i : order) sorted.push_back(std::move(docs[i]));
+    docs = std::move(sorted);
 }
 
 }  // namespace stilbrook::mongoserver

@@ -25,8 +25,6 @@ private:
         std::string path;
         int direction;
     };
-    int Compare(const bson_t* a, const bson_t* b) const;
-
     std::vector<Key> keys_;
 };
 
