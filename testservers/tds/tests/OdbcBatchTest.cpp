@@ -159,6 +159,14 @@ TEST_F(OdbcBatch, TopVariablesAndSqlServerSpellingsAreTranslated) {
     EXPECT_EQ(results[5].columns[0], "") << "an unnamed expression has no column name";
 }
 
+TEST_F(OdbcBatch, ACollationNameSortsByCodePointsWhenBinaryAndIgnoringCaseOtherwise) {
+    client_->Run("INSERT INTO dbo.Orders VALUES (4, N'ann', 1), (5, N'Bea', 1), (6, N'_x', 1)");
+    EXPECT_EQ(Column(client_->Query("SELECT Customer FROM Orders ORDER BY Customer COLLATE Latin1_General_BIN2, Id"), 0),
+              (std::vector<std::string>{"Ann", "Bea", "Bob", "Cy", "_x", "ann"}));
+    EXPECT_EQ(Column(client_->Query("SELECT Customer FROM Orders ORDER BY Customer COLLATE Latin1_General_CI_AS, Id"), 0),
+              (std::vector<std::string>{"_x", "Ann", "ann", "Bea", "Bob", "Cy"}));
+}
+
 TEST_F(OdbcBatch, SystemValuesLookLikeSqlServer) {
     OdbcResult r = client_->Query("SELECT @@VERSION AS v, @@SPID AS spid, GETDATE() AS now, DB_NAME() AS db, "
                                   "SERVERPROPERTY('ProductVersion') AS pv");
