@@ -5,6 +5,7 @@
 #
 #   bench/memory_run.sh                       (SIZES="100000 1000000 10000000")
 #   SIZES="100000 1000000" bench/memory_run.sh
+#   VERIFY=content SIZES=1000000 bench/memory_run.sh   (with verify=content)
 #
 # Needs a build (scripts/setup.sh) and, for 10,000,000 rows, about 2 GB of
 # disk for the table and 12 GB of memory for mongo-test-server, which keeps
@@ -28,7 +29,7 @@ for rows in $SIZES; do
   mkdir -p "$WORK/tds"
   "$BIN/bench/bench_make_tables" "$WORK/tds" "$rows"
   start_servers 0
-  read -r wall cpu rss <<<"$(run_stilbrook table.uld)"
+  read -r wall cpu rss <<<"$(run_stilbrook table.uld ${VERIFY:+verify=$VERIFY})"
   stop_servers
   printf '%10s %8.2f %10.0f %8.2f %8.1f\n' "$rows" "$wall" \
     "$(awk -v r="$rows" -v w="$wall" 'BEGIN { print (w > 0 ? r / w : 0) }')" "$cpu" \

@@ -4,6 +4,8 @@
 # interleaved:
 #
 #   stilbrook     dbo.Big (ROWS rows, twelve typed columns) into one collection
+#   verified      the same with verify=content: the collection compared with
+#                 the table, document by document, after the load
 #   python peer   the same job in Python: pymssql, pymongo insert_many of 1,000
 #   node peer     the same job in Node.js: tedious, mongodb insertMany of 1,000
 #   fetch limit   a raw ODBC row-array fetch of dbo.Big (bench_limit_fetch)
@@ -31,7 +33,7 @@ LATENCIES="${LATENCIES:-0 1}"
 BIN="$PWD/${STILBROOK_BUILD_DIR:-build}"
 PARTS=10
 PART_ROWS=$((ROWS / PARTS))
-JOBS=(stilbrook python node fetch insert n-to-n)
+JOBS=(stilbrook verified python node fetch insert n-to-n)
 export STILBROOK_MSSQL_PASSWORD=bench
 
 WORK="$(mktemp -d)"
@@ -43,6 +45,14 @@ run_job() {
   local expected="$ROWS"
   case "$1" in
     stilbrook) run_stilbrook table.uld ;;
+    verified)
+      run_stilbrook table.uld verify=content
+      grep -q "Content verified: $ROWS documents equal" "$WORK/run.log" || {
+        echo "verify=content did not verify the $ROWS documents:" >&2
+        grep -a "Content\|CONTENT" "$WORK/run.log" >&2
+        exit 1
+      }
+      return ;;
     n-to-n) run_stilbrook n-to-n.ula; return ;;
     python) run_timed /usr/bin/python3 bench/peers/peer.py "$SQL_PORT" "$MONGO_PORT" Big big_python ;;
     node) run_timed node bench/peers/peer.js "$SQL_PORT" "$MONGO_PORT" Big big_node ;;
@@ -111,4 +121,5 @@ for latency in $LATENCIES; do
       "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" "$(ratio "$wall" "$peer")" \
       "$(ratio "$wall" "$(wall "fetch@$latency")")" "$(ratio "$wall" "$(wall "insert@$latency")")"
   done
+  echo "verify=content at $latency ms: $(ratio "$(wall "verified@$latency")" "$(wall "stilbrook@$latency")") x the run without it"
 done
