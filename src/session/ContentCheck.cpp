@@ -6,8 +6,6 @@
 
 #include "engine/ConvertPlan.h"
 #include "engine/ItemCounts.h"
-#include "log/Log.h"
-#include "log/Logger.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/DocumentPrefetch.h"
 #include "mongo/MongoClient.h"
@@ -160,7 +158,10 @@ TContentComparer::TNext TContentCheck::OpenSource(std::int64_t& untyped) {
     // Read and typed on a thread of its own while the merge reads the
     // collection: the writer's typing state is not what its lease renewal
     // uses, and nothing else uses the writer meanwhile.
-    auto rows = std::make_shared<TDocumentPrefetch>([reader, at, values, first, &untyped, &writer](std::string& into) {
+    untypedReason_.clear();
+    std::string* reason = &untypedReason_;
+    auto rows = std::make_shared<TDocumentPrefetch>([reader, at, values, first, &untyped, reason,
+                                                     &writer](std::string& into) {
         while (true) {
             if (!*first) reader->Next();
             *first = false;
@@ -173,10 +174,10 @@ TContentComparer::TNext TContentCheck::OpenSource(std::int64_t& untyped) {
                 writer.AppendStoredDocument(*values, into);
                 return true;
             } catch (const std::exception& error) {
-                // A value the load could not type either: its row was rejected.
+                // A value the load could not type either: its row was
+                // rejected. Said once the thread is done with it.
                 into.resize(size);
-                TLog::GetLogger().Debug(std::string("Comparing: a row that cannot be typed: ") + error.what());
-                ++untyped;
+                if (untyped++ == 0) *reason = error.what();
             }
         }
     });
@@ -269,7 +270,10 @@ TContentOutcome TContentCheck::Verdict(const TContentComparer::TResult& result, 
                    std::to_string(outcome.Equal) + " equal)";
     report(outcome.Line);
     if (result.Missing > 0) report("Missing from " + collection + ": " + Listed(result.MissingKeys, result.Missing));
-    if (untyped > 0) report("Missing from " + collection + ": " + std::to_string(untyped) + " rows that cannot be typed");
+    if (untyped > 0) {
+        report("Missing from " + collection + ": " + std::to_string(untyped) + " rows that cannot be typed (" +
+               untypedReason_ + ")");
+    }
     if (result.Extra > 0) report("Extra in " + collection + ": " + Listed(result.ExtraKeys, result.Extra));
     for (const auto& difference : result.Differences) report("Different in " + collection + ": " + difference);
     return outcome;

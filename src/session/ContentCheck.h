@@ -61,6 +61,8 @@ private:
     /// The column of the source's rows each field of the writer reads.
     std::vector<std::string> columns_;
     std::string sql_;
+    /// Why the first row the writer could not type was refused.
+    std::string untypedReason_;
 };
 
 }  // namespace stilbrook
