@@ -25,6 +25,7 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile,
     session->ReadEverything = ReadEverything;
     session->Preview = Preview;
     session->VerifyContent = VerifyContent;
+    session->Partition = {PartitionIndex, PartitionCount, Job};
     std::unique_ptr<TConvertOutputer> outputer = factory_.NewLogOutputer(sessionFile, logFile);
     outputer->SetLogAppender(logAppender_);
     if (auto* logOutputer = dynamic_cast<TLogConvertOutputer*>(outputer.get())) {

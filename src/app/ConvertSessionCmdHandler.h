@@ -31,6 +31,10 @@ public:
     bool VerifyContent = false;
     /// "full=1": incremental items read every row this time.
     bool ReadEverything = false;
+    /// "partition=K/N" with "job=": this process loads range K of N.
+    int PartitionIndex = 0;
+    int PartitionCount = 0;
+    std::string Job;
     /// "preview=N": the first N rows of each item are shown, nothing written.
     std::int64_t Preview = 0;
     /// Where the run shows its progress; none when null (not owned).

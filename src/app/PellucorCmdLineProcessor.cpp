@@ -1,6 +1,8 @@
 #include "app/PellucorCmdLineProcessor.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -41,7 +43,7 @@ void TPellucorCmdLineProcessor::WarnUnknownParams() {
     // Unknown names are ignored as they always were, but a typo in a cron
     // job ("sesion=") must not pass unnoticed.
     static const std::set<std::string> kKnown{
-        "session",        "logfile",        "verify",         "full",           "report",         "progress",       "preview",        "mssql_server",        "server",
+        "session",        "logfile",        "verify",         "full",           "report",         "progress",       "preview",        "partition",      "job",            "mssql_server",        "server",
         "mssql_port",     "port",           "mssql_database", "database",           "mssql_username",
         "username",       "mssql_password", "password",      "mssql_password_file", "mssql_auth",
         "auth",           "mongo_host",     "host",          "mongo_port",          "mongo_database",
@@ -138,6 +140,11 @@ TRunStatus TPellucorCmdLineProcessor::RunSession() {
     handler.VerifyContent = wanted("content");
     handler.ReadEverything = ReadEverythingWanted();
     handler.Preview = PreviewWanted();
+    PartitionWanted(handler);
+    if (handler.PartitionCount > 0 && handler.CountTargets) {
+        handler.CountTargets = false;
+        Warn("verify=count is not made with partition=: the other processes write into the same collections");
+    }
     TTerminalProgress progress(TTerminalProgress::ModeFor(Trim(Params().Value("progress"))), stderr);
     handler.Progress = &progress;
     // A log on the same terminal takes the progress line away before each
@@ -175,6 +182,35 @@ TRunStatus TPellucorCmdLineProcessor::Finish(TRunStatus status) {
         std::fprintf(stderr, "%s\n", failure.what());
         return TRunStatus::Failed;
     }
+}
+
+void TPellucorCmdLineProcessor::PartitionWanted(TConvertSessionCmdHandler& handler) {
+    std::string text = Trim(Params().Value("partition"));
+    if (text.empty()) return;
+    int index = 0;
+    int count = 0;
+    std::size_t slash = text.find('/');
+    auto number = [](const std::string& digits, int& value) {
+        auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && end == digits.data() + digits.size();
+    };
+    if (slash == std::string::npos || !number(text.substr(0, slash), index) || !number(text.substr(slash + 1), count) ||
+        count < 1 || count > kMaxPartitions || index < 1 || index > count) {
+        throw EStilbrook("partition=" + text + " is not K/N: range K (from 1) of N ranges, N from 1 to " +
+                         std::to_string(kMaxPartitions) + ".");
+    }
+    std::string job = Trim(Params().Value("job"));
+    for (const char* variable : {"STILBROOK_JOB_ID", "SLURM_ARRAY_JOB_ID"}) {
+        const char* value = std::getenv(variable);
+        if (job.empty() && value != nullptr) job = Trim(value);
+    }
+    if (job.empty()) {
+        throw EStilbrook("partition=" + text + " needs the name of the job its processes share (job=ID, or "
+                         "STILBROOK_JOB_ID in the environment): they draw the ranges once for it.");
+    }
+    handler.PartitionIndex = index;
+    handler.PartitionCount = count;
+    handler.Job = job;
 }
 
 std::int64_t TPellucorCmdLineProcessor::PreviewWanted() {

@@ -12,6 +12,8 @@ namespace stilbrook {
 /// How one server is logged on to: from a section of a session file, or from
 /// command-line values. Both answer whether the server is connected; failures
 /// raise with the logon's message.
+class TConvertSessionCmdHandler;
+
 struct TServerLogon {
     std::function<bool(const std::string& fileName, const std::string& section)> FromIni;
     std::function<bool(const TParamList& params)> FromParams;
@@ -60,6 +62,11 @@ private:
     /// that is no number of rows.
     std::int64_t PreviewWanted();
     static constexpr std::int64_t kMaxPreviewRows = 10000;
+    /// "partition=K/N" and the job's name ("job=", STILBROOK_JOB_ID or
+    /// SLURM_ARRAY_JOB_ID) into `handler`; raises for a range that is no
+    /// range, or no job.
+    void PartitionWanted(TConvertSessionCmdHandler& handler);
+    static constexpr int kMaxPartitions = 1024;
 
     TServerLogon source_;
     TServerLogon target_;

@@ -34,6 +34,8 @@ public:
     /// append, counts the collection before any row reaches it.
     void Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest, const TMergeOptions& options,
                    const TConvertPlan& plan);
+    /// After `Configure`: the item is not compared, for `reason`.
+    void Skip(const std::string& reason) { notCompared_ = reason; }
     TContentOutcome Check(const TItemCounts& counts, const std::function<void(const std::string&)>& report) override;
 
 private:

@@ -6,7 +6,9 @@
 #include "engine/ConvertPlan.h"
 #include "log/Log.h"
 #include "log/Logger.h"
+#include "log/RunLog.h"
 #include "mongo/LoadState.h"
+#include "mongo/SharedRanges.h"
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoObjectFactory.h"
 #include "platform/Exceptions.h"
@@ -21,6 +23,8 @@
 #include "session/DestOptions.h"
 #include "session/DestSetOptions.h"
 #include "session/IncrementalMark.h"
+#include "session/KeyRanges.h"
+#include "sqlserver/DBObjectFactory.h"
 #include "session/ItemMapOptions.h"
 #include "session/MergeItem.h"
 #include "session/MergeOptions.h"
@@ -202,6 +206,10 @@ void TConvertSession::ConfigItem(int index, TConvertPlan& plan) {
     } else if (VerifyContent || verify_->Content) {
         ConfigContentCheck(plan);
     }
+    if (plan.Check != nullptr && Partition.Count > 0) {
+        contentCheck_->Skip("this process loads " + RangeName() +
+                            " of the rows; compare the collection once every range is loaded");
+    }
 }
 
 void TConvertSession::ConfigContentCheck(TConvertPlan& plan) {
@@ -222,11 +230,52 @@ void TConvertSession::ConfigPreview(TConvertPlan& plan) {
 
 void TConvertSession::ConfigMerge(TConvertPlan& plan) {
     auto* dest = dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions());
-    if (dest == nullptr) return;
+    if (dest == nullptr) {
+        if (Partition.Count > 0) throw EStilbrook("Only loads into MongoDB collections can be split into ranges.");
+        return;
+    }
     TSourceOptions& source = sourceSet_->SourceOptions();
     dest->Preview = Preview > 0;
-    mergeItem_->Configure(source, *dest, *merge_, source.Services(), ReadEverything);
+    mergeItem_->Configure(source, *dest, *merge_, source.Services(), ReadEverything, RangeName());
+    if (Partition.Count > 0) ConfigPartition();
     if (mergeItem_->HasWork()) plan.Completion = mergeItem_.get();
+}
+
+std::string TConvertSession::RangeName() const {
+    if (Partition.Count == 0) return {};
+    return "range " + std::to_string(Partition.Index) + " of " + std::to_string(Partition.Count);
+}
+
+void TConvertSession::ConfigPartition() {
+    auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(destSet_->DestOptions());
+    TSourceOptions& source = sourceSet_->SourceOptions();
+    std::string partition = "partition=" + std::to_string(Partition.Index) + "/" + std::to_string(Partition.Count);
+    if (!dest.Merges() && SameText(dest.LoadType, "Replace")) {
+        throw EStilbrook(partition + " cannot Replace collection " + dest.Collection +
+                         ": each process would empty it. Prepare the collection once, then load it with "
+                         "LoadType=Append or Merge.");
+    }
+    std::vector<std::string> keys = merge_->KeyFields.empty() ? source.PrimaryKeyColumns() : merge_->KeyFields;
+    std::string rows = source.RowsFromSql();
+    if (keys.empty() || rows.empty()) {
+        throw EStilbrook(partition + " needs a key to split the rows of " + source.GetItemName() +
+                         " by: it has no primary key, and the session names no KeyFields.");
+    }
+    std::string type;
+    for (const auto& [name, serverType] : source.ColumnServerTypes()) {
+        if (SameText(name, keys.front())) type = serverType;
+    }
+    if (type.empty()) throw EStilbrook("The key column " + keys.front() + " is not a column of " + source.GetItemName() + ".");
+    const TSessionServices& services = source.Services();
+    TKeyRanges ranges(keys.front(), type);
+    std::vector<std::string> bounds =
+        TSharedRanges(services.Mongo().Connection().Client())
+            .Bounds(TMergeItem::StateItem(source, dest, services), Partition.Job, Partition.Count, keys.front(),
+                    [&] { return ranges.FindBounds(services.Database().Dictionary(), rows, Partition.Count); });
+    std::string condition = ranges.Condition(bounds, Partition.Index);
+    source.RowFilter = source.RowFilter.empty() ? condition : "(" + source.RowFilter + ") and " + condition;
+    TRunLog::Info("Loading " + RangeName() + " of " + source.SourceIdentity() + ": " +
+                  ranges.Text(bounds, Partition.Index));
 }
 
 void TConvertSession::PlaceInTargetRun(TConvertPlan& plan) const {

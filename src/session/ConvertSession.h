@@ -89,6 +89,15 @@ public:
     /// This run compares each collection with its source ("verify=content"),
     /// whatever the session says.
     bool VerifyContent = false;
+    /// This process loads range `Index` (from 1) of `Count` of every item's
+    /// rows, by the first column of its key ("partition=K/N"); the bounds are
+    /// shared by the processes of `Job`. `Count` 0 loads every row.
+    struct TPartition {
+        int Index = 0;
+        int Count = 0;
+        std::string Job;
+    };
+    TPartition Partition;
     const std::vector<TDataConvertModel*>& Models() const { return models_; }
 
 private:
@@ -100,6 +109,11 @@ private:
     /// Whether and how the current item's collection is compared with its
     /// source once loaded.
     void ConfigContentCheck(TConvertPlan& plan);
+    /// The range of the current item's rows this process loads; raises for
+    /// a load that cannot be shared (a Replace, a source without a key).
+    void ConfigPartition();
+    /// "range K of N", empty when the process loads every row.
+    std::string RangeName() const;
     /// "Merge by key ...; _id is ..." and whether deletes are carried over;
     /// both empty unless the load type is "Merge".
     std::pair<std::string, std::string> MergeSummary() const;

@@ -42,7 +42,7 @@ std::string FieldOfColumn(const std::vector<std::string>& columns, const std::ve
 }  // namespace
 
 void TMergeItem::Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest, const TMergeOptions& options,
-                           const TSessionServices& services, bool readEverything) {
+                           const TSessionServices& services, bool readEverything, const std::string& range) {
     services_ = &services;
     dest_ = &dest;
     newMark_.reset();
@@ -56,6 +56,10 @@ void TMergeItem::Configure(TSourceOptions& source, TMongoCollectionDestOptions& 
         throw EStilbrook("SyncDeletes=1 cannot carry deletes over into collection " + dest.Collection +
                          ", which several tables fill: each table's keys would delete the others' documents.");
     }
+    if (options.SyncDeletes && !range.empty()) {
+        throw EStilbrook("SyncDeletes=1 cannot carry deletes over while this process loads " + range +
+                         " of the rows: every key of the other ranges would look deleted.");
+    }
     if (dest.Merges()) ConfigureKey(source, dest, options);
     if (options.IncrementalColumn.empty()) return;
     if (!dest.Merges()) {
@@ -65,15 +69,15 @@ void TMergeItem::Configure(TSourceOptions& source, TMongoCollectionDestOptions& 
                          "run that failed: only LoadType=Merge stores each of them once in collection " +
                          dest.Collection + ".");
     }
-    item_ = StateItem(source, dest, services);
+    item_ = StateItem(source, dest, services, range);
     source_ = source.SourceIdentity();
     ConfigureIncremental(source, options, readEverything);
 }
 
 std::string TMergeItem::StateItem(const TSourceOptions& source, const TMongoCollectionDestOptions& dest,
-                                  const TSessionServices& services) {
+                                  const TSessionServices& services, const std::string& range) {
     return services.Mongo().Connection().Client().Database() + "." + dest.Collection + " <- " +
-           source.SourceIdentity();
+           source.SourceIdentity() + (range.empty() ? "" : " (" + range + ")");
 }
 
 void TMergeItem::ConfigureKey(TSourceOptions& source, TMongoCollectionDestOptions& dest,

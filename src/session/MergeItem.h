@@ -27,12 +27,16 @@ public:
     /// raises, before any row is read, for a load that cannot be done (a
     /// merge without a key, an incremental column of the wrong kind). With
     /// `readEverything` every row is read and the mark recorded all the same.
+    /// `range` names the range of the rows this process loads ("range 2 of
+    /// 4"), empty when it loads them all: each range keeps a mark of its own,
+    /// and deletes cannot be carried over from one range.
     void Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest, const TMergeOptions& options,
-                   const TSessionServices& services, bool readEverything);
+                   const TSessionServices& services, bool readEverything, const std::string& range = {});
     /// The name under which the marks of `source` read into `dest` are kept
-    /// in the target: "<mongo db>.<collection> <- <source identity>".
+    /// in the target: "<mongo db>.<collection> <- <source identity>", and
+    /// " (<range>)" for a range of its rows.
     static std::string StateItem(const TSourceOptions& source, const TMongoCollectionDestOptions& dest,
-                                 const TSessionServices& services);
+                                 const TSessionServices& services, const std::string& range = {});
     /// Whether the item has work once it has verified.
     bool HasWork() const { return newMark_.has_value() || syncDeletes_; }
     /// Carries the source's deletes over.

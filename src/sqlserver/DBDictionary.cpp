@@ -26,6 +26,10 @@ TDBDictionary::TFirstValue TDBDictionary::ReadFirstValue(const std::string& sql)
     throw EStilbrook("This source cannot run \"" + sql + "\".");
 }
 
+std::vector<std::string> TDBDictionary::ReadFirstColumn(const std::string& sql) {
+    throw EStilbrook("This source cannot run \"" + sql + "\".");
+}
+
 std::vector<TDBDictionary::TColumnType> TDBDictionary::ReadColumnTypes(const std::string& sql) {
     throw EStilbrook("This source cannot run \"" + sql + "\".");
 }

@@ -44,6 +44,9 @@ public:
     };
     /// Runs `sql` and answers its first column; raises the server's error.
     virtual TFirstValue ReadFirstValue(const std::string& sql);
+    /// Runs `sql` and answers the first column of every row, but for NULLs;
+    /// raises the server's error.
+    virtual std::vector<std::string> ReadFirstColumn(const std::string& sql);
     /// A result column by its name and server type name ("int", "timestamp").
     struct TColumnType {
         std::string Name;

@@ -72,6 +72,19 @@ TDBDictionary::TFirstValue TUniDBDictionary::ReadFirstValue(const std::string& s
     return first;
 }
 
+std::vector<std::string> TUniDBDictionary::ReadFirstColumn(const std::string& sql) {
+    TUniQuery query(Connection());
+    query.SQL = sql;
+    query.Open();
+    std::vector<std::string> values;
+    for (; query.Active() && !query.Eof(); query.Next()) {
+        if (query.FieldCount() < 1 || query.IsNull(0)) continue;
+        std::string fuller = query.FullerText(0);
+        values.push_back(fuller.empty() ? std::string(query.AsText(0)) : fuller);
+    }
+    return values;
+}
+
 std::vector<TDBDictionary::TColumnType> TUniDBDictionary::ReadColumnTypes(const std::string& sql) {
     TUniQuery query(Connection());
     query.SQL = sql;

@@ -50,6 +50,7 @@ public:
                                 const std::string& scale, const std::string& length, bool anyDecimal);
 
     TFirstValue ReadFirstValue(const std::string& sql) override;
+    std::vector<std::string> ReadFirstColumn(const std::string& sql) override;
     std::vector<TColumnType> ReadColumnTypes(const std::string& sql) override;
 
 protected:
