@@ -235,7 +235,7 @@ bool TMongoWriter::HoldsLock() const { return lock_ != nullptr; }
 
 void TMongoWriter::LockTarget() {
     TMongoClient& client = Client();
-    TLoadTarget target{client.Server(), client.Database(), collection_, client.ServerIdentity()};
+    TLoadTarget target{client.Server(), client.Database(), collection_, client.ServerIdentity(), share_};
     // An item that failed on the way kept the lock; the next item into the
     // same collection goes on with it.
     if (lock_ && lock_->Target().SameAs(target)) return;

@@ -101,6 +101,11 @@ public:
     /// store it, and nothing reaches the server: no lock, no lease, no drop,
     /// no index, no write.
     void SetPreview(bool preview) { preview_ = preview; }
+    /// The part of the collection's load this process shares with the other
+    /// processes of its job ("job night, range 2 of 4"), empty for the whole
+    /// of it: the processes of one job hold claims of their own, which keep
+    /// out a second run of the same part and any run of the whole.
+    void SetShare(const std::string& share) { share_ = share; }
     /// For a "Merge" load that has started: a row of the source's keys (the
     /// key fields' texts in key order) as a document of a collection of
     /// keys, {_id: the key as the collection holds it}. It is typed as the
@@ -343,6 +348,7 @@ private:
     /// into it since the run emptied it (-1: not emptied by this run).
     std::unordered_map<std::string, std::int64_t> startedThisRun_;
     TBsonDocument document_;
+    std::string share_;
     /// A merged row's document with its "_id" in front, reused row to row.
     TBsonDocument stored_;
     std::unique_ptr<TDateFormatParser> dateParser_;

@@ -82,7 +82,40 @@ TTargetLease::TTargetLease(TMongoClient& client, const TLoadTarget& target, std:
     if (!TryTake(client)) {
         throw ETargetBusy(target_.Describe() + " is being loaded by another run (" + Holder(client) + ")");
     }
+    // The whole collection's claim and its ranges' claims exclude each
+    // other; two taken at once both see the other and both give way.
+    std::string other = OtherKindHolder(client);
+    if (!other.empty()) {
+        Release(client);
+        throw ETargetBusy(target_.Describe() + " is being loaded by another run (" + other + ")");
+    }
     renewAt_ = std::chrono::steady_clock::now() + length_ / 3;
+}
+
+std::string TTargetLease::OtherKindHolder(TMongoClient& client) const {
+    TBsonDocument live;
+    live.AppendDateTime("$gt", NowMs());
+    TBsonDocument filter;
+    if (target_.Share.empty()) {
+        std::string prefix;
+        for (char c : target_.Collection + " [") {
+            if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) prefix += '\\';
+            prefix += c;
+        }
+        TBsonDocument pattern;
+        pattern.AppendUtf8("$regex", "^" + prefix);
+        filter.AppendDocument("_id", pattern);
+    } else {
+        filter.AppendUtf8("_id", target_.Collection);
+    }
+    filter.AppendDocument("expires", live);
+    TMongoQuery query(client, kCollection, filter, TBsonDocument());
+    TBsonDocument lease;
+    if (!query.Next(lease)) return {};
+    std::string what = lease.GetString("_id") == target_.Collection ? "the whole collection" : lease.GetString("_id");
+    return what + ": user " + lease.GetString("user") + " on " + lease.GetString("host") + ", process " +
+           std::to_string(lease.GetInt64("pid")) + ", until " + UtcText(lease.GetDateTime("expires")) +
+           " unless renewed";
 }
 
 bool TTargetLease::TryTake(TMongoClient& client) {
@@ -97,7 +130,7 @@ bool TTargetLease::TryTake(TMongoClient& client) {
     either.AppendDocument("0", expired);
     either.AppendDocument("1", ours);
     TBsonDocument filter;
-    filter.AppendUtf8("_id", target_.Collection);
+    filter.AppendUtf8("_id", target_.LeaseId());
     filter.AppendArray("$or", either);
 
     TBsonDocument holder;
@@ -117,7 +150,7 @@ bool TTargetLease::TryTake(TMongoClient& client) {
 void TTargetLease::Renew(TMongoClient& client) {
     auto now = std::chrono::steady_clock::now();
     TBsonDocument filter;
-    filter.AppendUtf8("_id", target_.Collection);
+    filter.AppendUtf8("_id", target_.LeaseId());
     filter.AppendUtf8("token", token_);
     TBsonDocument expires;
     expires.AppendDateTime("expires", NowMs() + std::chrono::milliseconds(length_).count());
@@ -143,7 +176,7 @@ void TTargetLease::Renew(TMongoClient& client) {
 void TTargetLease::Release(TMongoClient& client) noexcept {
     try {
         TBsonDocument filter;
-        filter.AppendUtf8("_id", target_.Collection);
+        filter.AppendUtf8("_id", target_.LeaseId());
         filter.AppendUtf8("token", token_);
         TBsonDocument statement;
         statement.AppendDocument("q", filter);
@@ -163,7 +196,7 @@ void TTargetLease::Release(TMongoClient& client) noexcept {
 std::string TTargetLease::Holder(TMongoClient& client) const {
     try {
         TBsonDocument filter;
-        filter.AppendUtf8("_id", target_.Collection);
+        filter.AppendUtf8("_id", target_.LeaseId());
         TMongoQuery query(client, kCollection, filter, TBsonDocument());
         TBsonDocument lease;
         if (!query.Next(lease)) return "another run";

@@ -43,6 +43,9 @@ private:
     /// One upsert of the lease document; false when another run holds it.
     bool TryTake(TMongoClient& client);
     std::string Holder(TMongoClient& client) const;
+    /// Who holds a live claim of the other kind on the collection (the whole
+    /// of it, for a share; any share, for the whole); empty when nobody.
+    std::string OtherKindHolder(TMongoClient& client) const;
 
     TLoadTarget target_;
     std::chrono::seconds length_;

@@ -14,13 +14,16 @@
 namespace stilbrook {
 
 std::string TLoadTarget::Describe() const {
-    return "Collection \"" + Database + "." + Collection + "\" on " + Server;
+    return "Collection \"" + Database + "." + Collection + "\" on " + Server + (Share.empty() ? "" : " (" + Share + ")");
 }
+
+std::string TLoadTarget::LeaseId() const { return Share.empty() ? Collection : Collection + " [" + Share + "]"; }
 
 bool TLoadTarget::SameAs(const TLoadTarget& other) const { return Key() == other.Key(); }
 
 std::string TLoadTarget::Key() const {
-    return (Identity.empty() ? LowerCase(Server) : Identity) + '\0' + Database + '\0' + Collection;
+    std::string key = (Identity.empty() ? LowerCase(Server) : Identity) + '\0' + Database + '\0' + Collection;
+    return Share.empty() ? key : key + '\0' + Share;
 }
 
 std::string TTargetLock::PathOf(const TLoadTarget& target) {

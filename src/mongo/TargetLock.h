@@ -24,15 +24,21 @@ struct TLoadTarget {
     /// The server however it is spelled (TMongoClient::ServerIdentity);
     /// empty: the lower-cased `Server` stands for it.
     std::string Identity;
+    /// The part of the collection's load that a process of a job shares with
+    /// the job's other processes ("job night, range 2 of 4"); empty for the
+    /// whole of it.
+    std::string Share;
 
-    /// The same server and the same database and collection (their names
-    /// case-sensitive, as MongoDB treats them).
+    /// The same server, database, collection (their names case-sensitive,
+    /// as MongoDB treats them) and share.
     bool SameAs(const TLoadTarget& other) const;
-    /// What tells targets apart: the server's identity, the database and the
-    /// collection, joined by NUL, which none of them can hold.
+    /// What tells targets apart: the server's identity, the database, the
+    /// collection and the share, joined by NUL, which none of them can hold.
     std::string Key() const;
-    /// "Collection "<db>.<collection>" on <server>".
+    /// "Collection "<db>.<collection>" on <server>", and " (<share>)".
     std::string Describe() const;
+    /// The "_id" of the target's lease: the collection, and " [<share>]".
+    std::string LeaseId() const;
 };
 
 /// The per-user lock of one collection for the run that loads it, so that

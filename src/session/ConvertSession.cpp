@@ -236,6 +236,7 @@ void TConvertSession::ConfigMerge(TConvertPlan& plan) {
     }
     TSourceOptions& source = sourceSet_->SourceOptions();
     dest->Preview = Preview > 0;
+    dest->Share = Partition.Count > 0 ? "job " + Partition.Job + ", " + RangeName() : "";
     mergeItem_->Configure(source, *dest, *merge_, source.Services(), ReadEverything, RangeName());
     if (Partition.Count > 0) ConfigPartition();
     if (mergeItem_->HasWork()) plan.Completion = mergeItem_.get();

@@ -26,6 +26,9 @@ public:
     bool IdFromKey = true;
     /// Set by the run: the writer shows each document and writes nothing.
     bool Preview = false;
+    /// Set by the run: the part of the load this process shares with the
+    /// other processes of its job, empty for the whole (TMongoWriter).
+    std::string Share;
     bool Merges() const;
     /// The known field names of the collection.
     std::vector<std::string> CollectionFields;

@@ -158,6 +158,12 @@ public:
         return documents;
     }
 
+    /// Runs a MongoDB command given as extended JSON, as another client would.
+    void RunCommand(const std::string& database, const std::string& json) const {
+        TMongoClient client({"127.0.0.1", mongo_->Port(), database, "", ""});
+        client.RunCommand(TBsonDocument::FromJson(json));
+    }
+
     std::int64_t Count(const std::string& database, const std::string& collection) const {
         TMongoClient client({"127.0.0.1", mongo_->Port(), database, "", ""});
         TBsonDocument command;

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "E2eServers.h"
+#include "mongo/BsonDocument.h"
+#include "mongo/LoadState.h"
+#include "mongo/MongoClient.h"
+#include "platform/TextUtil.h"
+#include "sqlserver/SqlServerRegistration.h"
+#include "support/IsolatedUserDirs.h"
+#include "support/ProcessRunner.h"
+#include "support/TestText.h"
+
+namespace stilbrook {
+namespace {
+
+/// Several processes of one job, each loading its range of every item's
+/// rows ("partition=K/N"), as a scheduler would start them: together they
+/// must load every row exactly once.
+class PartitionedJobTest : public ::testing::Test {
+protected:
+    static constexpr const char* kSqlPassword = "ranges-secret";
+    static constexpr int kBigRows = 100000;
+
+    static void SetUpTestSuite() { RegisterSqlServerClasses(); }
+
+    void SetUp() override {
+        servers_ = std::make_unique<test::E2eServers>(kSqlPassword);
+        servers_->RunSql("Rows", std::string(test::kDigitsSql) + test::BigTableSql("Big", kBigRows) +
+                                     "\ncreate table dbo.Codes (code nvarchar(20) not null primary key, n int)\n"
+                                     "insert into dbo.Codes select 'm' + cast(a.i*100+b.i*10+c.i as nvarchar(5)), "
+                                     "a.i*100+b.i*10+c.i from dbo.D a, dbo.D b, dbo.D c\n"
+                                     "create table dbo.Heap (x int, y nvarchar(10))\n"
+                                     "insert into dbo.Heap values (1, N'one')\n");
+        std::filesystem::create_directories(dirs_.DataHome() + "/Stilbrook");
+        std::ofstream(dirs_.DataHome() + "/Stilbrook/config.ini") << "[Convert]\nMongoBatchSize=500\n";
+    }
+
+    void TearDown() override { servers_.reset(); }
+
+    std::string Session(const std::string& table, const std::string& extra) {
+        std::string path = dirs_.File(table + ".uld");
+        std::ofstream(path, std::ios::trunc)
+            << "[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\nDestType=MongoCollection\n"
+               "SourceSchema=dbo\nSourceTable=" << table << "\nCollection=" << LowerCase(table)
+            << "\nLoadRowsType=All\nErrorsToAllow=0\n" << extra;
+        return path;
+    }
+
+    test::ProcessResult Run(const std::string& session, const std::string& log, const std::vector<std::string>& more) {
+        std::vector<std::string> arguments{"session=" + session, "logfile=" + dirs_.File(log)};
+        for (const auto& param : servers_->LogonParams("Rows", "rows")) arguments.push_back(param);
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return test::RunProcess(STILBROOK_BINARY, arguments, dirs_.Environment());
+    }
+
+    std::string LogText(const std::string& log) const { return test::FileText(dirs_.File(log)); }
+
+    /// The "id" of every document of `collection`; fails on one held twice.
+    std::set<std::string> Ids(const std::string& collection, const std::string& field) const {
+        std::set<std::string> ids;
+        for (const auto& document : servers_->Documents("rows", collection)) {
+            std::string id = document.TypeOf(field) == TBsonType::Utf8 ? document.GetString(field)
+                                                                       : std::to_string(document.GetInt64(field));
+            EXPECT_TRUE(ids.insert(id).second) << "a second document of " << id;
+        }
+        return ids;
+    }
+
+    std::set<std::string> Keys(const std::string& sql) const {
+        std::set<std::string> keys;
+        for (const auto& row : servers_->QueryRows("Rows", sql)) keys.insert(*row[0]);
+        return keys;
+    }
+
+    test::IsolatedUserDirs dirs_;
+    std::unique_ptr<test::E2eServers> servers_;
+};
+
+TEST_F(PartitionedJobTest, FourConcurrentProcessesTogetherLoadEveryRowOnce) {
+    for (const std::string loadType : {"Merge", "Append"}) {
+        SCOPED_TRACE(loadType);
+        std::string session = Session("Big", "LoadType=" + loadType + "\nKeyFields=id\nDestFields=id|v\n");
+        std::vector<test::ProcessResult> results(4);
+        std::vector<std::thread> processes;
+        for (int k = 1; k <= 4; ++k) {
+            processes.emplace_back([&, k] {
+                results[k - 1] = Run(session, loadType + std::to_string(k) + ".log",
+                                     {"partition=" + std::to_string(k) + "/4", "job=night-" + loadType});
+            });
+        }
+        for (auto& process : processes) process.join();
+        std::int64_t read = 0;
+        for (int k = 1; k <= 4; ++k) {
+            std::string log = LogText(loadType + std::to_string(k) + ".log");
+            EXPECT_EQ(results[k - 1].ExitCode, 0) << log;
+            EXPECT_NE(log.find("Loading range " + std::to_string(k) + " of 4 of Rows.dbo.Big: id "), std::string::npos)
+                << log;
+            std::size_t at = log.find("Verified: ");
+            ASSERT_NE(at, std::string::npos) << log;
+            read += std::stoll(log.substr(at + 10));
+        }
+        EXPECT_EQ(read, kBigRows) << "the ranges hold every row once";
+        EXPECT_EQ(Ids("big", "id"), Keys("select id from dbo.Big"));
+        servers_->RunCommand("rows", R"({"drop": "big"})");
+    }
+
+    // One process of the whole merge finds the collection equal to the table.
+    std::string session = Session("Big", "LoadType=Merge\nKeyFields=id\nDestFields=id|v\n");
+    for (int k = 1; k <= 4; ++k) {
+        ASSERT_EQ(Run(session, "m.log", {"partition=" + std::to_string(k) + "/4", "job=again"}).ExitCode, 0)
+            << LogText("m.log");
+    }
+    auto result = Run(session, "whole.log", {"verify=content"});
+    EXPECT_EQ(result.ExitCode, 0) << LogText("whole.log");
+    EXPECT_NE(LogText("whole.log").find("Content verified: 100000 documents equal"), std::string::npos)
+        << LogText("whole.log");
+}
+
+TEST_F(PartitionedJobTest, RangesDrawnByTheFirstProcessHoldForTheOthersWhileRowsArrive) {
+    std::string session = Session("Codes", "LoadType=Merge\nDestFields=code|n\n");
+    auto result = Run(session, "2.log", {"partition=2/3", "job=j1"});
+    ASSERT_EQ(result.ExitCode, 0) << LogText("2.log");
+    // Keys below the least and above the greatest the ranges were drawn on.
+    servers_->RunSql("Rows", "insert into dbo.Codes values (N'a0', -1), (N'zz', 2000)\n");
+    for (const char* k : {"1", "3"}) {
+        result = Run(session, std::string(k) + ".log", {std::string("partition=") + k + "/3", "job=j1"});
+        EXPECT_EQ(result.ExitCode, 0) << LogText(std::string(k) + ".log");
+    }
+    EXPECT_NE(LogText("1.log").find("Loading range 1 of 3 of Rows.dbo.Codes: code <= "), std::string::npos)
+        << LogText("1.log");
+    EXPECT_EQ(Ids("codes", "code"), Keys("select code from dbo.Codes"));
+}
+
+TEST_F(PartitionedJobTest, WhatCannotBeSharedIsRefusedBeforeAnyRowIsRead) {
+    struct Case {
+        const char* Table;
+        const char* Settings;
+        std::vector<std::string> Params;
+        const char* Message;
+    };
+    const std::vector<Case> cases = {
+        {"Codes", "LoadType=Replace\nDestFields=code|n\n", {"partition=1/2", "job=j"},
+         "partition=1/2 cannot Replace collection codes: each process would empty it."},
+        {"Heap", "LoadType=Append\nDestFields=x|y\n", {"partition=1/2", "job=j"},
+         "partition=1/2 needs a key to split the rows of "},
+        {"Codes", "LoadType=Merge\nSyncDeletes=1\nDestFields=code|n\n", {"partition=1/2", "job=j"},
+         "SyncDeletes=1 cannot carry deletes over while this process loads range 1 of 2 of the rows"},
+        {"Codes", "LoadType=Merge\nDestFields=code|n\n", {"partition=1/2"},
+         "partition=1/2 needs the name of the job its processes share (job=ID"},
+        {"Codes", "LoadType=Merge\nDestFields=code|n\n", {"partition=3/2", "job=j"},
+         "partition=3/2 is not K/N: range K (from 1) of N ranges"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message);
+        auto result = Run(Session(c.Table, c.Settings), "refused.log", c.Params);
+        EXPECT_EQ(result.ExitCode, 1) << LogText("refused.log");
+        std::string said = LogText("refused.log") + result.Stderr;
+        EXPECT_NE(said.find(c.Message), std::string::npos) << said;
+        EXPECT_EQ(servers_->Count("rows", LowerCase(c.Table)), 0);
+    }
+}
+
+TEST_F(PartitionedJobTest, AJobsRangesAndARunOfTheWholeCollectionKeepEachOtherOut) {
+    std::string session = Session("Codes", "LoadType=Merge\nDestFields=code|n\n");
+    // A live claim as another machine's run would hold it.
+    auto claim = [&](const std::string& id) {
+        servers_->RunCommand("rows", R"({"insert": "stilbrook.locks", "documents": [{"_id": ")" + id +
+                                         R"(", "host": "elsewhere", "user": "etl", "pid": 7, "since": {"$date": 0},)"
+                                         R"( "expires": {"$date": 4102444800000}, "token": "t"}]})");
+    };
+    struct Case {
+        const char* Claim;
+        std::vector<std::string> Params;
+        const char* Message;
+    };
+    const std::vector<Case> cases = {
+        {"codes [job j, range 1 of 2]", {},
+         "is being loaded by another run (codes [job j, range 1 of 2]: user etl on elsewhere, process 7"},
+        {"codes", {"partition=2/2", "job=j"},
+         "(job j, range 2 of 2) is being loaded by another run (the whole collection: user etl on elsewhere"},
+        {"codes [job j, range 2 of 2]", {"partition=2/2", "job=j"},
+         "(job j, range 2 of 2) is being loaded by another run (user etl on elsewhere, process 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Claim);
+        claim(c.Claim);
+        auto result = Run(session, "kept.log", c.Params);
+        EXPECT_EQ(result.ExitCode, 1) << LogText("kept.log");
+        EXPECT_NE(LogText("kept.log").find(c.Message), std::string::npos) << LogText("kept.log");
+        EXPECT_EQ(servers_->Count("rows", "codes"), 0);
+        servers_->RunCommand("rows", R"({"delete": "stilbrook.locks", "deletes": [{"q": {}, "limit": 0}]})");
+    }
+    // The other range of the same job goes on beside a claim of the first.
+    claim("codes [job j, range 1 of 2]");
+    auto result = Run(session, "beside.log", {"partition=2/2", "job=j"});
+    EXPECT_EQ(result.ExitCode, 0) << LogText("beside.log");
+    EXPECT_GT(servers_->Count("rows", "codes"), 0);
+}
+
+TEST_F(PartitionedJobTest, EachRangeOfAnIncrementalMergeKeepsItsOwnMark) {
+    std::string session = Session("Codes", "LoadType=Merge\nIncrementalColumn=n\nDestFields=code|n\n");
+    for (const char* k : {"1", "2"}) {
+        auto result = Run(session, "r.log", {std::string("partition=") + k + "/2", "job=nightly", "verify=content"});
+        EXPECT_EQ(result.ExitCode, 0) << LogText("r.log");
+        EXPECT_NE(LogText("r.log").find("Content not compared: this process loads range " + std::string(k) + " of 2"),
+                  std::string::npos)
+            << LogText("r.log");
+    }
+    TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), "rows", "", ""});
+    for (const char* k : {"1", "2"}) {
+        auto mark = TLoadState(client).Read(std::string("rows.codes <- Rows.dbo.Codes (range ") + k + " of 2)");
+        ASSERT_TRUE(mark) << k;
+        EXPECT_EQ(mark->Value, "999");
+    }
+    EXPECT_FALSE(TLoadState(client).Read("rows.codes <- Rows.dbo.Codes"));
+    EXPECT_EQ(servers_->Count("rows", "codes"), 1000);
+}
+
+}  // namespace
+}  // namespace stilbrook
