@@ -101,6 +101,10 @@ public:
     /// store it, and nothing reaches the server: no lock, no lease, no drop,
     /// no index, no write.
     void SetPreview(bool preview) { preview_ = preview; }
+    /// Receives each previewed document's shell JSON as well as the log
+    /// (the wizard shows them on its summary page); none when empty.
+    using TDocumentSink = std::function<void(const std::string& json)>;
+    void SetPreviewSink(TDocumentSink sink) { previewSink_ = std::move(sink); }
     /// For a "Merge" load that has started: a row of the source's keys (the
     /// key fields' texts in key order) as a document of a collection of
     /// keys, {_id: the key as the collection holds it}. It is typed as the
@@ -323,6 +327,7 @@ private:
     /// Set by BeforeWork for a "Merge" load.
     bool merging_ = false;
     bool preview_ = false;
+    TDocumentSink previewSink_;
     TUpsertCounts upserts_;
     /// For a "Merge" load: the documents the collection held when the item
     /// started, and the inserts counted then.

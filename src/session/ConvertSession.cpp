@@ -225,6 +225,7 @@ void TConvertSession::ConfigMerge(TConvertPlan& plan) {
     if (dest == nullptr) return;
     TSourceOptions& source = sourceSet_->SourceOptions();
     dest->Preview = Preview > 0;
+    dest->PreviewSink = Preview > 0 ? PreviewSink : nullptr;
     mergeItem_->Configure(source, *dest, *merge_, source.Services(), ReadEverything);
     if (mergeItem_->HasWork()) plan.Completion = mergeItem_.get();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -86,6 +87,9 @@ public:
     /// A run that shows the first this many rows of each item as they would
     /// be stored and writes nothing ("preview=N"); 0 runs for real.
     std::int64_t Preview = 0;
+    /// With `Preview`: receives each shown document's shell JSON besides the
+    /// log (the wizard's summary page).
+    std::function<void(const std::string& json)> PreviewSink;
     /// This run compares each collection with its source ("verify=content"),
     /// whatever the session says.
     bool VerifyContent = false;

@@ -105,6 +105,7 @@ void TMongoCollectionDestOptions::PrepareWriter() {
     writer.SetFieldNames(FieldNames);
     writer.SetMergeKey(MergeKeyFields, IdFromKey);
     writer.SetPreview(Preview);
+    writer.SetPreviewSink(Preview ? PreviewSink : nullptr);
 }
 
 void TMongoCollectionDestOptions::RefreshAfterNTo1First(const std::vector<std::string>& fieldNames) {

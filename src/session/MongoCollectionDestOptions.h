@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     bool IdFromKey = true;
     /// Set by the run: the writer shows each document and writes nothing.
     bool Preview = false;
+    /// Set by the run with `Preview`: what else receives each shown document.
+    std::function<void(const std::string& json)> PreviewSink;
     bool Merges() const;
     /// The known field names of the collection.
     std::vector<std::string> CollectionFields;
