@@ -104,9 +104,10 @@ std::string TConvertSession::GetDescription() const {
 
 std::string TConvertSession::GetSummary() const {
     // What becomes of the documents, by which key, which rows are read,
-    // and what becomes of the deleted ones.
+    // what becomes of the deleted ones and whether the load is proved.
     const auto [key, deletes] = MergeSummary();
-    const std::string lines[] = {destSet_->LoadSummary(), key, ReadSummary(), deletes};
+    const std::string verify = verify_->Content ? verify_->GetDescription() + "." : std::string();
+    const std::string lines[] = {destSet_->LoadSummary(), key, ReadSummary(), deletes, verify};
     std::string text = GetDescription();
     for (const std::string& line : lines) {
         if (!line.empty()) text += "\r\n" + line;

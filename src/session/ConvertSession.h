@@ -48,8 +48,9 @@ public:
     std::string GetDescription() const override;
     /// The description, what the run does to the destination's documents
     /// and, for a merge or an incremental read, by which key, which rows it
-    /// reads (the last run's mark, read from the target) and whether it
-    /// carries deletes over.
+    /// reads (the last run's mark, read from the target), whether it
+    /// carries deletes over and whether it compares each collection with
+    /// its source.
     std::string GetSummary() const;
 
     int GetItemCount() const override;
