@@ -51,8 +51,12 @@ void TConvertWizard::Create() {
     configuration_ = std::make_unique<TConvertSessionViewConfiguration>(*session_, *package_, sessionManager_);
     configuration_->Execute().SetPump(convertRun_->Pump());
     configuration_->Preview().SetPump(convertRun_->Pump());
-    // The preview reads what the run would: the session as the pages show it.
-    configuration_->Preview().OnPrepare = [this] { configuration_->SaveAll(); };
+    // The preview reads what the run would: the session as the pages show
+    // it, which the summary then describes too.
+    configuration_->Preview().OnPrepare = [this] {
+        configuration_->SaveAll();
+        ShowSummary();
+    };
     // The summary says at once what the box now asks of the run.
     configuration_->Verify().OnChange = [this](const void*) { ShowSummary(); };
     FillSteps();

@@ -46,11 +46,9 @@ void TDocumentPreviewController::Show() {
 
 std::string TDocumentPreviewController::CaptionOf(const TDocumentPreview::TResult& result) {
     if (!result.Failure.empty()) return "No preview of the documents";
-    std::string caption = result.Item;
-    if (result.ItemCount > 1) {
-        caption = "The first of " + std::to_string(result.ItemCount) + " items, " + caption;
-    }
-    return caption + ": " + result.Fate;
+    std::string caption = result.Item + ". " + result.Fate;
+    if (result.ItemCount > 1) caption = "First of " + std::to_string(result.ItemCount) + " items: " + caption;
+    return caption;
 }
 
 std::string TDocumentPreviewController::TextOf(const TDocumentPreview::TResult& result) {
