@@ -359,19 +359,22 @@ void TMongoWriter::CheckDocument() const {
 
 void TMongoWriter::ShowDocument() {
     CheckDocument();
+    std::string json;
     if (merging_ && idFromKey_ && !hasIdColumn_) {
         // The key's "_id" first, as the server stores it.
         TBsonDocument stored = KeyFilter();
         bson_concat(TBsonAccess::Raw(stored), TBsonAccess::Raw(document_));
-        TRunLog::Info(TShellJsonWriter(false).Write(stored));
+        json = TShellJsonWriter(false).Write(stored);
     } else if (merging_) {
         // The row's own "_id", or the ObjectId the server would give it.
         KeyFilter();
-        TRunLog::Info(TShellJsonWriter(false).Write(document_));
+        json = TShellJsonWriter(false).Write(document_);
     } else {
         EnsureId();
-        TRunLog::Info(TShellJsonWriter(false).Write(document_));
+        json = TShellJsonWriter(false).Write(document_);
     }
+    TRunLog::Info(json);
+    if (previewSink_) previewSink_(json);
     ++writtenCount_;
 }
 

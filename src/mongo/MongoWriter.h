@@ -106,6 +106,10 @@ public:
     /// of it: the processes of one job hold claims of their own, which keep
     /// out a second run of the same part and any run of the whole.
     void SetShare(const std::string& share) { share_ = share; }
+    /// Receives each previewed document's shell JSON as well as the log
+    /// (the wizard shows them on its summary page); none when empty.
+    using TDocumentSink = std::function<void(const std::string& json)>;
+    void SetPreviewSink(TDocumentSink sink) { previewSink_ = std::move(sink); }
     /// For a "Merge" load that has started: a row of the source's keys (the
     /// key fields' texts in key order) as a document of a collection of
     /// keys, {_id: the key as the collection holds it}. It is typed as the
@@ -328,6 +332,7 @@ private:
     /// Set by BeforeWork for a "Merge" load.
     bool merging_ = false;
     bool preview_ = false;
+    TDocumentSink previewSink_;
     TUpsertCounts upserts_;
     /// For a "Merge" load: the documents the collection held when the item
     /// started, and the inserts counted then.

@@ -108,9 +108,10 @@ std::string TConvertSession::GetDescription() const {
 
 std::string TConvertSession::GetSummary() const {
     // What becomes of the documents, by which key, which rows are read,
-    // and what becomes of the deleted ones.
+    // what becomes of the deleted ones and whether the load is proved.
     const auto [key, deletes] = MergeSummary();
-    const std::string lines[] = {destSet_->LoadSummary(), key, ReadSummary(), deletes};
+    const std::string verify = verify_->Content ? verify_->GetDescription() + "." : std::string();
+    const std::string lines[] = {destSet_->LoadSummary(), key, ReadSummary(), deletes, verify};
     std::string text = GetDescription();
     for (const std::string& line : lines) {
         if (!line.empty()) text += "\r\n" + line;
@@ -236,6 +237,7 @@ void TConvertSession::ConfigMerge(TConvertPlan& plan) {
     }
     TSourceOptions& source = sourceSet_->SourceOptions();
     dest->Preview = Preview > 0;
+    dest->PreviewSink = Preview > 0 ? PreviewSink : nullptr;
     dest->Share = Partition.Count > 0 ? "job " + Partition.Job + ", " + RangeName() : "";
     mergeItem_->Configure(source, *dest, *merge_, source.Services(), ReadEverything, RangeName());
     if (Partition.Count > 0) ConfigPartition();

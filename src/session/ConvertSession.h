@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -47,8 +48,9 @@ public:
     std::string GetDescription() const override;
     /// The description, what the run does to the destination's documents
     /// and, for a merge or an incremental read, by which key, which rows it
-    /// reads (the last run's mark, read from the target) and whether it
-    /// carries deletes over.
+    /// reads (the last run's mark, read from the target), whether it
+    /// carries deletes over and whether it compares each collection with
+    /// its source.
     std::string GetSummary() const;
 
     int GetItemCount() const override;
@@ -86,6 +88,9 @@ public:
     /// A run that shows the first this many rows of each item as they would
     /// be stored and writes nothing ("preview=N"); 0 runs for real.
     std::int64_t Preview = 0;
+    /// With `Preview`: receives each shown document's shell JSON besides the
+    /// log (the wizard's summary page).
+    std::function<void(const std::string& json)> PreviewSink;
     /// This run compares each collection with its source ("verify=content"),
     /// whatever the session says.
     bool VerifyContent = false;

@@ -106,6 +106,7 @@ void TMongoCollectionDestOptions::PrepareWriter() {
     writer.SetMergeKey(MergeKeyFields, IdFromKey);
     writer.SetPreview(Preview);
     writer.SetShare(Share);
+    writer.SetPreviewSink(Preview ? PreviewSink : nullptr);
 }
 
 void TMongoCollectionDestOptions::RefreshAfterNTo1First(const std::vector<std::string>& fieldNames) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     /// Set by the run: the part of the load this process shares with the
     /// other processes of its job, empty for the whole (TMongoWriter).
     std::string Share;
+    /// Set by the run with `Preview`: what else receives each shown document.
+    std::function<void(const std::string& json)> PreviewSink;
     bool Merges() const;
     /// The known field names of the collection.
     std::vector<std::string> CollectionFields;

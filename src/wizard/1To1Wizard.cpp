@@ -34,6 +34,7 @@ void T1To1Wizard::BindPages() {
     Package().RowsSelect().Bind(SummaryPage().Controls());
     Package().Misc().Bind(SummaryPage().Controls());
     Package().Preview().Bind(SummaryPage().Controls());
+    Package().Verify().Bind(SummaryPage().Controls());
     Package().Execute().Bind(ConvertPage().Controls());
 }
 

@@ -9,6 +9,7 @@
 #include "session/MergeOptions.h"
 #include "session/SourceOptions.h"
 #include "session/SourceSetOptions.h"
+#include "session/VerifyOptions.h"
 #include "wizard/ConvertMiscController.h"
 #include "wizard/ConvertRowsSelectController.h"
 #include "wizard/ConvertSessionExecuteController.h"
@@ -18,7 +19,8 @@
 #include "wizard/IncrementalController.h"
 #include "wizard/MergeController.h"
 #include "wizard/ItemMapController.h"
-#include "wizard/NullPreviewController.h"
+#include "wizard/DocumentPreviewController.h"
+#include "wizard/VerifyController.h"
 #include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
@@ -34,7 +36,8 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
           static_cast<TDataConvertController*>(preview_.get()), rowsSelect_.get(),
           static_cast<TDataConvertController*>(execute_.get()), misc_.get(),
           static_cast<TDataConvertController*>(merge_.get()),
-          static_cast<TDataConvertController*>(incremental_.get())}) {
+          static_cast<TDataConvertController*>(incremental_.get()),
+          static_cast<TDataConvertController*>(verify_.get())}) {
         mapper_.AddController(controller);
     }
     BindOptions();
@@ -54,12 +57,13 @@ void TConvertSessionViewConfiguration::CreateControllers() {
     itemMap_ = factory.NewItemMapController(type);
     fieldMap_ = factory.NewFieldMapController(type);
     fieldMap_->OnChange = [this](const void*) { FieldMapChanged(); };
-    preview_ = std::make_unique<TNullPreviewController>();
+    preview_ = std::make_unique<TDocumentPreviewController>();
     rowsSelect_ = std::make_unique<TConvertRowsSelectController>();
     execute_ = factory.NewExcuteController(type);
     misc_ = std::make_unique<TConvertMiscController>();
     merge_ = std::make_unique<TMergeController>();
     incremental_ = std::make_unique<TIncrementalController>();
+    verify_ = std::make_unique<TVerifyController>();
 }
 
 void TConvertSessionViewConfiguration::BindOptions() {
@@ -81,6 +85,8 @@ void TConvertSessionViewConfiguration::BindOptions() {
     incremental_->SetOptions(&session_.Merge());
     incremental_->SetSourceOptions(&session_.SourceSet().SourceOptions());
     incremental_->SetReadEverything(&session_.ReadEverything);
+    preview_->SetSession(&session_);
+    verify_->SetOptions(&session_.Verify());
 }
 
 void TConvertSessionViewConfiguration::InitControllers() {
@@ -94,6 +100,7 @@ void TConvertSessionViewConfiguration::InitControllers() {
     misc_->Init(&package_.Misc());
     merge_->Init(&package_.Merge());
     incremental_->Init(&package_.Incremental());
+    verify_->Init(&package_.Verify());
 }
 
 void TConvertSessionViewConfiguration::SourceChanged() {

@@ -18,8 +18,9 @@ class TFieldMapController;
 class TIncrementalController;
 class TItemMapController;
 class TMergeController;
-class TNullPreviewController;
+class TDocumentPreviewController;
 class TSessionManager;
+class TVerifyController;
 
 /// The controllers of one session, bound to its option models and to the
 /// areas of its UI package, and the relays between them: a new source
@@ -28,7 +29,7 @@ class TSessionManager;
 /// a new load type reaches the merge.
 class TConvertSessionViewConfiguration {
 public:
-    /// Makes the ten controllers, lists them for the all-page operations,
+    /// Makes the eleven controllers, lists them for the all-page operations,
     /// binds the option models, then inits each with its package area.
     TConvertSessionViewConfiguration(TConvertSession& session, TConvertUIPackage& package,
                                      TSessionManager& sessionManager);
@@ -61,6 +62,8 @@ public:
     TDataConvertController& Misc() const { return *misc_; }
     TMergeController& Merge() const { return *merge_; }
     TIncrementalController& Incremental() const { return *incremental_; }
+    TDocumentPreviewController& Preview() const { return *preview_; }
+    TVerifyController& Verify() const { return *verify_; }
 
 private:
     void CreateControllers();
@@ -73,12 +76,13 @@ private:
     std::unique_ptr<TDestSetController> dest_;
     std::unique_ptr<TItemMapController> itemMap_;
     std::unique_ptr<TFieldMapController> fieldMap_;
-    std::unique_ptr<TNullPreviewController> preview_;
+    std::unique_ptr<TDocumentPreviewController> preview_;
     std::unique_ptr<TDataConvertController> rowsSelect_;
     std::unique_ptr<TConvertSessionExecuteController> execute_;
     std::unique_ptr<TDataConvertController> misc_;
     std::unique_ptr<TMergeController> merge_;
     std::unique_ptr<TIncrementalController> incremental_;
+    std::unique_ptr<TVerifyController> verify_;
     TConvertSessionFormMapper mapper_;
     TConvertSessionSaveLoadAgent agent_;
 };

@@ -3,6 +3,7 @@
 #include "wizard/ConvertMiscUIPackage.h"
 #include "wizard/ConvertRowsSelectUIPackage.h"
 #include "wizard/MergeUIPackage.h"
+#include "wizard/VerifyUIPackage.h"
 #include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
@@ -19,6 +20,7 @@ TConvertUIPackage::TConvertUIPackage(const TConvertTypeOptions& options) {
     misc_ = std::make_unique<TConvertMiscUIPackage>();
     merge_ = std::make_unique<TMergeUIPackage>();
     incremental_ = factory.NewIncrementalUIPackage(options);
+    verify_ = std::make_unique<TVerifyUIPackage>();
 }
 
 TConvertUIPackage::~TConvertUIPackage() = default;
@@ -26,7 +28,8 @@ TConvertUIPackage::~TConvertUIPackage() = default;
 void TConvertUIPackage::Bind(TFormControls& form) {
     SetForm(form);
     for (TUIPackage* area : {source_.get(), dest_.get(), itemMap_.get(), fieldMap_.get(), preview_.get(),
-                             rowsSelect_.get(), execute_.get(), misc_.get(), merge_.get(), incremental_.get()}) {
+                             rowsSelect_.get(), execute_.get(), misc_.get(), merge_.get(), incremental_.get(),
+                             verify_.get()}) {
         area->Bind(form);
     }
 }

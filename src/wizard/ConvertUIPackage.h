@@ -8,10 +8,10 @@ namespace stilbrook {
 
 class TConvertTypeOptions;
 
-/// The packages of the ten page areas of one session kind, each made by
+/// The packages of the eleven page areas of one session kind, each made by
 /// the session factory: source, destination, item map, field map, preview,
-/// rows select, execute, misc, merge and incremental read. A wizard binds
-/// each area to its own page.
+/// rows select, execute, misc, merge, incremental read and verify. A wizard
+/// binds each area to its own page.
 class TConvertUIPackage : public TUIPackage {
 public:
     explicit TConvertUIPackage(const TConvertTypeOptions& options);
@@ -33,6 +33,8 @@ public:
     /// The incremental read of the source page; a plain package for kinds
     /// that have none.
     TUIPackage& Incremental() const { return *incremental_; }
+    /// The summary page's comparison of each collection with its source.
+    TUIPackage& Verify() const { return *verify_; }
 
 private:
     std::unique_ptr<TUIPackage> source_;
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<TUIPackage> misc_;
     std::unique_ptr<TUIPackage> merge_;
     std::unique_ptr<TUIPackage> incremental_;
+    std::unique_ptr<TUIPackage> verify_;
 };
 
 }  // namespace stilbrook

@@ -10,11 +10,13 @@
 #include "wizard/ConvertSessionExecuteController.h"
 #include "wizard/ConvertSessionViewConfiguration.h"
 #include "wizard/ConvertUIPackage.h"
+#include "wizard/DocumentPreviewController.h"
 #include "wizard/DestSetController.h"
 #include "wizard/FieldMapController.h"
 #include "wizard/SourceSetController.h"
 #include "wizard/ItemMapController.h"
 #include "wizard/MergeController.h"
+#include "wizard/VerifyController.h"
 #include "controls/FormControls.h"
 #include "controls/TextControl.h"
 #include "wizard/WizardPartFactory.h"
@@ -48,6 +50,15 @@ void TConvertWizard::Create() {
     PrepareSession();
     configuration_ = std::make_unique<TConvertSessionViewConfiguration>(*session_, *package_, sessionManager_);
     configuration_->Execute().SetPump(convertRun_->Pump());
+    configuration_->Preview().SetPump(convertRun_->Pump());
+    // The preview reads what the run would: the session as the pages show
+    // it, which the summary then describes too.
+    configuration_->Preview().OnPrepare = [this] {
+        configuration_->SaveAll();
+        ShowSummary();
+    };
+    // The summary says at once what the box now asks of the run.
+    configuration_->Verify().OnChange = [this](const void*) { ShowSummary(); };
     FillSteps();
     pages_.ApplySteps(steps_);
 }
@@ -95,6 +106,7 @@ void TConvertWizard::ExecuteLoaded(const std::string& fileName) {
 void TConvertWizard::ShowLoaded() {
     ShowSummary();
     summaryPage_->ShowPage();
+    PreviewDocuments();
 }
 
 void TConvertWizard::ShowSummary() {
@@ -109,7 +121,10 @@ void TConvertWizard::TargetNext() {
     configuration_->Merge().SaveSessionOptions();
     ShowSummary();
     TWizardPageList::Move(*destPage_, *summaryPage_);
+    PreviewDocuments();
 }
+
+void TConvertWizard::PreviewDocuments() { configuration_->Preview().Show(); }
 
 void TConvertWizard::SummaryNext() {
     summaryPage_->HidePage();

@@ -67,6 +67,9 @@ protected:
     TWizardPage& AddNamedPage(const std::string& className);
     /// The summary page shows the session's description.
     void ShowSummary();
+    /// The summary page, once shown, previews the first documents; its
+    /// window answers while they are read.
+    void PreviewDocuments();
     /// Next on the summary page: save every page, then run on the convert page.
     void SummaryNext();
     void AddStep(const std::string& name, const std::string& comment) { steps_.push_back({name, comment}); }

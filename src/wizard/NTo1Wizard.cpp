@@ -31,6 +31,7 @@ void TNTo1Wizard::BindPages() {
     Package().Misc().Bind(SummaryPage().Controls());
     Package().RowsSelect().Bind(SummaryPage().Controls());
     Package().Preview().Bind(SummaryPage().Controls());
+    Package().Verify().Bind(SummaryPage().Controls());
     Package().Execute().Bind(ConvertPage().Controls());
 }
 

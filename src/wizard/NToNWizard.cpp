@@ -32,6 +32,8 @@ void TNToNWizard::BindPages() {
     Package().ItemMap().Bind(itemMapPage_->Controls());
     Package().RowsSelect().Bind(SummaryPage().Controls());
     Package().Misc().Bind(SummaryPage().Controls());
+    Package().Preview().Bind(SummaryPage().Controls());
+    Package().Verify().Bind(SummaryPage().Controls());
     Package().Execute().Bind(ConvertPage().Controls());
 }
 
@@ -49,6 +51,7 @@ void TNToNWizard::ItemMapNext() {
     if (!Configuration().ItemMap().IsValid()) return;
     ShowSummary();
     TWizardPageList::Move(*itemMapPage_, SummaryPage());
+    PreviewDocuments();
 }
 
 }  // namespace stilbrook

@@ -11,6 +11,7 @@
 #include "wizard/ConvertSessionExecuteController.h"
 #include "wizard/ConvertUIPackage.h"
 #include "wizard/DestController.h"
+#include "wizard/DocumentPreviewUIPackage.h"
 #include "wizard/FieldMapUIPackage.h"
 #include "wizard/IncrementalUIPackage.h"
 #include "wizard/ItemMapUIPackage.h"
@@ -202,7 +203,7 @@ std::unique_ptr<TUIPackage> TWizardPartFactory::NewIncrementalUIPackage(const TC
 }
 
 std::unique_ptr<TUIPackage> TWizardPartFactory::NewPreviewUIPackage(const TConvertTypeOptions&) const {
-    return std::make_unique<TPartUIPackage>();
+    return std::make_unique<TDocumentPreviewUIPackage>();
 }
 
 std::unique_ptr<TConvertUIPackage> TWizardPartFactory::NewConvertUIPackage(

@@ -120,6 +120,7 @@ inline FakeWizardPage::FakeWizardPage(const std::string& pageClass) : Form(pageC
         labels({"lblSkipRows"});
         Form.Add<FakeSpin>("edtErrorsToAllow");
         Form.Add<FakeText>("edtLogFile");
+        Form.Add<FakeCheck>("chkVerifyContent");
     } else if (pageClass == "TOutputDlg" || pageClass == "TOutputAllDlg") {
         Form.Add<FakeProgressBar>("pbConvert");
         labels({"lblMessage", "lblNotify", "lblPercent"});

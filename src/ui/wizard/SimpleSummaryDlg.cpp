@@ -1,6 +1,7 @@
 #include "ui/wizard/SimpleSummaryDlg.h"
 
 #include <QFileDialog>
+#include <QFontDatabase>
 
 #include "ui/controls/QtLineEditControl.h"
 #include "ui_SimpleSummaryDlg.h"
@@ -10,6 +11,7 @@ namespace stilbrook {
 TSimpleSummaryDlg::TSimpleSummaryDlg()
     : TNextPageDlg(QStringLiteral("TSimpleSummaryDlg")), ui_(std::make_unique<Ui::TSimpleSummaryDlg>()) {
     ui_->setupUi(WorkArea());
+    ui_->memPreview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     connect(ui_->btnLogFile, &QToolButton::clicked, this, [this] { BrowseLogFile(); });
 }
 

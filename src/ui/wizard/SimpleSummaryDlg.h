@@ -10,8 +10,9 @@ class TSimpleSummaryDlg;
 
 namespace stilbrook {
 
-/// The summary page: what the session will do, which rows, how many errors
-/// to allow and the log file; Next runs it.
+/// The summary page: what the session will do, its first documents as the
+/// run would store them, which rows, how many errors to allow, whether each
+/// collection is compared with its source, and the log file; Next runs it.
 class TSimpleSummaryDlg : public TNextPageDlg {
 public:
     TSimpleSummaryDlg();

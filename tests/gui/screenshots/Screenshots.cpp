@@ -90,7 +90,8 @@ private:
 };
 
 /// A nightly merge: the rows changed since the last run, by created_at,
-/// each replacing the document of its primary key.
+/// each replacing the document of its primary key, each collection
+/// compared with its source once loaded.
 void TableWizard(const QString& folder) {
     WizardShots<T1To1Wizard> shots("TableToMongoCollection", folder, "table");
     shots.Choose(0, "cbbSourceTable", "customers");
@@ -99,7 +100,10 @@ void TableWizard(const QString& folder) {
     shots.Click(0, "btnNext");
     shots.Choose(1, "cbbLoadType", "Merge");
     shots.On<QCheckBox>(1, "chkSyncDeletes")->click();
-    shots.ShootOnward(1, {"target", "summary", "convert"});
+    shots.Shoot(1, "target");
+    shots.Click(1, "btnNext");
+    shots.On<QCheckBox>(2, "chkVerifyContent")->click();
+    shots.ShootOnward(2, {"summary", "convert"});
 }
 
 void QueryWizard(const QString& folder) {

@@ -1,0 +1,299 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gui/GuiFixture.h"
+#include "gui/MessageCatcher.h"
+#include "mongo/BsonDocument.h"
+#include "mongo/MongoClient.h"
+#include "platform/IniFile.h"
+#include "session/ConvertSession.h"
+#include "session/VerifyOptions.h"
+#include "support/ProcessRunner.h"
+#include "support/TestText.h"
+#include "ui/main/DialogSessionPrompts.h"
+#include "wizard/1To1Wizard.h"
+#include "wizard/NToNWizard.h"
+
+namespace stilbrook {
+namespace {
+
+constexpr const char* kComparesLine = "Compares each collection with its source once loaded.";
+
+/// The summary page's comparison box and its preview of the first
+/// documents, on the real pages against both test servers; what the box
+/// sets is run again from the saved file by the executable.
+class SummaryPageGuiTest : public test::GuiFixture {
+protected:
+    static constexpr int kRows = 5;
+
+    /// dbo.summary_items: kRows rows with a NULL and text beyond ASCII.
+    static void SetUpTestSuite() {
+        GuiFixture::SetUpTestSuite();
+        servers_->RunSql("DemoShop",
+                         "create table dbo.summary_items (id int not null primary key, name nvarchar(20), qty int)\n"
+                         "GO\n"
+                         "insert into dbo.summary_items values (1, N'anvil', 7)\n"
+                         "insert into dbo.summary_items values (2, N'Böhm pliers', NULL)\n"
+                         "insert into dbo.summary_items values (3, N'crate \"B\"', -40)\n"
+                         "insert into dbo.summary_items values (4, N'drill', 12)\n"
+                         "insert into dbo.summary_items values (5, N'easel', 0)\n"
+                         "GO\n");
+    }
+    ~SummaryPageGuiTest() override { wizard_.reset(); }
+
+    std::string File(const std::string& name) const { return logon_.Dirs().File(name); }
+    /// The table wizard on the target page of `table`, loading into `collection`.
+    void OnTargetPage(const QString& table, const QString& collection) {
+        NewWizard<T1To1Wizard>("TableToMongoCollection", dialogManager_);
+        Choose(On<QComboBox>(0, "cbbSourceTable"), table);
+        Click(Page(0), "btnNext");
+        auto* box = On<QComboBox>(1, "cbbDestCollection");
+        box->setEditText(collection);
+        emit box->lineEdit()->textEdited(collection);
+    }
+    std::string SummaryText(std::size_t page = 2) const {
+        return On<QPlainTextEdit>(page, "memSummary")->toPlainText().toStdString();
+    }
+    bool SummarySays(const std::string& line, std::size_t page = 2) const {
+        return SummaryText(page).find(line) != std::string::npos;
+    }
+    std::string PreviewText(std::size_t page = 2) const {
+        return On<QPlainTextEdit>(page, "memPreview")->toPlainText().toStdString();
+    }
+    std::string PreviewCaption(std::size_t page = 2) const {
+        return On<QLabel>(page, "lblPreviewItem")->text().toStdString();
+    }
+    /// The preview's paragraphs: each document, then the run's line on it.
+    std::vector<std::string> PreviewParts(std::size_t page = 2) const {
+        std::vector<std::string> parts;
+        const std::string text = PreviewText(page);
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find("\n\n", start);
+            if (end == std::string::npos) end = text.size();
+            parts.push_back(text.substr(start, end - start));
+            start = end + 2;
+        }
+        return parts;
+    }
+    /// The first three rows of dbo.summary_items as the documents must show
+    /// them, read from the table itself.
+    static std::vector<std::string> FirstRowsAsFields() {
+        std::vector<std::string> fields;
+        for (const auto& row : servers_->QueryRows("DemoShop", "select top 3 id, name, qty from dbo.summary_items "
+                                                               "order by id")) {
+            std::string name = *row.at(1);
+            for (std::size_t at = name.find('"'); at != std::string::npos; at = name.find('"', at + 2)) {
+                name.insert(at, "\\");
+            }
+            fields.push_back("\"id\": NumberLong(" + *row.at(0) + "), \"name\": \"" + name + "\", \"qty\": " +
+                             (row.at(2) ? "NumberLong(" + *row.at(2) + ")" : std::string("null")) + "}");
+        }
+        return fields;
+    }
+    /// Every collection of the wizard's target database with its documents'
+    /// bytes and its indexes, as an independent client sees them.
+    std::string Target() const {
+        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), kMongoDatabase, "", ""});
+        TBsonDocument names =
+            client.RunCommand(TBsonDocument::FromJson(R"({"listCollections": 1, "nameOnly": true})"))
+                .GetDocument("cursor")
+                .GetArray("firstBatch");
+        std::string state;
+        for (const auto& key : names.Keys()) {
+            const std::string name = names.GetDocument(key).GetString("name");
+            state += "[" + name + "]";
+            for (const auto& document : servers_->Documents(kMongoDatabase, name)) state += document.ToJson(false);
+            TBsonDocument list;
+            list.AppendUtf8("listIndexes", name);
+            state += client.RunCommand(list).GetDocument("cursor").GetArray("firstBatch").ToJson(false);
+        }
+        return state;
+    }
+    void SaveAs(std::size_t convertPage, const std::string& file) {
+        test::MessageCatcher answers(QMessageBox::Ok, [&](QDialog* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("edtSessionFile"))->setText(QString::fromStdString(file));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+        });
+        Click(Page(convertPage), "btnSaveSession");
+        ASSERT_EQ(answers.Dialogs, 1);
+        ASSERT_TRUE(std::filesystem::exists(file));
+    }
+    /// Runs the saved file with the executable into the MongoDB database
+    /// `database`; the run's log.
+    std::string RunFile(const std::string& file, const std::string& database) {
+        const std::string log = File(database + ".log");
+        std::filesystem::remove(log);
+        std::vector<std::string> arguments{"session=" + file, "logfile=" + log};
+        for (const std::string& param : servers_->LogonParams("DemoShop", database)) arguments.push_back(param);
+        const test::ProcessResult run = test::RunProcess(STILBROOK_BINARY, arguments, logon_.Dirs().Environment());
+        EXPECT_EQ(run.ExitCode, 0) << test::FileText(log);
+        return test::FileText(log);
+    }
+
+    TDialogSessionPrompts dialogPrompts_{logon_.SourceLogonOption(), logon_.TargetLogonOption()};
+    TSessionManager dialogManager_{dialogPrompts_};
+};
+
+TEST_F(SummaryPageGuiTest, ThePreviewShowsTheFirstThreeDocumentsAsStoredAndLeavesTheTargetUntouched) {
+    struct Case {
+        QString loadType;
+        QString collection;
+        /// How each document starts: its "_id".
+        std::vector<std::string> ids;
+        std::string fate;
+    };
+    const Case cases[] = {
+        {"Append", "summary_append", {R"({"_id": ObjectId(")", R"({"_id": ObjectId(")", R"({"_id": ObjectId(")"},
+         "Append"},
+        {"Merge", "summary_merge",
+         {R"({"_id": NumberLong(1), )", R"({"_id": NumberLong(2), )", R"({"_id": NumberLong(3), )"},
+         "Merge: each row replaces the document of its key"},
+    };
+    const std::vector<std::string> fields = FirstRowsAsFields();
+    ASSERT_EQ(fields.size(), 3u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loadType.toStdString());
+        OnTargetPage("summary_items", c.collection);
+        Choose(On<QComboBox>(1, "cbbLoadType"), c.loadType);
+        const std::string before = Target();
+        test::MessageCatcher messages;
+        Click(Page(1), "btnNext");
+        ASSERT_TRUE(Page(2)->isVisible());
+        EXPECT_TRUE(messages.Texts.empty()) << messages.Texts.front();
+
+        for (int shown = 0; shown < 2; ++shown) {
+            SCOPED_TRACE(shown == 0 ? "when the page is shown" : "on Refresh");
+            const std::vector<std::string> parts = PreviewParts();
+            ASSERT_EQ(parts.size(), 4u) << PreviewText();
+            for (std::size_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(parts[i].rfind(c.ids[i], 0), 0u) << parts[i];
+                EXPECT_NE(parts[i].find(fields[i]), std::string::npos) << fields[i] << "\nin " << parts[i];
+            }
+            EXPECT_EQ(parts[3], "Preview: 3 rows read, 3 shown, 0 rejected; nothing was written to the target.");
+            const std::string caption = PreviewCaption();
+            EXPECT_EQ(caption.find("summary_items into " + c.collection.toStdString() + ". "), 0u) << caption;
+            EXPECT_NE(caption.find(c.fate), std::string::npos) << caption;
+            EXPECT_EQ(Target(), before) << "no collection, document, index, lock, lease or state";
+            EXPECT_TRUE(On<QPushButton>(2, "btnNext")->isEnabled());
+            EXPECT_TRUE(On<QPushButton>(2, "btnBack")->isEnabled());
+            if (shown == 0) Click(Page(2), "btnRefreshPreview");
+        }
+        EXPECT_EQ(wizard_->Session().Preview, 0);
+        EXPECT_FALSE(wizard_->Session().PreviewSink);
+
+        // The run after the preview stores every row: nothing of the
+        // preview stayed with the writer.
+        Click(Page(2), "btnNext");
+        EXPECT_EQ(servers_->Count(kMongoDatabase, c.collection.toStdString()), kRows) << Output(3);
+        wizard_.reset();
+    }
+}
+
+TEST_F(SummaryPageGuiTest, ThePreviewOfAFailingSourceShowsTheServersMessageInItsPlace) {
+    servers_->RunSql("DemoShop", "create table dbo.summary_gone (id int not null primary key, name nvarchar(20))\n"
+                                 "GO\ninsert into dbo.summary_gone values (1, N'one')\nGO\n");
+    OnTargetPage("summary_gone", "summary_gone");
+    servers_->RunSql("DemoShop", "drop table dbo.summary_gone\nGO\n");
+    const std::string before = Target();
+    test::MessageCatcher messages;
+    Click(Page(1), "btnNext");
+    ASSERT_TRUE(Page(2)->isVisible());
+    EXPECT_TRUE(messages.Texts.empty()) << "no message box: " << messages.Texts.front();
+    EXPECT_EQ(PreviewCaption(), "No preview of the documents");
+    EXPECT_NE(PreviewText().find("summary_gone"), std::string::npos) << "the server's message: " << PreviewText();
+    EXPECT_EQ(PreviewText().find("{\"_id\""), std::string::npos) << PreviewText();
+    EXPECT_EQ(Target(), before);
+    EXPECT_TRUE(On<QPushButton>(2, "btnBack")->isEnabled());
+    EXPECT_TRUE(On<QPushButton>(2, "btnRefreshPreview")->isEnabled());
+    EXPECT_EQ(wizard_->Session().Preview, 0);
+}
+
+TEST_F(SummaryPageGuiTest, ASessionOfManyTablesPreviewsItsFirstItemAndSaysWhichItIs) {
+    NewWizard<TNToNWizard>("TableSetToMongoCollectionSet", manager_);
+    Choose(On<QComboBox>(0, "cbbSourceSchema"), "sales");
+    const int tables = On<QTableWidget>(0, "grdTableList")->rowCount();
+    ASSERT_GT(tables, 1);
+    Click(Page(0), "btnNext");
+    Click(Page(1), "btnNext");
+    ASSERT_TRUE(Page(2)->isVisible());
+    const std::string first = On<QTableWidget>(2, "grdTables")->item(0, 1)->text().toStdString();
+    const std::string before = Target();
+    Click(Page(2), "btnNext");
+    ASSERT_TRUE(Page(3)->isVisible());
+    const std::string caption = PreviewCaption(3);
+    EXPECT_EQ(caption.find("First of " + std::to_string(tables) + " items: " + first + " into "), 0u) << caption;
+    // The page's own choice, Replace, in the summary as in the preview.
+    EXPECT_TRUE(On<QRadioButton>(1, "rbReplace")->isChecked());
+    EXPECT_TRUE(SummarySays("Replace: replaces each collection when its load has verified", 3)) << SummaryText(3);
+    EXPECT_NE(caption.find(". Replace: "), std::string::npos) << caption;
+    const std::vector<std::string> parts = PreviewParts(3);
+    ASSERT_EQ(parts.size(), 4u) << PreviewText(3);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(parts[i].rfind("{\"_id\": ", 0), 0u) << parts[i];
+    EXPECT_EQ(Target(), before);
+}
+
+TEST_F(SummaryPageGuiTest, TheCompareBoxIsSavedShownAgainAndRunByTheProgram) {
+    struct Case {
+        bool ticked;
+        std::string collection;
+        std::optional<std::string> saved;
+    };
+    const Case cases[] = {{true, "summary_verified", "1"}, {false, "summary_counted", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.collection);
+        OnTargetPage("summary_items", QString::fromStdString(c.collection));
+        Click(Page(1), "btnNext");
+        ASSERT_TRUE(Page(2)->isVisible());
+        auto* box = On<QCheckBox>(2, "chkVerifyContent");
+        EXPECT_FALSE(box->isChecked()) << "a new session counts only";
+        EXPECT_FALSE(SummarySays(kComparesLine));
+        if (c.ticked) box->click();
+        EXPECT_EQ(wizard_->Session().Verify().Content, c.ticked) << "the click is in the session at once";
+        EXPECT_EQ(SummarySays(kComparesLine), c.ticked) << SummaryText();
+
+        Click(Page(2), "btnNext");
+        EXPECT_EQ(Output(3).find("Content verified: " + std::to_string(kRows) + " documents equal") !=
+                      std::string::npos,
+                  c.ticked)
+            << Output(3);
+        const std::string file = File(c.collection + ".uld");
+        SaveAs(3, file);
+        const std::string saved = TIniFile(file).ReadString("Convert", "VerifyContent", "(none)");
+        EXPECT_EQ(saved, c.saved.value_or("(none)"));
+        {
+            test::MessageCatcher questions(QMessageBox::No);
+            Click(Page(3), "btnClose");
+            EXPECT_TRUE(questions.Texts.empty()) << "saved as it is: " << questions.Texts.front();
+        }
+
+        NewWizard<T1To1Wizard>("TableToMongoCollection", dialogManager_, false);
+        wizard_->LoadSession(file);
+        ASSERT_TRUE(Page(2)->isVisible());
+        box = On<QCheckBox>(2, "chkVerifyContent");
+        EXPECT_EQ(box->isChecked(), c.ticked) << "the loaded session's own";
+        EXPECT_EQ(SummarySays(kComparesLine), c.ticked);
+        box->click();
+        EXPECT_EQ(wizard_->Session().Verify().Content, !c.ticked);
+        EXPECT_EQ(SummarySays(kComparesLine), !c.ticked) << SummaryText();
+        Click(Page(2), "btnCancel");
+
+        const std::string database = "cli_" + c.collection;
+        const std::string log = RunFile(file, database);
+        EXPECT_EQ(log.find("Content verified: ") != std::string::npos, c.ticked) << log;
+        EXPECT_EQ(log.find("Content not compared") != std::string::npos, false) << log;
+        EXPECT_EQ(servers_->Count(database, c.collection), kRows) << log;
+    }
+}
+
+}  // namespace
+}  // namespace stilbrook
