@@ -18,6 +18,7 @@ PACKAGES=(
   clang libclang-rt-14-dev  # scripts/fuzz.sh: clang and its libFuzzer
   time linux-perf  # bench/whole_run.sh times whole runs; perf finds where the time goes
   python3 python3-pymssql python3-pymongo  # bench/peers/peer.py, the Python peer of the benchmark
+  python3-yaml  # tests/deploy: the Kubernetes Job parsed as the cluster parses it
   dpkg-dev desktop-file-utils man-db  # scripts/package.sh: dpkg-shlibdeps; the package test checks the menu entry and man page
 )
 
