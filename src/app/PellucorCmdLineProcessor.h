@@ -9,11 +9,11 @@
 
 namespace stilbrook {
 
+class TConvertSessionCmdHandler;
+
 /// How one server is logged on to: from a section of a session file, or from
 /// command-line values. Both answer whether the server is connected; failures
 /// raise with the logon's message.
-class TConvertSessionCmdHandler;
-
 struct TServerLogon {
     std::function<bool(const std::string& fileName, const std::string& section)> FromIni;
     std::function<bool(const TParamList& params)> FromParams;
