@@ -45,7 +45,7 @@ int WriteLogLine(const std::string& fileName, std::string_view text) {
 
 }  // namespace
 
-void TFileLogAppender::Append(const std::string& text) {
+void TFileLogAppender::Write(const std::string& text) {
     if (fileName_.empty()) return;
     if (fallback_ == nullptr) {
         AppendLine(fileName_, text);

@@ -19,7 +19,7 @@ public:
 
     /// Does nothing when the file name is empty. Throws EInOutError when the
     /// file cannot be opened or written, unless a fallback stream is set.
-    void Append(const std::string& text) override;
+    void Write(const std::string& text) override;
 
     /// From the first line the file refuses on, tells once on `stream` which
     /// file failed and why, and writes that line and every later one there,

@@ -33,7 +33,7 @@ TMemoryLogAppender::TMemoryLogAppender(LogLevel level, std::size_t maxLength)
     SetLevel(level);
 }
 
-void TMemoryLogAppender::Append(const std::string& text) {
+void TMemoryLogAppender::Write(const std::string& text) {
     lines_.push_back(FormatLogTimeNow() + "\t" + text);
     ++appended_;
     TrimIfDue();

@@ -19,7 +19,7 @@ public:
     TMemoryLogAppender(LogLevel level, std::size_t maxLength);
 
     /// Adds "<local time>\t" + text as one line, then trims when due.
-    void Append(const std::string& text) override;
+    void Write(const std::string& text) override;
 
     /// All lines, each followed by "\r\n".
     std::string GetText() const;

@@ -13,7 +13,7 @@ bool TStreamLogAppender::WriteLine(std::FILE* stream, const std::string& text) {
     return std::fflush(stream) == 0 && written;
 }
 
-void TStreamLogAppender::Append(const std::string& text) {
+void TStreamLogAppender::Write(const std::string& text) {
     if (beforeLine_) beforeLine_();
     if (!failed_) {
         if (WriteLine(stream_, text) || fallback_ == nullptr) return;

@@ -16,7 +16,7 @@ public:
 
     /// A line the stream does not take (a closed pipe) goes to the fallback
     /// stream, and so does every later line.
-    void Append(const std::string& text) override;
+    void Write(const std::string& text) override;
     void SetFallback(std::FILE* stream) { fallback_ = stream; }
     /// Called before each line: a progress line on the same terminal is
     /// taken away first.

@@ -31,7 +31,7 @@ std::string ReadAll(const std::string& path) {
 /// Records what it receives, for checking level filtering and prefixes.
 class RecordingAppender : public TLogAppender {
 public:
-    void Append(const std::string& text) override { lines.push_back(text); }
+    void Write(const std::string& text) override { lines.push_back(text); }
     std::vector<std::string> lines;
 };
 
