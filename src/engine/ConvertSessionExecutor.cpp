@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "base/ExceptionStat.h"
 #include "base/GuiRun.h"
@@ -17,6 +18,7 @@
 #include "engine/ItemCheck.h"
 #include "engine/ItemCompletion.h"
 #include "log/Log.h"
+#include "log/LogBlock.h"
 #include "log/Logger.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
@@ -129,12 +131,15 @@ void TConvertSessionExecutor::Convert() {
     itemReports_.clear();
     lastRunStopped_ = false;
     converter_.BeginRun();
-    Report("Start Convert");
-    int reached = 0;
-    for (int i = 0; i < itemCount_ && !stopped_; ++i) {
+    if (!itemSource_) Report("Start Convert");
+    reached_ = 0;
+    for (int i = NextItem(-1); i >= 0 && !stopped_; i = NextItem(i)) {
         PollStopSource();
         if (stopped_) break;
-        ++reached;
+        // Beside other executors, an item reports in one piece.
+        std::optional<TLogBlock> block;
+        if (itemSource_) block.emplace();
+        ++reached_;
         if (!OneTargetRun()) targetFailed_ = false;
         std::string itemName;
         BeginItemReport();
@@ -146,16 +151,29 @@ void TConvertSessionExecutor::Convert() {
         ConvertItem(i, itemName);
     }
     EndWriterRun();
-    if (!stopReason_.empty()) Report("Stopped by " + stopReason_ + " after " + runCounts_.Text());
     // Cleared for the next run; the page still says how this one ended.
     lastRunStopped_ = stopped_;
     stopped_ = false;
-    Report("Total Convert Records: " + std::to_string(totalRecords_));
-    Report("End Convert");
-    if (itemCount_ > 1) ReportSummary(noun, reached);
-    ReportUnverified(noun);
+    if (!itemSource_) Summary().Write([this](const std::string& line) { Report(line); }, noun);
     if (batchOutputer_) batchOutputer_->SetTotalRecords(totalRecords_);
     ConvertRun()->SetSucceededItems(succeeded_);
+}
+
+int TConvertSessionExecutor::NextItem(int last) {
+    if (itemSource_) return itemSource_();
+    return last + 1 < itemCount_ ? last + 1 : -1;
+}
+
+TRunSummary TConvertSessionExecutor::Summary() const {
+    TRunSummary summary;
+    summary.ItemCount = itemCount_;
+    summary.Reached = reached_;
+    summary.TotalRecords = totalRecords_;
+    summary.Failed = failed_;
+    summary.Unverified = unverified_;
+    summary.StopReason = stopReason_;
+    summary.Counts = runCounts_;
+    return summary;
 }
 
 bool TConvertSessionExecutor::ConfigItem(int index, std::string& itemName) {
@@ -390,12 +408,6 @@ void TConvertSessionExecutor::MarkUnverified(const std::string& itemName, const 
     PassItemStatus("Failed");
 }
 
-void TConvertSessionExecutor::ReportUnverified(const std::string& noun) {
-    if (unverified_.empty()) return;
-    Report("NOT VERIFIED " + std::to_string(unverified_.size()) + " " + noun + ":");
-    for (const auto& name : unverified_) Report(name);
-}
-
 void TConvertSessionExecutor::NoteIfFault(const std::exception& error) {
     if (programFault_.empty() && dynamic_cast<const EStilbrook*>(&error) == nullptr) programFault_ = error.what();
 }
@@ -426,17 +438,6 @@ void TConvertSessionExecutor::PassItemStatus(const std::string& status) {
     } catch (const std::exception& error) {
         TLog::GetLogger().Debug(std::string("Batch outputer: ") + error.what());
     }
-}
-
-void TConvertSessionExecutor::ReportSummary(const std::string& noun, int reached) {
-    auto failedCount = static_cast<int>(failed_.size());
-    Report("Total " + std::to_string(itemCount_) + " " + noun);
-    Report("Converted " + std::to_string(reached) + " " + noun);
-    Report("Succeeded " + std::to_string(reached - failedCount) + " " + noun);
-    Report("Failed (partly) " + std::to_string(failedCount) + " " + noun);
-    if (failedCount == 0) return;
-    Report("Failed (partly) " + noun + ":");
-    for (const auto& name : failed_) Report(name);
 }
 
 }  // namespace stilbrook

@@ -11,6 +11,7 @@
 #include "engine/GridDataConverter.h"
 #include "engine/ItemCounts.h"
 #include "engine/ItemReport.h"
+#include "engine/RunSummary.h"
 #include "engine/SessionExecutor.h"
 
 namespace stilbrook {
@@ -47,6 +48,14 @@ public:
     /// "SIGTERM") stops the run as `Stop` does, and the run ends with
     /// "Stopped by <reason> after R rows read, W written, B rejected".
     void SetStopSource(std::function<std::string()> source) { stopSource_ = std::move(source); }
+    /// Runs the items `source` hands out (an index, -1 when none is left)
+    /// instead of every item in order, beside other executors that take
+    /// theirs from the same source: each item's lines are written in one
+    /// piece when it ends (TLogBlock), and the run's closing lines are left
+    /// to whoever gathers the executors' `Summary`.
+    void SetItemSource(std::function<int()> source) { itemSource_ = std::move(source); }
+    /// How the last run ended, as its closing lines say it.
+    TRunSummary Summary() const;
     /// Why the last run was stopped by its stop source; empty when it was not.
     const std::string& StopReason() const { return stopReason_; }
 
@@ -81,7 +90,9 @@ private:
     void PassItemStatus(const std::string& status);
     bool ConfigItem(int index, std::string& itemName);
     void ConvertItem(int index, const std::string& itemName);
-    void ReportSummary(const std::string& noun, int reached);
+    /// The index of the item after `last` (-1 before the first); -1 at the
+    /// end.
+    int NextItem(int last);
     /// The writer of the item configured last; null before the first.
     TDataWriter* Writer();
     /// Whether every item of the run fills one collection.
@@ -110,7 +121,6 @@ private:
     /// The target's own count against the rows written since it was emptied.
     bool VerifyTargetCount(const std::string& itemName);
     void MarkUnverified(const std::string& itemName, const std::string& line);
-    void ReportUnverified(const std::string& noun);
     void DumpSessionForDiagnosis();
     /// Keeps the first failure that is not one this system raises on
     /// purpose: a fault of the program, worth a report.
@@ -119,6 +129,8 @@ private:
     bool stopped_ = false;
     bool lastRunStopped_ = false;
     int itemCount_ = 0;
+    int reached_ = 0;
+    std::function<int()> itemSource_;
     std::int64_t totalRecords_ = 0;
     /// The item the run configures; made anew when another run is set.
     std::unique_ptr<TConvertItem> item_;
