@@ -1,11 +1,16 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CmdLineProcessor.h"
 #include "app/TerminalProgress.h"
+#include "engine/ConvertOutputer.h"
 #include "engine/ItemReport.h"
+#include "engine/SessionExecutor.h"
+#include "session/ConvertSession.h"
 
 namespace stilbrook {
 
@@ -37,6 +42,12 @@ public:
     std::string Job;
     /// "preview=N": the first N rows of each item are shown, nothing written.
     std::int64_t Preview = 0;
+    /// Items loaded side by side ("workers=N"); 0 takes the session's own
+    /// "Workers", 1 loads them one after another.
+    int Workers = 0;
+    /// The session object factory of one more worker, over servers of its
+    /// own, logged on as the run's first ones; raises when it cannot be.
+    std::function<TConvertSessionObjectFactory&()> NewWorker;
     /// Where the run shows its progress; none when null (not owned).
     TTerminalProgress* Progress = nullptr;
     /// How each item of the last run went, and what stopped it.
@@ -44,6 +55,30 @@ public:
     std::string StopReason;
 
 private:
+    /// One worker's session, its report and its executor.
+    struct TWorker {
+        std::unique_ptr<TConvertSession> Session;
+        std::unique_ptr<TConvertOutputer> Outputer;
+        std::unique_ptr<TSessionExecutor> Executor;
+        TWorker() = default;
+        TWorker(TWorker&&) = default;
+        TWorker& operator=(TWorker&&) = default;
+        /// The executor first: it uses the session and the outputer.
+        ~TWorker() {
+            Executor.reset();
+            Outputer.reset();
+            Session.reset();
+        }
+    };
+
+    TWorker MakeWorker(TConvertSessionObjectFactory& factory, std::unique_ptr<TConvertSession> session,
+                       const std::string& sessionFile, const std::string& logFile);
+    /// The items handed out to `workers` workers (fewer when there are fewer
+    /// collections), each on a thread of its own; the report closes with the
+    /// lines of the whole run.
+    TRunStatus ExecuteSideBySide(std::unique_ptr<TConvertSession> first, const std::string& sessionFile,
+                                 const std::string& logFile, int workers);
+
     TConvertSessionObjectFactory& factory_;
     TLogAppender* logAppender_;
 };

@@ -11,7 +11,9 @@
 #include "app/App.h"
 #include "app/ConvertSessionCmdHandler.h"
 #include "app/PasswordParams.h"
+#include "app/WorkerServers.h"
 #include "base/ConfigSettings.h"
+#include "session/ConvertMiscOptions.h"
 #include "log/Logger.h"
 #include "log/StreamLogAppender.h"
 #include "platform/Exceptions.h"
@@ -39,11 +41,13 @@ TRunStatus TPellucorCmdLineProcessor::Process() {
     return RunSession();
 }
 
+TPellucorCmdLineProcessor::~TPellucorCmdLineProcessor() = default;
+
 void TPellucorCmdLineProcessor::WarnUnknownParams() {
     // Unknown names are ignored as they always were, but a typo in a cron
     // job ("sesion=") must not pass unnoticed.
     static const std::set<std::string> kKnown{
-        "session",        "logfile",        "verify",         "full",           "report",         "progress",       "preview",        "partition",      "job",            "mssql_server",        "server",
+        "session",        "logfile",        "verify",         "full",           "report",         "progress",       "preview",        "partition",      "job",            "workers",        "mssql_server",        "server",
         "mssql_port",     "port",           "mssql_database", "database",           "mssql_username",
         "username",       "mssql_password", "password",      "mssql_password_file", "mssql_auth",
         "auth",           "mongo_host",     "host",          "mongo_port",          "mongo_database",
@@ -88,6 +92,40 @@ bool TPellucorCmdLineProcessor::SessionHasSection(const std::string& section) co
     return TIniFile(sessionFile_).SectionExists(section);
 }
 
+bool TPellucorCmdLineProcessor::LogonBoth(const TServerLogon& source, const TServerLogon& target) {
+    // Before either logon: a password file that is refused stops the run
+    // with nothing done.
+    TParamList params = Params();
+    TPasswordParams::Resolve(params);
+    const TParamList* useParams = UsesParams() ? &params : nullptr;
+    if (!LogonOne(source, useParams, "SourceDB", "Can not logon Source DB, no cmd params, no ini values.")) {
+        return false;
+    }
+    return LogonOne(target, useParams, "TargetDB", "Can not logon Target DB, no cmd params, no ini values.");
+}
+
+TConvertSessionObjectFactory& TPellucorCmdLineProcessor::NewWorker() {
+    auto servers = std::make_unique<TWorkerServers>();
+    if (!LogonBoth(servers->SourceLogon(), servers->TargetLogon())) {
+        throw EStilbrook("A worker of the run could not log on to the servers as the run did.");
+    }
+    workers_.push_back(std::move(servers));
+    return workers_.back()->Sessions();
+}
+
+int TPellucorCmdLineProcessor::WorkersWanted() {
+    std::string text = Trim(Params().Value("workers"));
+    if (text.empty()) return 0;
+    int workers = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), workers);
+    if (error != std::errc() || end != text.data() + text.size() || workers < 1 ||
+        workers > TConvertMiscOptions::kMaxWorkers) {
+        throw EStilbrook("workers=" + text + " is not a number of items loaded at once from 1 to " +
+                         std::to_string(TConvertMiscOptions::kMaxWorkers) + ".");
+    }
+    return workers;
+}
+
 bool TPellucorCmdLineProcessor::LogonOne(const TServerLogon& logon, const TParamList* params,
                                          const std::string& section,
                                          const std::string& missingMessage) {
@@ -101,17 +139,7 @@ bool TPellucorCmdLineProcessor::LogonOne(const TServerLogon& logon, const TParam
 bool TPellucorCmdLineProcessor::Logon() {
     if (!source_.IsPresent() && !target_.IsPresent()) return true;
     try {
-        // Before either logon: a password file that is refused stops the run
-        // with nothing done.
-        TParamList params = Params();
-        TPasswordParams::Resolve(params);
-        const TParamList* useParams = UsesParams() ? &params : nullptr;
-        if (!LogonOne(source_, useParams, "SourceDB",
-                      "Can not logon Source DB, no cmd params, no ini values.")) {
-            return false;
-        }
-        return LogonOne(target_, useParams, "TargetDB",
-                        "Can not logon Target DB, no cmd params, no ini values.");
+        return LogonBoth(source_, target_);
     } catch (const std::exception& error) {
         Log().Error(error.what());
         return false;
@@ -141,6 +169,8 @@ TRunStatus TPellucorCmdLineProcessor::RunSession() {
     handler.ReadEverything = ReadEverythingWanted();
     handler.Preview = PreviewWanted();
     PartitionWanted(handler);
+    handler.Workers = WorkersWanted();
+    handler.NewWorker = [this]() -> TConvertSessionObjectFactory& { return NewWorker(); };
     if (handler.PartitionCount > 0 && handler.CountTargets) {
         handler.CountTargets = false;
         Warn("verify=count is not made with partition=: the other processes write into the same collections");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 namespace stilbrook {
 
 class TConvertSessionCmdHandler;
+class TWorkerServers;
 
 /// How one server is logged on to: from a section of a session file, or from
 /// command-line values. Both answer whether the server is connected; failures
@@ -27,6 +29,7 @@ class TPellucorCmdLineProcessor : public TCmdLineProcessor {
 public:
     TPellucorCmdLineProcessor(TConvertSessionObjectFactory* sessionFactory, TServerLogon source,
                               TServerLogon target);
+    ~TPellucorCmdLineProcessor() override;
 
     const std::string& SessionFile() const { return sessionFile_; }
 
@@ -38,6 +41,15 @@ protected:
 
 private:
     bool Logon();
+    /// Logs `source` and `target` on from the parameters, else from the
+    /// session file; raises for a password file that is refused.
+    bool LogonBoth(const TServerLogon& source, const TServerLogon& target);
+    /// One more worker's servers, logged on as the run's; raises when they
+    /// cannot be.
+    TConvertSessionObjectFactory& NewWorker();
+    /// "workers=N" on the command line; 0 without it. Raises for a value
+    /// that is no number of workers.
+    int WorkersWanted();
     /// Logs on from `params`, or from the session file when it is null.
     bool LogonOne(const TServerLogon& logon, const TParamList* params, const std::string& section,
                   const std::string& missingMessage);
@@ -72,6 +84,8 @@ private:
     TServerLogon target_;
     std::string sessionFile_;
     TRunReport report_;
+    /// The servers of the run's further workers, while the run lasts.
+    std::vector<std::unique_ptr<TWorkerServers>> workers_;
 };
 
 }  // namespace stilbrook

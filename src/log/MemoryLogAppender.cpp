@@ -34,6 +34,7 @@ TMemoryLogAppender::TMemoryLogAppender(LogLevel level, std::size_t maxLength)
 }
 
 void TMemoryLogAppender::Write(const std::string& text) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     lines_.push_back(FormatLogTimeNow() + "\t" + text);
     ++appended_;
     TrimIfDue();
@@ -53,6 +54,7 @@ void TMemoryLogAppender::TrimIfDue() {
 }
 
 std::string TMemoryLogAppender::GetText() const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::string text;
     for (const auto& line : lines_) {
         text += line;
@@ -62,6 +64,7 @@ std::string TMemoryLogAppender::GetText() const {
 }
 
 std::string TMemoryLogAppender::TextSince(std::uint64_t mark) const {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     const std::uint64_t newer = appended_ > mark ? appended_ - mark : 0;
     const std::size_t first = newer >= lines_.size() ? 0 : lines_.size() - static_cast<std::size_t>(newer);
     std::string text;
@@ -73,6 +76,7 @@ std::string TMemoryLogAppender::TextSince(std::uint64_t mark) const {
 }
 
 void TMemoryLogAppender::Clear() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     lines_.clear();
     appendsSinceCheck_ = 0;
 }

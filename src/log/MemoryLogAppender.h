@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ namespace stilbrook {
 /// Keeps log lines in memory, bounded to about `MaxLength` characters, for
 /// the log viewer and error reports. The bound is enforced only on every
 /// 1,001st append so that appending stays cheap; in between the text may
-/// grow beyond it.
+/// grow beyond it. Threads may append at once (items loaded side by side).
 class TMemoryLogAppender : public TLogAppender {
 public:
     TMemoryLogAppender() = default;
@@ -39,6 +40,8 @@ private:
     void TrimIfDue();
     void SetText(const std::string& text);
 
+    /// Recursive: a trim reads the text while the append holds it.
+    mutable std::recursive_mutex mutex_;
     std::vector<std::string> lines_;
     std::size_t maxLength_ = 0;
     int appendsSinceCheck_ = 0;

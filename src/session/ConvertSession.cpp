@@ -176,6 +176,20 @@ std::string TConvertSession::ReadSummary() const {
 
 int TConvertSession::GetItemCount() const { return itemMap_->GetItemCount(); }
 
+std::vector<std::string> TConvertSession::ItemTargets() {
+    std::vector<std::string> targets;
+    for (int i = 0; i < GetItemCount(); ++i) {
+        try {
+            itemMap_->ConfigOne(i);
+            targets.push_back(LowerCase(destSet_->DestOptions().GetItemName()));
+        } catch (const std::exception&) {
+            // Its failure is the run's to report, when the item comes.
+            targets.push_back("\x1F" + std::to_string(i));
+        }
+    }
+    return targets;
+}
+
 void TConvertSession::ConfigOne(int index) {
     itemMap_->ConfigOne(index);
     sourceSet_->SourceOptions().SetTargetName(destSet_->DestOptions().GetItemName());

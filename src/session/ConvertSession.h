@@ -54,6 +54,10 @@ public:
     std::string GetSummary() const;
 
     int GetItemCount() const override;
+    /// What each item fills (its collection, lower-cased), so that workers
+    /// loading items side by side never share one; an item that cannot be
+    /// configured gets a name of its own.
+    std::vector<std::string> ItemTargets();
     /// Configures item `index` through the item map.
     void ConfigOne(int index);
     /// Configures item `index` and fills the plan with its source, its
