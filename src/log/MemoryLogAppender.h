@@ -25,7 +25,10 @@ public:
     /// All lines, each followed by "\r\n".
     std::string GetText() const;
     /// How many lines were ever appended: a mark for `TextSince`.
-    std::uint64_t AppendedCount() const { return appended_; }
+    std::uint64_t AppendedCount() const {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        return appended_;
+    }
     /// As `GetText`, only the lines appended after `mark` that are still
     /// held (trimming may have dropped the oldest of them).
     std::string TextSince(std::uint64_t mark) const;
