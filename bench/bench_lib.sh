@@ -57,7 +57,8 @@ LoadRowsType=All
 ErrorsToAllow=0
 SESSION
   local items="" maps=""
-  for i in $(seq -w 1 "$parts"); do
+  for i in $(seq 1 "$parts"); do
+    i=$(printf '%02d' "$i")
     items="$items${items:+,}Part$i"
     maps="$maps${maps:+|}-1;Part$i;To Be Created"
   done
