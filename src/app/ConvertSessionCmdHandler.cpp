@@ -1,9 +1,12 @@
 #include "app/ConvertSessionCmdHandler.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "app/StopSignals.h"
+#include "base/ConfigSettings.h"
 #include "engine/ConvertSessionExecutor.h"
 #include "engine/ItemDispenser.h"
 #include "engine/LogConvertOutputer.h"
@@ -57,7 +60,10 @@ TConvertSessionCmdHandler::TWorker TConvertSessionCmdHandler::MakeWorker(TConver
 TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile, const std::string& logFile) {
     std::unique_ptr<TConvertSession> session = factory_.LoadSession(sessionFile);
     int workers = Workers > 0 ? Workers : session->Misc().Workers;
-    if (workers > 1 && Preview == 0) return ExecuteSideBySide(std::move(session), sessionFile, logFile, workers);
+    bool split = Partitions > 1 || session->Misc().Partitions > 1;
+    if ((workers > 1 || split) && Preview == 0) {
+        return ExecuteSideBySide(std::move(session), sessionFile, logFile, workers);
+    }
     TWorker worker = MakeWorker(factory_, std::move(session), sessionFile, logFile);
     auto& convertExecutor = dynamic_cast<TConvertSessionExecutor&>(*worker.Executor);
     // No call after every row where nothing is shown (cron, a pipe).
@@ -75,11 +81,44 @@ TRunStatus TConvertSessionCmdHandler::Execute(const std::string& sessionFile, co
     return status;
 }
 
+std::vector<TConvertSessionCmdHandler::TUnit> TConvertSessionCmdHandler::PlanUnits(TConvertSession& session,
+                                                                                  std::vector<std::string>& groups) {
+    std::vector<std::string> targets = session.ItemTargets();
+    // The command line's count splits only large tables; the session's own
+    // splits every one of its tables.
+    int ranges = Partitions > 1 ? Partitions : session.Misc().Partitions;
+    std::int64_t minRows = Partitions > 1 ? TConfigSettings::Current().PartitionMinRows : 0;
+    std::vector<TUnit> units;
+    for (int i = 0; i < static_cast<int>(targets.size()); ++i) {
+        std::vector<std::string> bounds;
+        if (ranges > 1) {
+            try {
+                bounds = session.DrawRanges(i, ranges, minRows);
+            } catch (const std::exception& error) {
+                TRunLog::Warn(std::string(error.what()) + " It is read by one reader.");
+            }
+        }
+        if (bounds.empty()) {
+            units.push_back({i, 0, ranges, {}});
+            groups.push_back(targets[i]);
+            continue;
+        }
+        for (int k = 1; k <= ranges; ++k) {
+            units.push_back({i, k, ranges, bounds});
+            groups.push_back("\x1F" + std::to_string(i) + "/" + std::to_string(k));
+        }
+    }
+    return units;
+}
+
 TRunStatus TConvertSessionCmdHandler::ExecuteSideBySide(std::unique_ptr<TConvertSession> first,
                                                         const std::string& sessionFile, const std::string& logFile,
                                                         int workers) {
-    TItemDispenser dispenser(first->ItemTargets(), workers);
-    int count = std::max(1, std::min(workers, static_cast<int>(dispenser.Groups())));
+    std::vector<std::string> groups;
+    std::vector<TUnit> units = PlanUnits(*first, groups);
+    TItemDispenser dispenser(groups, std::max(workers, units.empty() ? 1 : units.front().Ranges));
+    int wanted = std::max(workers, Partitions > 1 ? Partitions : first->Misc().Partitions);
+    int count = std::max(1, std::min(wanted, static_cast<int>(dispenser.Groups())));
     std::string noun = first->ItemNoun();
     int items = first->GetItemCount();
     std::vector<TWorker> crew;
@@ -90,17 +129,29 @@ TRunStatus TConvertSessionCmdHandler::ExecuteSideBySide(std::unique_ptr<TConvert
     }
     TConvertOutputer& report = *crew.front().Outputer;
     report.Output("Start Convert");
-    TRunLog::Info("Loading " + std::to_string(items) + " " + noun + ", " + std::to_string(count) +
-                  " at a time (workers=" + std::to_string(workers) + "); each one's report follows when it ends");
+    TRunLog::Info("Loading " + std::to_string(items) + " " + noun + " in " + std::to_string(units.size()) +
+                  " parts, " + std::to_string(count) + " at a time; each part's report follows when it ends");
     std::vector<char> completed(crew.size(), 0);
     std::vector<std::thread> threads;
     for (std::size_t w = 0; w < crew.size(); ++w) {
         auto& executor = dynamic_cast<TConvertSessionExecutor&>(*crew[w].Executor);
-        executor.SetItemSource([&dispenser, w] { return dispenser.Next(static_cast<int>(w)); });
+        TConvertSession& session = *crew[w].Session;
+        executor.SetItemSource([&dispenser, &units, &session, w, this] {
+            int next = dispenser.Next(static_cast<int>(w));
+            if (next < 0) return -1;
+            const TUnit& unit = units[static_cast<std::size_t>(next)];
+            session.Partition = unit.Range == 0 ? TConvertSession::TPartition{PartitionIndex, PartitionCount, Job, {}}
+                                                : TConvertSession::TPartition{unit.Range, unit.Ranges, "", unit.Bounds};
+            return unit.Item;
+        });
         threads.emplace_back([&completed, &executor, w] { completed[w] = executor.Execute() ? 1 : 0; });
     }
     for (auto& thread : threads) thread.join();
+    return Gather(crew, completed, units, items, noun);
+}
 
+TRunStatus TConvertSessionCmdHandler::Gather(std::vector<TWorker>& crew, const std::vector<char>& completed,
+                                             const std::vector<TUnit>& units, int items, const std::string& noun) {
     TRunSummary summary;
     summary.ItemCount = items;
     bool allCompleted = true;
@@ -114,10 +165,47 @@ TRunStatus TConvertSessionCmdHandler::ExecuteSideBySide(std::unique_ptr<TConvert
         const auto& reports = executor.ItemReports();
         ItemReports.insert(ItemReports.end(), reports.begin(), reports.end());
     }
+    TConvertOutputer& report = *crew.front().Outputer;
+    ReportSplitItems(units, report, summary);
     summary.Write([&report](const std::string& line) { report.Output(line); }, noun);
     StopReason = summary.StopReason;
     if (!allCompleted || itemsFailed > 0 || !StopReason.empty()) return TRunStatus::Failed;
     return summary.Failed.empty() ? TRunStatus::Success : TRunStatus::Partly;
+}
+
+void TConvertSessionCmdHandler::ReportSplitItems(const std::vector<TUnit>& units, TConvertOutputer& report,
+                                                 TRunSummary& summary) const {
+    std::map<std::pair<std::string, std::string>, std::pair<TItemCounts, int>> split;
+    std::set<int> splitItems;
+    for (const auto& unit : units) {
+        if (unit.Range > 0) splitItems.insert(unit.Item);
+    }
+    if (splitItems.empty()) return;
+    for (const auto& item : ItemReports) {
+        if (item.LoadType.empty()) continue;
+        auto& [counts, parts] = split[{item.Source, item.Target}];
+        counts.Read += item.Counts.Read;
+        counts.Written += item.Counts.Written;
+        counts.Rejected += item.Counts.Rejected;
+        counts.Skipped += item.Counts.Skipped;
+        ++parts;
+    }
+    for (const auto& [names, total] : split) {
+        if (total.second < 2) continue;
+        report.Output("Verified: " + names.first + " into " + names.second + " in " + std::to_string(total.second) +
+                      " ranges, " + total.first.Text() + (total.first.Balanced() ? "" : " (NOT VERIFIED)"));
+        // The run's summary counts a table once, however many ranges it took.
+        summary.Reached -= total.second - 1;
+    }
+    auto unique = [](std::vector<std::string>& names) {
+        std::vector<std::string> once;
+        for (const auto& name : names) {
+            if (std::find(once.begin(), once.end(), name) == once.end()) once.push_back(name);
+        }
+        names = std::move(once);
+    };
+    unique(summary.Failed);
+    unique(summary.Unverified);
 }
 
 }  // namespace stilbrook

@@ -16,6 +16,7 @@ namespace stilbrook {
 
 class TConvertSessionObjectFactory;
 class TLogAppender;
+struct TRunSummary;
 
 /// Loads a session file and runs it with a log outputer.
 class TConvertSessionCmdHandler {
@@ -45,6 +46,10 @@ public:
     /// Items loaded side by side ("workers=N"); 0 takes the session's own
     /// "Workers", 1 loads them one after another.
     int Workers = 0;
+    /// "partitions=N": every table of at least "PartitionMinRows" rows is
+    /// split into N ranges of its key, loaded side by side; 0 takes the
+    /// session's own "Partitions" (which splits every table).
+    int Partitions = 0;
     /// The session object factory of one more worker, over servers of its
     /// own, logged on as the run's first ones; raises when it cannot be.
     std::function<TConvertSessionObjectFactory&()> NewWorker;
@@ -71,6 +76,23 @@ private:
         }
     };
 
+    /// A part of the run one worker loads: an item, or one range of it.
+    struct TUnit {
+        int Item = 0;
+        /// From 1; 0 for the whole item.
+        int Range = 0;
+        int Ranges = 1;
+        std::vector<std::string> Bounds;
+    };
+
+    /// The run's parts, and in `groups` what each fills: the parts of one
+    /// collection go to one worker, but for the ranges of a split item.
+    std::vector<TUnit> PlanUnits(TConvertSession& session, std::vector<std::string>& groups);
+    TRunStatus Gather(std::vector<TWorker>& crew, const std::vector<char>& completed, const std::vector<TUnit>& units,
+                      int items, const std::string& noun);
+    /// For each item loaded in ranges, the sum of its ranges' counts; its
+    /// ranges count once in the run's summary.
+    void ReportSplitItems(const std::vector<TUnit>& units, TConvertOutputer& report, TRunSummary& summary) const;
     TWorker MakeWorker(TConvertSessionObjectFactory& factory, std::unique_ptr<TConvertSession> session,
                        const std::string& sessionFile, const std::string& logFile);
     /// The items handed out to `workers` workers (fewer when there are fewer

@@ -47,7 +47,7 @@ void TPellucorCmdLineProcessor::WarnUnknownParams() {
     // Unknown names are ignored as they always were, but a typo in a cron
     // job ("sesion=") must not pass unnoticed.
     static const std::set<std::string> kKnown{
-        "session",        "logfile",        "verify",         "full",           "report",         "progress",       "preview",        "partition",      "job",            "workers",        "mssql_server",        "server",
+        "session",        "logfile",        "verify",         "full",           "report",         "progress",       "preview",        "partition",      "job",            "workers",        "partitions",     "mssql_server",        "server",
         "mssql_port",     "port",           "mssql_database", "database",           "mssql_username",
         "username",       "mssql_password", "password",      "mssql_password_file", "mssql_auth",
         "auth",           "mongo_host",     "host",          "mongo_port",          "mongo_database",
@@ -113,14 +113,15 @@ TConvertSessionObjectFactory& TPellucorCmdLineProcessor::NewWorker() {
     return workers_.back()->Sessions();
 }
 
-int TPellucorCmdLineProcessor::WorkersWanted() {
-    std::string text = Trim(Params().Value("workers"));
+int TPellucorCmdLineProcessor::WorkersWanted(const std::string& name) {
+    std::string text = Trim(Params().Value(name));
     if (text.empty()) return 0;
     int workers = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), workers);
     if (error != std::errc() || end != text.data() + text.size() || workers < 1 ||
         workers > TConvertMiscOptions::kMaxWorkers) {
-        throw EStilbrook("workers=" + text + " is not a number of items loaded at once from 1 to " +
+        throw EStilbrook(name + "=" + text + " is not a number of " +
+                         (name == "workers" ? "items loaded at once" : "ranges of a table") + " from 1 to " +
                          std::to_string(TConvertMiscOptions::kMaxWorkers) + ".");
     }
     return workers;
@@ -169,7 +170,16 @@ TRunStatus TPellucorCmdLineProcessor::RunSession() {
     handler.ReadEverything = ReadEverythingWanted();
     handler.Preview = PreviewWanted();
     PartitionWanted(handler);
-    handler.Workers = WorkersWanted();
+    handler.Workers = WorkersWanted("workers");
+    handler.Partitions = WorkersWanted("partitions");
+    if (handler.Partitions > 1 && handler.PartitionCount > 0) {
+        throw EStilbrook("partitions= splits each table within this process; partition=K/N already loads one range "
+                         "of them: give one or the other.");
+    }
+    if (handler.Partitions > 1 && handler.CountTargets) {
+        handler.CountTargets = false;
+        Warn("verify=count is not made with partitions=: the ranges write into the same collections at once");
+    }
     handler.NewWorker = [this]() -> TConvertSessionObjectFactory& { return NewWorker(); };
     if (handler.PartitionCount > 0 && handler.CountTargets) {
         handler.CountTargets = false;

@@ -47,9 +47,9 @@ private:
     /// One more worker's servers, logged on as the run's; raises when they
     /// cannot be.
     TConvertSessionObjectFactory& NewWorker();
-    /// "workers=N" on the command line; 0 without it. Raises for a value
-    /// that is no number of workers.
-    int WorkersWanted();
+    /// "workers=N" (or "partitions=N", as `name` says) on the command line;
+    /// 0 without it. Raises for a value that is no such number.
+    int WorkersWanted(const std::string& name);
     /// Logs on from `params`, or from the session file when it is null.
     bool LogonOne(const TServerLogon& logon, const TParamList* params, const std::string& section,
                   const std::string& missingMessage);

@@ -1,5 +1,7 @@
 #include "base/ConfigSettings.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -153,6 +155,8 @@ TConfigSettings TConfigSettings::ReadFile(const std::string& path) {
     settings.VerifyCounts = file.Flag("Convert", "VerifyCounts", false);
     settings.AtomicReplace = file.Flag("Convert", "AtomicReplace", true);
     settings.LeaseSeconds = file.Count("Convert", "LeaseSeconds", kDefaultLeaseSeconds, 1, kMaxLeaseSeconds);
+    settings.PartitionMinRows =
+        file.Count("Convert", "PartitionMinRows", kDefaultPartitionMinRows, 0, std::numeric_limits<int>::max());
     settings.ReportFile = file.String("Convert", "ReportFile", "");
     settings.MongoBatchSize =
         file.Count("Convert", "MongoBatchSize", kDefaultMongoBatchSize, 1, kMaxMongoBatchSize);

@@ -71,6 +71,9 @@ public:
     /// ("stilbrook.locks" in the target database) lasts unless renewed; a
     /// run that was killed keeps others out for at most this long.
     int LeaseSeconds = kDefaultLeaseSeconds;
+    /// "Convert"/"PartitionMinRows": with "partitions=N" on the command line,
+    /// only tables of at least this many rows are split into ranges.
+    int PartitionMinRows = kDefaultPartitionMinRows;
     /// "Convert"/"ReportFile": where a command-line run writes its JSON
     /// report (the "report" parameter wins); empty writes none.
     std::string ReportFile;
@@ -98,6 +101,7 @@ public:
     static constexpr int kDefaultMongoSocketTimeout = 60;
     static constexpr int kMaxWriteRetryPauseMs = 60000;
     static constexpr int kDefaultLeaseSeconds = 180;
+    static constexpr int kDefaultPartitionMinRows = 1000000;
     static constexpr int kDefaultMongoBatchSize = 1000;
     static constexpr int kMaxMongoBatchSize = 100000;
 

@@ -8,29 +8,40 @@
 
 namespace stilbrook {
 
+namespace {
+
+int ReadCount(const TIniFile& ini, const std::string& section, const std::string& key, int high) {
+    std::string text = Trim(ini.ReadString(section, key, ""));
+    if (text.empty()) return 1;
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > high) {
+        throw EStilbrook("The session's " + key + "=" + text + " is not a whole number from 1 to " +
+                         std::to_string(high) + ".");
+    }
+    return value;
+}
+
+}  // namespace
+
 void TConvertMiscOptions::SaveTo(TIniFile& ini, const std::string& section) {
     ini.WriteInteger(section, "ErrorsToAllow", ErrorsToAllow);
     ini.WriteString(section, "LogFile", LogFile);
     if (Workers != 1) ini.WriteInteger(section, "Workers", Workers);
+    if (Partitions != 1) ini.WriteInteger(section, "Partitions", Partitions);
 }
 
 void TConvertMiscOptions::LoadFrom(const TIniFile& ini, const std::string& section) {
     ErrorsToAllow = ini.ReadInteger(section, "ErrorsToAllow", kDefaultErrorsToAllow);
     LogFile = ini.ReadString(section, "LogFile", "");
-    std::string workers = Trim(ini.ReadString(section, "Workers", ""));
-    Workers = 1;
-    if (workers.empty()) return;
-    auto [end, error] = std::from_chars(workers.data(), workers.data() + workers.size(), Workers);
-    if (error != std::errc() || end != workers.data() + workers.size() || Workers < 1 || Workers > kMaxWorkers) {
-        throw EStilbrook("The session's Workers=" + workers + " is not a whole number from 1 to " +
-                         std::to_string(kMaxWorkers) + ".");
-    }
+    Workers = ReadCount(ini, section, "Workers", kMaxWorkers);
+    Partitions = ReadCount(ini, section, "Partitions", kMaxWorkers);
 }
 
 bool TConvertMiscOptions::Equals(const TDataConvertModel& other) const {
     const auto* that = dynamic_cast<const TConvertMiscOptions*>(&other);
     return that != nullptr && ErrorsToAllow == that->ErrorsToAllow && LogFile == that->LogFile &&
-           Workers == that->Workers;
+           Workers == that->Workers && Partitions == that->Partitions;
 }
 
 }  // namespace stilbrook

@@ -19,10 +19,12 @@ public:
     std::string LogFile;
     /// Items loaded side by side, each with connections of its own.
     int Workers = 1;
+    /// Ranges of each item's rows loaded side by side (Append and Merge).
+    int Partitions = 1;
 
     void SaveTo(TIniFile& ini, const std::string& section) override;
     /// A file without "ErrorsToAllow" allows 50 errors; raises for a
-    /// "Workers" that is not from 1 to 64.
+    /// "Workers" or "Partitions" that is not from 1 to 64.
     void LoadFrom(const TIniFile& ini, const std::string& section) override;
     bool Equals(const TDataConvertModel& other) const override;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "engine/ConvertPlan.h"
 #include "log/Log.h"
@@ -24,6 +25,7 @@
 #include "session/DestSetOptions.h"
 #include "session/IncrementalMark.h"
 #include "session/KeyRanges.h"
+#include "sqlserver/DBDictionary.h"
 #include "sqlserver/DBObjectFactory.h"
 #include "session/ItemMapOptions.h"
 #include "session/MergeItem.h"
@@ -252,7 +254,9 @@ void TConvertSession::ConfigMerge(TConvertPlan& plan) {
     TSourceOptions& source = sourceSet_->SourceOptions();
     dest->Preview = Preview > 0;
     dest->PreviewSink = Preview > 0 ? PreviewSink : nullptr;
-    dest->Share = Partition.Count > 0 ? "job " + Partition.Job + ", " + RangeName() : "";
+    dest->Share = Partition.Count == 0       ? ""
+                  : Partition.Job.empty() ? RangeName()
+                                          : "job " + Partition.Job + ", " + RangeName();
     mergeItem_->Configure(source, *dest, *merge_, source.Services(), ReadEverything, RangeName());
     if (Partition.Count > 0) ConfigPartition();
     if (mergeItem_->HasWork()) plan.Completion = mergeItem_.get();
@@ -263,32 +267,60 @@ std::string TConvertSession::RangeName() const {
     return "range " + std::to_string(Partition.Index) + " of " + std::to_string(Partition.Count);
 }
 
-void TConvertSession::ConfigPartition() {
+TKeyRanges TConvertSession::RangesOfItem(const std::string& what) const {
     auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(destSet_->DestOptions());
     TSourceOptions& source = sourceSet_->SourceOptions();
-    std::string partition = "partition=" + std::to_string(Partition.Index) + "/" + std::to_string(Partition.Count);
     if (!dest.Merges() && SameText(dest.LoadType, "Replace")) {
-        throw EStilbrook(partition + " cannot Replace collection " + dest.Collection +
-                         ": each process would empty it. Prepare the collection once, then load it with "
+        throw EStilbrook(what + " cannot Replace collection " + dest.Collection +
+                         ": each range would empty it. Prepare the collection once, then load it with "
                          "LoadType=Append or Merge.");
     }
     std::vector<std::string> keys = merge_->KeyFields.empty() ? source.PrimaryKeyColumns() : merge_->KeyFields;
-    std::string rows = source.RowsFromSql();
-    if (keys.empty() || rows.empty()) {
-        throw EStilbrook(partition + " needs a key to split the rows of " + source.GetItemName() +
+    if (keys.empty() || source.RowsFromSql().empty()) {
+        throw EStilbrook(what + " needs a key to split the rows of " + source.GetItemName() +
                          " by: it has no primary key, and the session names no KeyFields.");
     }
     std::string type;
     for (const auto& [name, serverType] : source.ColumnServerTypes()) {
         if (SameText(name, keys.front())) type = serverType;
     }
-    if (type.empty()) throw EStilbrook("The key column " + keys.front() + " is not a column of " + source.GetItemName() + ".");
+    if (type.empty()) {
+        throw EStilbrook("The key column " + keys.front() + " is not a column of " + source.GetItemName() + ".");
+    }
+    return TKeyRanges(keys.front(), type);
+}
+
+std::vector<std::string> TConvertSession::DrawRanges(int index, int count, std::int64_t minRows) {
+    ConfigOne(index);
+    if (merge_->SyncDeletes) return {};
+    TSourceOptions& source = sourceSet_->SourceOptions();
+    if (dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions()) == nullptr) return {};
+    TKeyRanges ranges = RangesOfItem("Partitions=" + std::to_string(count));
+    TDBDictionary& dictionary = source.Services().Database().Dictionary();
+    std::string rows = source.RowsFromSql();
+    if (minRows > 0) {
+        std::optional<std::string> held = dictionary.ReadFirstValue("select count_big(*) from " + rows).Value;
+        if (!held || std::stoll(*held) < minRows) return {};
+    }
+    return ranges.FindBounds(dictionary, rows, count);
+}
+
+void TConvertSession::ConfigPartition() {
+    auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(destSet_->DestOptions());
+    TSourceOptions& source = sourceSet_->SourceOptions();
+    std::string partition = Partition.Job.empty()
+                                ? "Partitions=" + std::to_string(Partition.Count)
+                                : "partition=" + std::to_string(Partition.Index) + "/" + std::to_string(Partition.Count);
+    TKeyRanges ranges = RangesOfItem(partition);
     const TSessionServices& services = source.Services();
-    TKeyRanges ranges(keys.front(), type);
-    std::vector<std::string> bounds =
-        TSharedRanges(services.Mongo().Connection().Client())
-            .Bounds(TMergeItem::StateItem(source, dest, services), Partition.Job, Partition.Count, keys.front(),
-                    [&] { return ranges.FindBounds(services.Database().Dictionary(), rows, Partition.Count); });
+    std::vector<std::string> bounds = Partition.Bounds;
+    if (!Partition.Job.empty()) {
+        std::string rows = source.RowsFromSql();
+        bounds = TSharedRanges(services.Mongo().Connection().Client())
+                     .Bounds(TMergeItem::StateItem(source, dest, services), Partition.Job, Partition.Count,
+                             ranges.Column(),
+                             [&] { return ranges.FindBounds(services.Database().Dictionary(), rows, Partition.Count); });
+    }
     std::string condition = ranges.Condition(bounds, Partition.Index);
     source.RowFilter = source.RowFilter.empty() ? condition : "(" + source.RowFilter + ") and " + condition;
     TRunLog::Info("Loading " + RangeName() + " of " + source.SourceIdentity() + ": " +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 namespace stilbrook {
 
 class TContentCheck;
+class TKeyRanges;
 class TConvertMiscOptions;
 class TConvertRowsSelectOptions;
 class TConvertSessionObjectFactory;
@@ -101,12 +103,20 @@ public:
     /// This process loads range `Index` (from 1) of `Count` of every item's
     /// rows, by the first column of its key ("partition=K/N"); the bounds are
     /// shared by the processes of `Job`. `Count` 0 loads every row.
+    /// Without `Job`, the ranges are this process's own (`Bounds`), each
+    /// loaded by one of its workers ("Partitions=N").
     struct TPartition {
         int Index = 0;
         int Count = 0;
         std::string Job;
+        std::vector<std::string> Bounds;
     };
     TPartition Partition;
+    /// The bounds of `count` ranges of item `index`'s rows, for its workers;
+    /// none when the item is not split: it has fewer than `minRows` rows,
+    /// carries deletes over, or loads no collection. Raises for an item that
+    /// cannot be split (a Replace, no key).
+    std::vector<std::string> DrawRanges(int index, int count, std::int64_t minRows);
     const std::vector<TDataConvertModel*>& Models() const { return models_; }
 
 private:
@@ -121,6 +131,9 @@ private:
     /// The range of the current item's rows this process loads; raises for
     /// a load that cannot be shared (a Replace, a source without a key).
     void ConfigPartition();
+    /// How the current item's rows split into ranges; raises, naming `what`,
+    /// for a load that cannot be split.
+    TKeyRanges RangesOfItem(const std::string& what) const;
     /// "range K of N", empty when the process loads every row.
     std::string RangeName() const;
     /// "Merge by key ...; _id is ..." and whether deletes are carried over;

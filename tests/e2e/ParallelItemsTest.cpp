@@ -92,7 +92,7 @@ TEST_F(ParallelItemsTest, FourWorkersLeaveWhatOneLeavesAndEachItemReportsInOnePi
     EXPECT_EQ(Contents("four_workers"), contents);
 
     std::string log = LogText("four.log");
-    EXPECT_NE(log.find("Loading 6 tables, 4 at a time (workers=4)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Loading 6 tables in 6 parts, 4 at a time;"), std::string::npos) << log;
     // The closing lines are the whole run's, once, as with one worker.
     for (const char* line : {"Total 6 tables", "Converted 6 tables"}) {
         std::string text = std::string("] ") + line + "\r\n";
@@ -141,7 +141,7 @@ TEST_F(ParallelItemsTest, TablesIntoOneCollectionStayWithOneWorker) {
     std::string session = Session("quarterly_sales.uls");
     auto result = Run(session, "quarters", "quarters.log", {"workers=4"});
     EXPECT_EQ(result.ExitCode, 0) << LogText("quarters.log");
-    EXPECT_NE(LogText("quarters.log").find(", 1 at a time (workers=4)"), std::string::npos) << LogText("quarters.log");
+    EXPECT_NE(LogText("quarters.log").find("Loading 3 tables in 3 parts, 1 at a time;"), std::string::npos) << LogText("quarters.log");
     EXPECT_EQ(servers_->Count("quarters", "sales_2023"), 1200);
 
     result = Run(session, "quarters", "bad.log", {"workers=0"});

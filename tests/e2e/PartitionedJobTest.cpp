@@ -146,7 +146,7 @@ TEST_F(PartitionedJobTest, WhatCannotBeSharedIsRefusedBeforeAnyRowIsRead) {
     };
     const std::vector<Case> cases = {
         {"Codes", "LoadType=Replace\nDestFields=code|n\n", {"partition=1/2", "job=j"},
-         "partition=1/2 cannot Replace collection codes: each process would empty it."},
+         "partition=1/2 cannot Replace collection codes: each range would empty it."},
         {"Heap", "LoadType=Append\nDestFields=x|y\n", {"partition=1/2", "job=j"},
          "partition=1/2 needs a key to split the rows of "},
         {"Codes", "LoadType=Merge\nSyncDeletes=1\nDestFields=code|n\n", {"partition=1/2", "job=j"},
@@ -201,6 +201,46 @@ TEST_F(PartitionedJobTest, AJobsRangesAndARunOfTheWholeCollectionKeepEachOtherOu
     auto result = Run(session, "beside.log", {"partition=2/2", "job=j"});
     EXPECT_EQ(result.ExitCode, 0) << LogText("beside.log");
     EXPECT_GT(servers_->Count("rows", "codes"), 0);
+}
+
+TEST_F(PartitionedJobTest, OneProcessLoadsATableInRangesSideBySideAsOneReaderWould) {
+    struct Case {
+        const char* Settings;
+        std::vector<std::string> Params;
+        const char* Ranges;
+    };
+    const std::vector<Case> cases = {
+        {"LoadType=Merge\nKeyFields=id\nPartitions=4\n", {}, "Verified: Big into big in 4 ranges, 100000 rows read, "
+                                                               "100000 written, 0 rejected"},
+        {"LoadType=Append\nKeyFields=id\n", {"partitions=3"},
+         "Verified: Big into big in 3 ranges, 100000 rows read, 100000 written, 0 rejected"},
+        // Too few rows for the command line's split, and a Replace: one reader.
+        {"LoadType=Merge\nKeyFields=id\n", {"partitions=3", "workers=2"}, nullptr},
+        {"LoadType=Replace\nKeyFields=id\nPartitions=2\n", {}, nullptr},
+    };
+    std::ofstream(dirs_.DataHome() + "/Stilbrook/config.ini", std::ios::trunc)
+        << "[Convert]\nMongoBatchSize=500\nPartitionMinRows=50000\n";
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Settings);
+        if (n++ == 2) {
+            std::ofstream(dirs_.DataHome() + "/Stilbrook/config.ini", std::ios::trunc)
+                << "[Convert]\nMongoBatchSize=500\nPartitionMinRows=200000\n";
+        }
+        servers_->RunCommand("rows", R"({"delete": "big", "deletes": [{"q": {}, "limit": 0}]})");
+        std::string name = "in" + std::to_string(n) + ".log";
+        auto result = Run(Session("Big", std::string(c.Settings) + "DestFields=id|v\n"), name, c.Params);
+        std::string log = LogText(name);
+        EXPECT_EQ(result.ExitCode, 0) << log;
+        if (c.Ranges != nullptr) {
+            EXPECT_NE(log.find(c.Ranges), std::string::npos) << log;
+            EXPECT_NE(log.find("Loading range 2 of "), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("Loading range "), std::string::npos) << log;
+        }
+        EXPECT_NE(log.find("] Total Convert Records: 100000\r\n"), std::string::npos) << log;
+        EXPECT_EQ(Ids("big", "id"), Keys("select id from dbo.Big"));
+    }
 }
 
 TEST_F(PartitionedJobTest, EachRangeOfAnIncrementalMergeKeepsItsOwnMark) {
