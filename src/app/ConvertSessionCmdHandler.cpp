@@ -38,6 +38,7 @@ TConvertSessionCmdHandler::TWorker TConvertSessionCmdHandler::MakeWorker(TConver
     worker.Session->ReadEverything = ReadEverything;
     worker.Session->Preview = Preview;
     worker.Session->VerifyContent = VerifyContent;
+    worker.Session->Resume = Resume;
     worker.Session->Partition = {PartitionIndex, PartitionCount, Job};
     worker.Outputer = factory.NewLogOutputer(sessionFile, logFile);
     worker.Outputer->SetLogAppender(logAppender_);

@@ -35,6 +35,8 @@ public:
     bool CountTargets = false;
     /// "verify=content": each collection is compared with its source.
     bool VerifyContent = false;
+    /// "resume=1": merges go on from the checkpoints of a run that stopped.
+    bool Resume = false;
     /// "full=1": incremental items read every row this time.
     bool ReadEverything = false;
     /// "partition=K/N" with "job=": this process loads range K of N.

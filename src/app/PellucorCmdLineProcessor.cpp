@@ -47,7 +47,7 @@ void TPellucorCmdLineProcessor::WarnUnknownParams() {
     // Unknown names are ignored as they always were, but a typo in a cron
     // job ("sesion=") must not pass unnoticed.
     static const std::set<std::string> kKnown{
-        "session",        "logfile",        "verify",         "full",           "report",         "progress",       "preview",        "partition",      "job",            "workers",        "partitions",     "mssql_server",        "server",
+        "session",        "logfile",        "verify",         "full",           "report",         "progress",       "preview",        "partition",      "job",            "workers",        "partitions",     "resume",         "mssql_server",        "server",
         "mssql_port",     "port",           "mssql_database", "database",           "mssql_username",
         "username",       "mssql_password", "password",      "mssql_password_file", "mssql_auth",
         "auth",           "mongo_host",     "host",          "mongo_port",          "mongo_database",
@@ -168,6 +168,11 @@ TRunStatus TPellucorCmdLineProcessor::RunSession() {
     handler.CountTargets = wanted("count") || TConfigSettings::Current().VerifyCounts;
     handler.VerifyContent = wanted("content");
     handler.ReadEverything = ReadEverythingWanted();
+    std::string resume = Trim(Params().Value("resume"));
+    if (!resume.empty() && resume != "0" && resume != "1") {
+        throw EStilbrook("resume=" + resume + " is neither 0 nor 1.");
+    }
+    handler.Resume = resume == "1";
     handler.Preview = PreviewWanted();
     PartitionWanted(handler);
     handler.Workers = WorkersWanted("workers");

@@ -8,6 +8,7 @@ namespace stilbrook {
 
 class TItemCheck;
 class TItemCompletion;
+class TItemProgress;
 class TItemSource;
 class TItemTarget;
 
@@ -26,6 +27,9 @@ struct TConvertPlan {
     /// What proves the item's target after its completion; none when null
     /// (not owned).
     TItemCheck* Check = nullptr;
+    /// What follows the item's rows (its checkpoints); none when null (not
+    /// owned).
+    TItemProgress* Progress = nullptr;
     TRowWindow Rows;
     /// Failed rows the item tolerates before it stops; 0 tolerates any number.
     std::int64_t ErrorsToAllow = kDefaultErrorsToAllow;

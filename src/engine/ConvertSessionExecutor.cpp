@@ -17,6 +17,7 @@
 #include "engine/DataWriter.h"
 #include "engine/ItemCheck.h"
 #include "engine/ItemCompletion.h"
+#include "engine/ItemProgress.h"
 #include "log/Log.h"
 #include "log/LogBlock.h"
 #include "log/Logger.h"
@@ -41,6 +42,7 @@ void TConvertSessionExecutor::SetConvertRun(TConvertRun* run) {
 }
 
 void TConvertSessionExecutor::AfterRow() {
+    if (item_->Plan.Progress != nullptr) item_->Plan.Progress->AfterRow();
     if (pump_) pump_();
     PollStopSource();
     if (stopped_) converter_.StopRequested = true;
@@ -236,6 +238,7 @@ void TConvertSessionExecutor::ConvertItem(int index, const std::string& itemName
         EndItemReport("failed");
         return;
     }
+    if (item_->Plan.Progress != nullptr && !converter_.StoppedEarly()) item_->Plan.Progress->Finished();
     bool partly = converter_.StopRequested || status.Errors > 0;
     (partly ? failed_ : succeeded_).push_back(itemName);
     PassItemStatus(partly ? "Partly" : "Success");

@@ -24,6 +24,7 @@
 #include "session/DestOptions.h"
 #include "session/DestSetOptions.h"
 #include "session/IncrementalMark.h"
+#include "session/ItemCheckpoint.h"
 #include "session/KeyRanges.h"
 #include "sqlserver/DBDictionary.h"
 #include "sqlserver/DBObjectFactory.h"
@@ -52,7 +53,8 @@ TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
       merge_(std::make_unique<TMergeOptions>()),
       verify_(std::make_unique<TVerifyOptions>()),
       mergeItem_(std::make_unique<TMergeItem>()),
-      contentCheck_(std::make_unique<TContentCheck>()) {
+      contentCheck_(std::make_unique<TContentCheck>()),
+      checkpoint_(std::make_unique<TItemCheckpoint>()) {
     itemMap_->SetSourceSet(sourceSet_.get());
     itemMap_->SetDestSet(destSet_.get());
     models_ = {convertTypeOptions_.get(), sourceSet_.get(), destSet_.get(),
@@ -202,9 +204,11 @@ void TConvertSession::ConfigOne(int index) {
 void TConvertSession::ConfigItem(int index, TConvertPlan& plan) {
     plan.Completion = nullptr;
     plan.Check = nullptr;
+    plan.Progress = nullptr;
     try {
         ConfigOne(index);
         ConfigMerge(plan);
+        ConfigCheckpoint(plan);
     } catch (...) {
         // The item map places the item in a one-target run before anything
         // that can fail: the executor settles that target by it all the same.
@@ -260,6 +264,16 @@ void TConvertSession::ConfigMerge(TConvertPlan& plan) {
     mergeItem_->Configure(source, *dest, *merge_, source.Services(), ReadEverything, RangeName());
     if (Partition.Count > 0) ConfigPartition();
     if (mergeItem_->HasWork()) plan.Completion = mergeItem_.get();
+}
+
+void TConvertSession::ConfigCheckpoint(TConvertPlan& plan) {
+    TSourceOptions& source = sourceSet_->SourceOptions();
+    source.RowOrder.clear();
+    auto* dest = dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions());
+    if (dest == nullptr || Preview > 0) return;
+    checkpoint_->Configure(source, *dest, *merge_, TMergeItem::StateItem(source, *dest, source.Services(), RangeName()),
+                           Resume);
+    if (checkpoint_->Active()) plan.Progress = checkpoint_.get();
 }
 
 std::string TConvertSession::RangeName() const {

@@ -13,6 +13,7 @@
 namespace stilbrook {
 
 class TContentCheck;
+class TItemCheckpoint;
 class TKeyRanges;
 class TConvertMiscOptions;
 class TConvertRowsSelectOptions;
@@ -112,6 +113,9 @@ public:
         std::vector<std::string> Bounds;
     };
     TPartition Partition;
+    /// This run goes on from the checkpoints a run that stopped left
+    /// ("resume=1"); without it every item reads all its rows again.
+    bool Resume = false;
     /// The bounds of `count` ranges of item `index`'s rows, for its workers;
     /// none when the item is not split: it has fewer than `minRows` rows,
     /// carries deletes over, or loads no collection. Raises for an item that
@@ -131,6 +135,9 @@ private:
     /// The range of the current item's rows this process loads; raises for
     /// a load that cannot be shared (a Replace, a source without a key).
     void ConfigPartition();
+    /// Whether the current item keeps checkpoints, and with `Resume` where it
+    /// goes on from.
+    void ConfigCheckpoint(TConvertPlan& plan);
     /// How the current item's rows split into ranges; raises, naming `what`,
     /// for a load that cannot be split.
     TKeyRanges RangesOfItem(const std::string& what) const;
@@ -160,6 +167,7 @@ private:
     /// The current item's key, incremental read and mark.
     std::unique_ptr<TMergeItem> mergeItem_;
     std::unique_ptr<TContentCheck> contentCheck_;
+    std::unique_ptr<TItemCheckpoint> checkpoint_;
 };
 
 }  // namespace stilbrook

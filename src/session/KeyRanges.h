@@ -33,10 +33,14 @@ public:
     std::string Text(const std::vector<std::string>& bounds, int k) const;
 
     const std::string& Column() const { return column_; }
+    /// The column as SQL names it ("[id]").
+    const std::string& Quoted() const { return quoted_; }
+    /// A value of the column as a SQL literal; raises for one that is not
+    /// of its kind.
+    std::string Literal(const std::string& bound) const;
 
 private:
     bool IsInteger() const;
-    std::string Literal(const std::string& bound) const;
 
     std::string column_;
     std::string quoted_;

@@ -67,7 +67,12 @@ void TQuerySourceOptions::PrepareReader() {
     dbReader_->SetSourceKind("Query");
     dbReader_->SetSchemaName("");
     dbReader_->SetTableName(BadItemName);
-    dbReader_->SetSqlText(RowFilter.empty() ? Statement() : "select * from " + RowsFromSql() + " where " + RowFilter);
+    if (RowFilter.empty() && RowOrder.empty()) {
+        dbReader_->SetSqlText(Statement());
+        return;
+    }
+    dbReader_->SetSqlText("select * from " + RowsFromSql() + (RowFilter.empty() ? "" : " where " + RowFilter) +
+                          (RowOrder.empty() ? "" : " order by " + RowOrder));
 }
 
 std::string TQuerySourceOptions::RowsFromSql() const { return "(" + Statement() + ") as stilbrook_rows"; }

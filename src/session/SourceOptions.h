@@ -79,6 +79,10 @@ public:
     /// A SQL condition on the rows read, put there by the run (an incremental
     /// read) and never saved; empty reads every row.
     std::string RowFilter;
+    /// The order the rows are read in (SQL of an ORDER BY), put there by the
+    /// run for a load that keeps checkpoints, and never saved; empty reads
+    /// them as the server gives them.
+    std::string RowOrder;
     virtual void SetItemName(const std::string& name) = 0;
 
     /// Before each item of a run: sample, check and complete the selection,

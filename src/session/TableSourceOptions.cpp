@@ -122,7 +122,8 @@ void TTableSourceOptions::PrepareReader() { PrepareTableReader(GetSelectSql()); 
 
 std::string TTableSourceOptions::GetSelectSql() const {
     std::string sql = "select " + Helper().ColumnList(GetSelectedColumnNames()) + " from " + QualifiedTableName();
-    return RowFilter.empty() ? sql : sql + " where " + RowFilter;
+    if (!RowFilter.empty()) sql += " where " + RowFilter;
+    return RowOrder.empty() ? sql : sql + " order by " + RowOrder;
 }
 
 std::string TTableSourceOptions::RowsFromSql() const { return QualifiedTableName(); }

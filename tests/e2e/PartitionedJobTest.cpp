@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "mongo/BsonDocument.h"
 #include "mongo/LoadState.h"
 #include "mongo/MongoClient.h"
+#include "mongo/MongoQuery.h"
 #include "platform/TextUtil.h"
 #include "sqlserver/SqlServerRegistration.h"
 #include "support/IsolatedUserDirs.h"
@@ -241,6 +243,53 @@ TEST_F(PartitionedJobTest, OneProcessLoadsATableInRangesSideBySideAsOneReaderWou
         EXPECT_NE(log.find("] Total Convert Records: 100000\r\n"), std::string::npos) << log;
         EXPECT_EQ(Ids("big", "id"), Keys("select id from dbo.Big"));
     }
+}
+
+TEST_F(PartitionedJobTest, AMergeKilledHalfWayGoesOnFromItsCheckpointWithResume) {
+    servers_->RunSql("Rows", test::BigTableSql("Large", 300000));
+    std::string session = Session("Large", "LoadType=Merge\nKeyFields=id\nDestFields=id|v\n");
+    auto killed = test::RunProcessWatching(
+        STILBROOK_BINARY,
+        [&] {
+            std::vector<std::string> arguments{"session=" + session, "logfile=" + dirs_.File("killed.log")};
+            for (const auto& param : servers_->LogonParams("Rows", "rows")) arguments.push_back(param);
+            return arguments;
+        }(),
+        dirs_.Environment(), [&](pid_t pid) {
+            servers_->AwaitDocuments("rows", "large", 150000);
+            ::kill(pid, SIGKILL);
+        });
+    ASSERT_EQ(killed.ExitCode, -1) << "killed by the signal\n" << LogText("killed.log");
+    std::int64_t left = servers_->Count("rows", "large");
+    ASSERT_LT(left, 300000) << "the run was killed before its end";
+
+    TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), "rows", "", ""});
+    TBsonDocument checkpoint;
+    {
+        TMongoQuery query(client, "stilbrook.state",
+                          TBsonDocument::FromJson(R"({"_id": "checkpoint of rows.large <- Rows.dbo.Large"})"),
+                          TBsonDocument());
+        ASSERT_TRUE(query.Next(checkpoint)) << "the killed run kept a checkpoint";
+    }
+    std::int64_t after = std::stoll(checkpoint.GetArray("key").GetString("0"));
+    EXPECT_LE(after, left) << "a checkpoint names only rows the target took";
+    EXPECT_GE(after, 100000) << "kept every few batches";
+
+    // The killed run could not give its claim back.
+    servers_->ExpireLease("rows", "large");
+    auto result = Run(session, "resumed.log", {"resume=1", "verify=content"});
+    std::string log = LogText("resumed.log");
+    EXPECT_EQ(result.ExitCode, 0) << log;
+    EXPECT_NE(log.find("Resuming Rows.dbo.Large after id = " + std::to_string(after) + ": the run that stopped had "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Verified: " + std::to_string(300000 - after) + " rows read, "), std::string::npos) << log;
+    EXPECT_NE(log.find("Content verified: 300000 documents equal"), std::string::npos) << log;
+    EXPECT_EQ(servers_->Count("rows", "large"), 300000);
+    TMongoQuery gone(client, "stilbrook.state",
+                     TBsonDocument::FromJson(R"({"_id": "checkpoint of rows.large <- Rows.dbo.Large"})"),
+                     TBsonDocument());
+    EXPECT_FALSE(gone.Next(checkpoint)) << "a finished item leaves no checkpoint";
 }
 
 TEST_F(PartitionedJobTest, EachRangeOfAnIncrementalMergeKeepsItsOwnMark) {

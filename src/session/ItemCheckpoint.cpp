@@ -1,0 +1,224 @@
+#include "session/ItemCheckpoint.h"
+
+#include "engine/DataReader.h"
+#include "log/Log.h"
+#include "log/Logger.h"
+#include "log/RunLog.h"
+#include "mongo/BsonAccess.h"
+#include "mongo/BsonDocument.h"
+#include "mongo/LoadState.h"
+#include "mongo/MongoClient.h"
+#include "mongo/MongoConnection.h"
+#include "mongo/MongoObjectFactory.h"
+#include "mongo/MongoWriter.h"
+#include "platform/Exceptions.h"
+#include "platform/HostAddress.h"
+#include "platform/TextUtil.h"
+#include "session/KeyRanges.h"
+#include "session/MergeOptions.h"
+#include "session/MongoCollectionDestOptions.h"
+#include "session/SessionServices.h"
+#include "session/SourceOptions.h"
+
+namespace stilbrook {
+
+namespace {
+
+/// Rows between two marks of the key, and at least between two checkpoints.
+constexpr std::int64_t kMarkEvery = 1000;
+constexpr std::int64_t kKeepEveryRows = 20000;
+constexpr std::chrono::seconds kKeepEvery{5};
+
+}  // namespace
+
+void TItemCheckpoint::Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest,
+                                const TMergeOptions& options, const std::string& stateItem, bool resume) {
+    active_ = false;
+    reader_ = nullptr;
+    marks_.clear();
+    newTaken_ = false;
+    rows_ = 0;
+    before_ = 0;
+    keptRows_ = 0;
+    keyColumns_.clear();
+    keyTypes_.clear();
+    keyIndexes_.clear();
+    // An incremental read keeps a mark instead; a table of many into one
+    // collection shares its writer.
+    if (!dest.Merges() || !options.IncrementalColumn.empty() || dest.InNTo1Run || dest.Preview) {
+        if (resume && dest.Merges()) TRunLog::Info("resume=1: " + source.GetItemName() + " is read as it would be");
+        return;
+    }
+    std::vector<std::string> keys = options.KeyFields.empty() ? source.PrimaryKeyColumns() : options.KeyFields;
+    std::vector<std::string> columns = source.GetSelectedColumnNames();
+    if (columns.empty()) columns = source.AllColumns;
+    std::vector<std::pair<std::string, std::string>> types = source.ColumnServerTypes();
+    for (const auto& key : keys) {
+        int index = -1;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (index < 0 && SameText(columns[i], key)) index = static_cast<int>(i);
+        }
+        std::string type;
+        for (const auto& [name, serverType] : types) {
+            if (SameText(name, key)) type = serverType;
+        }
+        if (index < 0 || type.empty()) return;
+        keyColumns_.push_back(key);
+        keyTypes_.push_back(type);
+        keyIndexes_.push_back(index);
+    }
+    if (keyColumns_.empty()) return;
+    services_ = &source.Services();
+    dest_ = &dest;
+    source_ = &source;
+    item_ = stateItem;
+    active_ = true;
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < keyColumns_.size(); ++i) order.push_back(TKeyRanges(keyColumns_[i], keyTypes_[i]).Quoted());
+    source.RowOrder = Join(order, ", ");
+    ReadStored();
+    if (!resume && before_ > 0) {
+        TRunLog::Info("The last run of " + source.SourceIdentity() + " stopped after " + std::to_string(before_) +
+                      " rows; this one reads every row again (resume=1 goes on from where it stopped)");
+    }
+    if (!resume) {
+        before_ = 0;
+        return;
+    }
+    if (before_ == 0) return;
+    std::string after = After(taken_.Key);
+    source.RowFilter = source.RowFilter.empty() ? after : "(" + source.RowFilter + ") and " + after;
+    TRunLog::Info("Resuming " + source.SourceIdentity() + " after " + KeyText(taken_.Key) + ": the run that stopped "
+                  "had " + std::to_string(before_) + " rows taken");
+}
+
+void TItemCheckpoint::ReadStored() {
+    TBsonDocument filter;
+    filter.AppendUtf8("_id", StateId());
+    TBsonDocument command;
+    command.AppendUtf8("find", TLoadState::kCollection);
+    command.AppendDocument("filter", filter);
+    command.AppendInt32("limit", 1);
+    TBsonDocument batch =
+        services_->Mongo().Connection().Client().RunCommand(command).GetDocument("cursor").GetArray("firstBatch");
+    for (const auto& name : batch.Keys()) {
+        TBsonDocument checkpoint = batch.GetDocument(name);
+        TBsonDocument columns = checkpoint.GetArray("columns");
+        TBsonDocument key = checkpoint.GetArray("key");
+        std::vector<std::string> stored;
+        for (const auto& index : columns.Keys()) stored.push_back(columns.GetString(index));
+        if (stored != keyColumns_) return;  // another key: nothing to go on from
+        taken_.Key.clear();
+        for (const auto& index : key.Keys()) taken_.Key.push_back(key.GetString(index));
+        // Checked before any of it reaches SQL.
+        for (std::size_t i = 0; i < taken_.Key.size() && i < keyTypes_.size(); ++i) {
+            TKeyRanges(keyColumns_[i], keyTypes_[i]).Literal(taken_.Key[i]);
+        }
+        if (taken_.Key.size() != keyColumns_.size()) return;
+        before_ = checkpoint.GetInt64("rows");
+    }
+}
+
+std::string TItemCheckpoint::After(const std::vector<std::string>& key) const {
+    // (k1 > v1) or (k1 = v1 and k2 > v2) or ...
+    std::vector<std::string> terms;
+    for (std::size_t i = 0; i < keyColumns_.size(); ++i) {
+        std::vector<std::string> parts;
+        for (std::size_t j = 0; j <= i; ++j) {
+            TKeyRanges column(keyColumns_[j], keyTypes_[j]);
+            parts.push_back(column.Quoted() + (j < i ? " = " : " > ") + column.Literal(key[j]));
+        }
+        terms.push_back("(" + Join(parts, " and ") + ")");
+    }
+    return "(" + Join(terms, " or ") + ")";
+}
+
+std::string TItemCheckpoint::KeyText(const std::vector<std::string>& key) const {
+    std::vector<std::string> parts;
+    for (std::size_t i = 0; i < keyColumns_.size() && i < key.size(); ++i) parts.push_back(keyColumns_[i] + " = " + key[i]);
+    return Join(parts, ", ");
+}
+
+std::vector<std::string> TItemCheckpoint::CurrentKey() {
+    if (reader_ == nullptr) reader_ = &source_->DataReader();
+    std::vector<std::string> key;
+    for (int index : keyIndexes_) key.emplace_back(reader_->GetValue(index));
+    return key;
+}
+
+void TItemCheckpoint::AfterRow() {
+    if (!active_) return;
+    ++rows_;
+    TMongoWriter& writer = dest_->MongoWriter();
+    if (rows_ % kMarkEvery == 0) marks_.push_back({writer.GetBatchQueuedCount() - 1, rows_, CurrentKey()});
+    // Rows before the first pending one are stored or refused; without
+    // batches each row is when its write returns.
+    bool batch = writer.IsBatch();
+    std::int64_t pending = batch ? writer.GetBatchFirstPending() : 0;
+    while (!marks_.empty() && (!batch || marks_.front().Number < pending)) {
+        taken_ = std::move(marks_.front());
+        marks_.pop_front();
+        newTaken_ = true;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (newTaken_ && (taken_.Rows - keptRows_ >= kKeepEveryRows || now - keptAt_ >= kKeepEvery)) Keep(taken_);
+}
+
+void TItemCheckpoint::Keep(const TMark& mark) {
+    newTaken_ = false;
+    keptRows_ = mark.Rows;
+    keptAt_ = std::chrono::steady_clock::now();
+    try {
+        TBsonDocument columns;
+        TBsonDocument key;
+        for (std::size_t i = 0; i < keyColumns_.size(); ++i) {
+            columns.AppendUtf8(std::to_string(i), keyColumns_[i]);
+            key.AppendUtf8(std::to_string(i), mark.Key[i]);
+        }
+        TBsonDocument state;
+        state.AppendArray("columns", columns);
+        state.AppendArray("key", key);
+        state.AppendInt64("rows", before_ + mark.Rows);
+        state.AppendDateTime("at", std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
+        state.AppendUtf8("host", LocalHostName());
+        TBsonDocument filter;
+        filter.AppendUtf8("_id", StateId());
+        TBsonDocument statement;
+        statement.AppendDocument("q", filter);
+        statement.AppendDocument("u", state);
+        statement.AppendBool("upsert", true);
+        dest_->MongoWriter().KeepTarget();
+        TMongoClient::TInsertOutcome outcome = services_->Mongo().Connection().Client().UpsertOrdered(
+            TLoadState::kCollection, {TBsonAccess::Raw(statement)});
+        if (!outcome.LostReason.empty() || outcome.RefusedIndex >= 0) {
+            TLog::GetLogger().Warn("The checkpoint of " + item_ + " was not kept: " + outcome.LostReason +
+                                   outcome.RefusedMessage);
+        }
+    } catch (const std::exception& error) {
+        TLog::GetLogger().Warn("The checkpoint of " + item_ + " was not kept: " + error.what());
+    }
+}
+
+void TItemCheckpoint::Finished() {
+    if (!active_) return;
+    active_ = false;
+    try {
+        TBsonDocument filter;
+        filter.AppendUtf8("_id", StateId());
+        TBsonDocument statement;
+        statement.AppendDocument("q", filter);
+        statement.AppendInt32("limit", 1);
+        TBsonDocument statements;
+        statements.AppendDocument("0", statement);
+        TBsonDocument command;
+        command.AppendUtf8("delete", TLoadState::kCollection);
+        command.AppendArray("deletes", statements);
+        services_->Mongo().Connection().Client().RunCommand(command);
+    } catch (const std::exception& error) {
+        TLog::GetLogger().Warn("The checkpoint of " + item_ + " was not deleted: " + error.what());
+    }
+}
+
+}  // namespace stilbrook
