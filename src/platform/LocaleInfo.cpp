@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <langinfo.h>
+#include <mutex>
 #include <sys/utsname.h>
 
 #include "platform/CharsetConverter.h"
@@ -101,6 +102,23 @@ TLocaleInfo TLocaleInfo::FromUserLocale() {
     }
     info.LanguageName = LocaleDisplayName(UserLanguageLocaleName());
     return info;
+}
+
+char TLocaleInfo::UserDecimalSeparator() {
+    static std::mutex lock;
+    static std::string variables;
+    static char separator = 0;
+    std::string now;
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+        const char* value = std::getenv(name);
+        now += std::string(value != nullptr ? value : "") + '\x1F';
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    if (separator == 0 || now != variables) {
+        separator = FromUserLocale().DecimalSeparator;
+        variables = now;
+    }
+    return separator;
 }
 
 std::string TLocaleInfo::OperatingSystemName() {

@@ -18,6 +18,10 @@ struct TLocaleInfo {
 
     /// The facts of the user's locale (falls back to the C locale's facts).
     static TLocaleInfo FromUserLocale();
+    /// The user's decimal separator, as `FromUserLocale` gives it; made
+    /// again only when the locale variables change, so that every query of
+    /// every thread does not load the locale anew.
+    static char UserDecimalSeparator();
     /// The facts of a named locale such as "de_DE.UTF-8"; C facts when unknown.
     static TLocaleInfo FromLocaleName(const std::string& localeName);
     /// The facts of the C locale.

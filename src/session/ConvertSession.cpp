@@ -228,8 +228,8 @@ void TConvertSession::ConfigItem(int index, TConvertPlan& plan) {
         ConfigContentCheck(plan);
     }
     if (plan.Check != nullptr && Partition.Count > 0) {
-        contentCheck_->Skip("this process loads " + RangeName() +
-                            " of the rows; compare the collection once every range is loaded");
+        contentCheck_->Skip(std::string(Partition.Job.empty() ? "this worker" : "this process") + " loads " +
+                            RangeName() + " of the rows; compare the collection once every range is loaded");
     }
 }
 

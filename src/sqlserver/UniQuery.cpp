@@ -223,7 +223,7 @@ bool TUniQuery::RecordCountEnabled() const { return state_->CountEnabled; }
 void TUniQuery::Execute(const TRowsAffectedHandler& onRowsAffected) {
     Close();
     TState& state = *state_;
-    state.DecimalSeparator = TLocaleInfo::FromUserLocale().DecimalSeparator;
+    state.DecimalSeparator = TLocaleInfo::UserDecimalSeparator();
     state.Run(*this, SQL);
     try {
         state.Settle(onRowsAffected);
