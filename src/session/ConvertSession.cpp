@@ -222,6 +222,7 @@ void TConvertSession::ConfigItem(int index, TConvertPlan& plan) {
     plan.Rows.LoadRows = rowsSelect_->LoadRows;
     plan.ErrorsToAllow = misc_->ErrorsToAllow;
     PlaceInTargetRun(plan);
+    if (plan.Rows.Part && plan.Rows.SkipRows > 0 && Preview == 0) SkipOnServer(plan);
     if (Preview > 0) {
         ConfigPreview(plan);
     } else if (VerifyContent || verify_->Content) {
@@ -274,6 +275,39 @@ void TConvertSession::ConfigCheckpoint(TConvertPlan& plan) {
     checkpoint_->Configure(source, *dest, *merge_, TMergeItem::StateItem(source, *dest, source.Services(), RangeName()),
                            Resume);
     if (checkpoint_->Active()) plan.Progress = checkpoint_.get();
+}
+
+void TConvertSession::SkipOnServer(TConvertPlan& plan) {
+    auto* dest = dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions());
+    TSourceOptions& source = sourceSet_->SourceOptions();
+    std::vector<std::string> keys = merge_->KeyFields.empty() ? source.PrimaryKeyColumns() : merge_->KeyFields;
+    std::string rows = source.RowsFromSql();
+    // A key of one column finds where the window starts; any other source
+    // is read from its first row and the rows before the window passed over.
+    if (dest == nullptr || dest->InNTo1Run || keys.size() != 1 || rows.empty()) return;
+    std::string type;
+    for (const auto& [name, serverType] : source.ColumnServerTypes()) {
+        if (SameText(name, keys.front())) type = serverType;
+    }
+    if (type.empty() || !source.RowOrder.empty()) return;
+    TKeyRanges key(keys.front(), type);
+    std::string where = source.RowFilter.empty() ? "" : " where " + source.RowFilter;
+    std::optional<std::string> first =
+        source.Services()
+            .Database()
+            .Dictionary()
+            .ReadFirstValue("select " + key.Quoted() + " from " + rows + where + " order by " + key.Quoted() +
+                            " offset " + std::to_string(plan.Rows.SkipRows) + " rows fetch next 1 rows only")
+            .Value;
+    // No row in the window: the engine says so as it always has.
+    if (!first) return;
+    std::string from = key.Quoted() + " >= " + key.Literal(*first);
+    source.RowFilter = source.RowFilter.empty() ? from : "(" + source.RowFilter + ") and " + from;
+    source.RowOrder = key.Quoted();
+    TRunLog::Info("Skipping the first " + std::to_string(plan.Rows.SkipRows) + " rows of " +
+                  source.SourceIdentity() + " in the order of " + keys.front() + ", on the server: reading " +
+                  keys.front() + " >= " + *first);
+    plan.Rows.SkipRows = 0;
 }
 
 std::string TConvertSession::RangeName() const {

@@ -141,6 +141,9 @@ private:
     /// How the current item's rows split into ranges; raises, naming `what`,
     /// for a load that cannot be split.
     TKeyRanges RangesOfItem(const std::string& what) const;
+    /// A window of rows that starts past many: found by the key on the
+    /// server, which sends only the window's rows, in key order.
+    void SkipOnServer(TConvertPlan& plan);
     /// "range K of N", empty when the process loads every row.
     std::string RangeName() const;
     /// "Merge by key ...; _id is ..." and whether deletes are carried over;

@@ -50,7 +50,8 @@ protected:
         std::ofstream(path, std::ios::trunc)
             << "[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\nDestType=MongoCollection\n"
                "SourceSchema=dbo\nSourceTable=" << table << "\nCollection=" << LowerCase(table)
-            << "\nLoadRowsType=All\nErrorsToAllow=0\n" << extra;
+            << "\nErrorsToAllow=0\n" << extra
+            << (extra.find("LoadRowsType=") == std::string::npos ? "LoadRowsType=All\n" : "");
         return path;
     }
 
@@ -290,6 +291,34 @@ TEST_F(PartitionedJobTest, AMergeKilledHalfWayGoesOnFromItsCheckpointWithResume)
                      TBsonDocument::FromJson(R"({"_id": "checkpoint of rows.large <- Rows.dbo.Large"})"),
                      TBsonDocument());
     EXPECT_FALSE(gone.Next(checkpoint)) << "a finished item leaves no checkpoint";
+}
+
+TEST_F(PartitionedJobTest, APartLoadFindsItsWindowByTheKeyOnTheServer) {
+    auto result = Run(Session("Codes", "LoadType=Replace\nLoadRowsType=Part\nSkipRows=990\nLoadRows=5\n"
+                                       "DestFields=code|n\n"),
+                      "part.log", {});
+    std::string log = LogText("part.log");
+    EXPECT_EQ(result.ExitCode, 0) << log;
+    std::set<std::string> window;
+    for (const auto& row : servers_->QueryRows("Rows", "select code from dbo.Codes order by code "
+                                                       "offset 990 rows fetch next 5 rows only")) {
+        window.insert(*row[0]);
+    }
+    ASSERT_EQ(window.size(), 5u);
+    EXPECT_EQ(Ids("codes", "code"), window);
+    EXPECT_NE(log.find("Skipping the first 990 rows of Rows.dbo.Codes in the order of code, on the server: reading "
+                       "code >= " + *window.begin()),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Verified: 5 rows read, 5 written, 0 rejected\r\n"), std::string::npos) << log;
+
+    // A window past the last row fails as it always has.
+    result = Run(Session("Codes", "LoadType=Replace\nLoadRowsType=Part\nSkipRows=1000\nLoadRows=5\n"
+                                  "DestFields=code|n\n"),
+                 "past.log", {});
+    EXPECT_EQ(result.ExitCode, 1) << LogText("past.log");
+    EXPECT_NE(LogText("past.log").find("Skip rows (1000) >= Total rows (1000)"), std::string::npos) << LogText("past.log");
+    EXPECT_EQ(servers_->Count("rows", "codes"), 5) << "the collection stays as it was";
 }
 
 TEST_F(PartitionedJobTest, EachRangeOfAnIncrementalMergeKeepsItsOwnMark) {
