@@ -58,6 +58,7 @@ std::string TUsage::HelpText(const std::string& appName) {
            "  verify=content       compare each collection with its source, document by document\n"
            "  workers=N            load up to N tables at once, each with connections of its own\n"
            "  partitions=N         load each large table in N key ranges side by side\n"
+           "  resume=1             merges go on from where a run that stopped left them\n"
            "  partition=K/N        load range K of N of every item's rows (with job=ID); see deploy/README.md\n"
            "  job=ID               the name the processes of one partition= job share\n"
            "  full=1               incremental items read every row this time, then record their mark\n"
