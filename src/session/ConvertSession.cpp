@@ -272,8 +272,7 @@ void TConvertSession::ConfigCheckpoint(TConvertPlan& plan) {
     source.RowOrder.clear();
     auto* dest = dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions());
     if (dest == nullptr || Preview > 0) return;
-    checkpoint_->Configure(source, *dest, *merge_, TMergeItem::StateItem(source, *dest, source.Services(), RangeName()),
-                           Resume);
+    checkpoint_->Configure(source, *dest, *merge_, RangeName(), Resume);
     if (checkpoint_->Active()) plan.Progress = checkpoint_.get();
 }
 

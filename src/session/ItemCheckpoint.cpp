@@ -15,6 +15,7 @@
 #include "platform/HostAddress.h"
 #include "platform/TextUtil.h"
 #include "session/KeyRanges.h"
+#include "session/MergeItem.h"
 #include "session/MergeOptions.h"
 #include "session/MongoCollectionDestOptions.h"
 #include "session/SessionServices.h"
@@ -32,7 +33,7 @@ constexpr std::chrono::seconds kKeepEvery{5};
 }  // namespace
 
 void TItemCheckpoint::Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest,
-                                const TMergeOptions& options, const std::string& stateItem, bool resume) {
+                                const TMergeOptions& options, const std::string& range, bool resume) {
     active_ = false;
     reader_ = nullptr;
     marks_.clear();
@@ -71,7 +72,7 @@ void TItemCheckpoint::Configure(TSourceOptions& source, TMongoCollectionDestOpti
     services_ = &source.Services();
     dest_ = &dest;
     source_ = &source;
-    item_ = stateItem;
+    item_ = TMergeItem::StateItem(source, dest, *services_, range);
     active_ = true;
     std::vector<std::string> order;
     for (std::size_t i = 0; i < keyColumns_.size(); ++i) order.push_back(TKeyRanges(keyColumns_[i], keyTypes_[i]).Quoted());

@@ -28,9 +28,10 @@ class TItemCheckpoint : public TItemProgress {
 public:
     /// Before the item: whether it keeps checkpoints (a merge by key without
     /// an incremental column), its order, and with `resume` the rows it
-    /// reads. `stateItem` names the item as its mark would be named.
+    /// reads. `range` names the range of the rows the item loads, empty for
+    /// all of them: each range keeps a checkpoint of its own.
     void Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest, const TMergeOptions& options,
-                   const std::string& stateItem, bool resume);
+                   const std::string& range, bool resume);
     bool Active() const { return active_; }
     void AfterRow() override;
     void Finished() override;
