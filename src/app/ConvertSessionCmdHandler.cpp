@@ -130,8 +130,9 @@ TRunStatus TConvertSessionCmdHandler::ExecuteSideBySide(std::unique_ptr<TConvert
     }
     TConvertOutputer& report = *crew.front().Outputer;
     report.Output("Start Convert");
-    TRunLog::Info("Loading " + std::to_string(items) + " " + noun + " in " + std::to_string(units.size()) +
-                  " parts, " + std::to_string(count) + " at a time; each part's report follows when it ends");
+    TRunLog::Info("Loading " + (items > 1 ? std::to_string(items) + " " + noun + " " : std::string()) + "in " +
+                  std::to_string(units.size()) + " parts, " + std::to_string(count) +
+                  " at a time; each part's report follows when it ends");
     std::vector<char> completed(crew.size(), 0);
     std::vector<std::thread> threads;
     for (std::size_t w = 0; w < crew.size(); ++w) {
