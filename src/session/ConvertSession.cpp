@@ -121,8 +121,8 @@ std::string TConvertSession::GetSummary() const {
     const bool sideBySide = convertTypeOptions_->Shape() == TSessionShape::NToN && misc_->Workers > 1;
     const std::string workers = sideBySide ? "Scheduled and command-line runs load up to " +
                                                  std::to_string(misc_->Workers) +
-                                                 " tables at once, each with connections of its own; this window "
-                                                 "loads them one after another."
+                                                 " tables at once, each with connections of its own.\r\n"
+                                                 "This window loads them one after another."
                                            : std::string();
     const std::string lines[] = {destSet_->LoadSummary(), key, ReadSummary(), deletes, verify, workers};
     std::string text = GetDescription();

@@ -31,8 +31,8 @@ namespace stilbrook {
 namespace {
 
 constexpr const char* kComparesLine = "Compares each collection with its source once loaded.";
-constexpr const char* kSideBySideLine = "tables at once, each with connections of its own; this window loads them "
-                                        "one after another.";
+constexpr const char* kSideBySideLine = "tables at once, each with connections of its own.";
+constexpr const char* kThisWindowLine = "This window loads them one after another.";
 
 /// The summary page's comparison box and its preview of the first
 /// documents, on the real pages against both test servers; what the box
@@ -313,8 +313,7 @@ TEST_F(SummaryPageGuiTest, TablesAtOnceIsShownSavedReopenedAndRunSideBySideByThe
     };
     const Case cases[] = {
         {3, "cli_workers_3", "3",
-         "Scheduled and command-line runs load up to 3 tables at once, each with connections of its own; "
-         "this window loads them one after another.",
+         "Scheduled and command-line runs load up to 3 tables at once, each with connections of its own.",
          " parts, 3 at a time; each part's report follows when it ends"},
         {1, "cli_workers_1", std::nullopt, std::nullopt, std::nullopt},
     };
@@ -340,6 +339,7 @@ TEST_F(SummaryPageGuiTest, TablesAtOnceIsShownSavedReopenedAndRunSideBySideByThe
         spin->stepBy(c.workers - 1);
         EXPECT_EQ(wizard_->Session().Misc().Workers, c.workers) << "the change is in the session at once";
         EXPECT_EQ(SummarySays(c.summary.value_or(kSideBySideLine), 3), c.summary.has_value()) << SummaryText(3);
+        EXPECT_EQ(SummarySays(kThisWindowLine, 3), c.summary.has_value()) << SummaryText(3);
 
         Click(Page(3), "btnNext");
         EXPECT_EQ(Output(4).find(" at a time"), std::string::npos) << "the window loads one table after another:\n"
@@ -363,6 +363,7 @@ TEST_F(SummaryPageGuiTest, TablesAtOnceIsShownSavedReopenedAndRunSideBySideByThe
         ASSERT_TRUE(Page(3)->isVisible());
         EXPECT_EQ(On<QSpinBox>(3, "edtWorkers")->value(), c.workers) << "the loaded session's own";
         EXPECT_EQ(SummarySays(c.summary.value_or(kSideBySideLine), 3), c.summary.has_value()) << SummaryText(3);
+        EXPECT_EQ(SummarySays(kThisWindowLine, 3), c.summary.has_value()) << SummaryText(3);
         Click(Page(3), "btnCancel");
 
         const std::string log = RunFile(file, c.database);
@@ -433,6 +434,7 @@ TEST_F(SummaryPageGuiTest, KindsThatFillOneCollectionHaveNoTablesAtOnce) {
         EXPECT_TRUE(On<QSpinBox>(c.summaryPage, "edtErrorsToAllow")->isVisible()) << "the rest of the page is there";
         EXPECT_EQ(wizard_->Session().Misc().Workers, 1);
         EXPECT_FALSE(SummarySays(kSideBySideLine, c.summaryPage)) << SummaryText(c.summaryPage);
+        EXPECT_FALSE(SummarySays(kThisWindowLine, c.summaryPage)) << SummaryText(c.summaryPage);
         wizard_.reset();
     }
 }

@@ -215,11 +215,11 @@ TEST_F(NToNWizardTest, TablesAtOnceGoesIntoTheSessionAndItsSummaryAndReopensAsSa
         EXPECT_EQ(spin.Value(), 1);
         spin.UserSet(c.workers);
         EXPECT_EQ(wizard_->Session().Misc().Workers, c.workers);
-        const std::string line = "Scheduled and command-line runs load up to " + std::to_string(c.workers) +
-                                 " tables at once, each with connections of its own; this window loads them one "
-                                 "after another.";
+        const std::string lines = "\r\nScheduled and command-line runs load up to " + std::to_string(c.workers) +
+                                  " tables at once, each with connections of its own.\r\n"
+                                  "This window loads them one after another.";
         const std::string& summary = Page(3).Form.Get<FakeText>("memSummary").Value;
-        EXPECT_EQ(summary.find(line) != std::string::npos, c.workers > 1) << summary;
+        EXPECT_EQ(summary.ends_with(lines), c.workers > 1) << summary;
         EXPECT_EQ(summary.find("at once") != std::string::npos, c.workers > 1) << summary;
 
         const std::string file = File("workers.ula");
