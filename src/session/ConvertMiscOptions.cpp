@@ -22,13 +22,23 @@ int ReadCount(const TIniFile& ini, const std::string& section, const std::string
     return value;
 }
 
+/// Only a count other than 1 is written. A session saved over its own file
+/// drops a count it no longer has, or the next run would still take it.
+void WriteCount(TIniFile& ini, const std::string& section, const std::string& key, int value) {
+    if (value == 1) {
+        ini.DeleteKey(section, key);
+    } else {
+        ini.WriteInteger(section, key, value);
+    }
+}
+
 }  // namespace
 
 void TConvertMiscOptions::SaveTo(TIniFile& ini, const std::string& section) {
     ini.WriteInteger(section, "ErrorsToAllow", ErrorsToAllow);
     ini.WriteString(section, "LogFile", LogFile);
-    if (Workers != 1) ini.WriteInteger(section, "Workers", Workers);
-    if (Partitions != 1) ini.WriteInteger(section, "Partitions", Partitions);
+    WriteCount(ini, section, "Workers", Workers);
+    WriteCount(ini, section, "Partitions", Partitions);
 }
 
 void TConvertMiscOptions::LoadFrom(const TIniFile& ini, const std::string& section) {

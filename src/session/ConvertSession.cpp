@@ -112,10 +112,19 @@ std::string TConvertSession::GetDescription() const {
 
 std::string TConvertSession::GetSummary() const {
     // What becomes of the documents, by which key, which rows are read,
-    // what becomes of the deleted ones and whether the load is proved.
+    // what becomes of the deleted ones, whether the load is proved and how
+    // many tables the runs without a window load at once.
     const auto [key, deletes] = MergeSummary();
     const std::string verify = verify_->Content ? verify_->GetDescription() + "." : std::string();
-    const std::string lines[] = {destSet_->LoadSummary(), key, ReadSummary(), deletes, verify};
+    // Only tables into their own collections load side by side, and never
+    // in the wizard's window.
+    const bool sideBySide = convertTypeOptions_->Shape() == TSessionShape::NToN && misc_->Workers > 1;
+    const std::string workers = sideBySide ? "Scheduled and command-line runs load up to " +
+                                                 std::to_string(misc_->Workers) +
+                                                 " tables at once, each with connections of its own.\r\n"
+                                                 "This window loads them one after another."
+                                           : std::string();
+    const std::string lines[] = {destSet_->LoadSummary(), key, ReadSummary(), deletes, verify, workers};
     std::string text = GetDescription();
     for (const std::string& line : lines) {
         if (!line.empty()) text += "\r\n" + line;

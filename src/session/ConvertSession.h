@@ -52,8 +52,9 @@ public:
     /// The description, what the run does to the destination's documents
     /// and, for a merge or an incremental read, by which key, which rows it
     /// reads (the last run's mark, read from the target), whether it
-    /// carries deletes over and whether it compares each collection with
-    /// its source.
+    /// carries deletes over, whether it compares each collection with
+    /// its source and, for tables into collections, how many tables the
+    /// runs without a window load at once.
     std::string GetSummary() const;
 
     int GetItemCount() const override;

@@ -35,6 +35,7 @@ void T1To1Wizard::BindPages() {
     Package().Misc().Bind(SummaryPage().Controls());
     Package().Preview().Bind(SummaryPage().Controls());
     Package().Verify().Bind(SummaryPage().Controls());
+    Package().Workers().Bind(SummaryPage().Controls());
     Package().Execute().Bind(ConvertPage().Controls());
 }
 

@@ -21,6 +21,7 @@
 #include "wizard/ItemMapController.h"
 #include "wizard/DocumentPreviewController.h"
 #include "wizard/VerifyController.h"
+#include "wizard/WorkersController.h"
 #include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
@@ -37,7 +38,8 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
           static_cast<TDataConvertController*>(execute_.get()), misc_.get(),
           static_cast<TDataConvertController*>(merge_.get()),
           static_cast<TDataConvertController*>(incremental_.get()),
-          static_cast<TDataConvertController*>(verify_.get())}) {
+          static_cast<TDataConvertController*>(verify_.get()),
+          static_cast<TDataConvertController*>(workers_.get())}) {
         mapper_.AddController(controller);
     }
     BindOptions();
@@ -64,6 +66,7 @@ void TConvertSessionViewConfiguration::CreateControllers() {
     merge_ = std::make_unique<TMergeController>();
     incremental_ = std::make_unique<TIncrementalController>();
     verify_ = std::make_unique<TVerifyController>();
+    workers_ = std::make_unique<TWorkersController>();
 }
 
 void TConvertSessionViewConfiguration::BindOptions() {
@@ -87,6 +90,7 @@ void TConvertSessionViewConfiguration::BindOptions() {
     incremental_->SetReadEverything(&session_.ReadEverything);
     preview_->SetSession(&session_);
     verify_->SetOptions(&session_.Verify());
+    workers_->SetOptions(&session_.Misc());
 }
 
 void TConvertSessionViewConfiguration::InitControllers() {
@@ -101,6 +105,7 @@ void TConvertSessionViewConfiguration::InitControllers() {
     merge_->Init(&package_.Merge());
     incremental_->Init(&package_.Incremental());
     verify_->Init(&package_.Verify());
+    workers_->Init(&package_.Workers());
 }
 
 void TConvertSessionViewConfiguration::SourceChanged() {

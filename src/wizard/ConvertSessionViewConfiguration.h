@@ -21,6 +21,7 @@ class TMergeController;
 class TDocumentPreviewController;
 class TSessionManager;
 class TVerifyController;
+class TWorkersController;
 
 /// The controllers of one session, bound to its option models and to the
 /// areas of its UI package, and the relays between them: a new source
@@ -29,7 +30,7 @@ class TVerifyController;
 /// a new load type reaches the merge.
 class TConvertSessionViewConfiguration {
 public:
-    /// Makes the eleven controllers, lists them for the all-page operations,
+    /// Makes the twelve controllers, lists them for the all-page operations,
     /// binds the option models, then inits each with its package area.
     TConvertSessionViewConfiguration(TConvertSession& session, TConvertUIPackage& package,
                                      TSessionManager& sessionManager);
@@ -64,6 +65,7 @@ public:
     TIncrementalController& Incremental() const { return *incremental_; }
     TDocumentPreviewController& Preview() const { return *preview_; }
     TVerifyController& Verify() const { return *verify_; }
+    TWorkersController& Workers() const { return *workers_; }
 
 private:
     void CreateControllers();
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<TMergeController> merge_;
     std::unique_ptr<TIncrementalController> incremental_;
     std::unique_ptr<TVerifyController> verify_;
+    std::unique_ptr<TWorkersController> workers_;
     TConvertSessionFormMapper mapper_;
     TConvertSessionSaveLoadAgent agent_;
 };

@@ -3,7 +3,9 @@
 #include "wizard/ConvertMiscUIPackage.h"
 #include "wizard/ConvertRowsSelectUIPackage.h"
 #include "wizard/MergeUIPackage.h"
+#include "session/ConvertTypeOptions.h"
 #include "wizard/VerifyUIPackage.h"
+#include "wizard/WorkersUIPackage.h"
 #include "wizard/WizardPartFactory.h"
 
 namespace stilbrook {
@@ -21,6 +23,9 @@ TConvertUIPackage::TConvertUIPackage(const TConvertTypeOptions& options) {
     merge_ = std::make_unique<TMergeUIPackage>();
     incremental_ = factory.NewIncrementalUIPackage(options);
     verify_ = std::make_unique<TVerifyUIPackage>();
+    // Only tables into their own collections have tables to load side by
+    // side: the others fill one collection, one writer at a time.
+    workers_ = std::make_unique<TWorkersUIPackage>(options.Shape() == TSessionShape::NToN);
 }
 
 TConvertUIPackage::~TConvertUIPackage() = default;
@@ -29,7 +34,7 @@ void TConvertUIPackage::Bind(TFormControls& form) {
     SetForm(form);
     for (TUIPackage* area : {source_.get(), dest_.get(), itemMap_.get(), fieldMap_.get(), preview_.get(),
                              rowsSelect_.get(), execute_.get(), misc_.get(), merge_.get(), incremental_.get(),
-                             verify_.get()}) {
+                             verify_.get(), workers_.get()}) {
         area->Bind(form);
     }
 }

@@ -8,10 +8,10 @@ namespace stilbrook {
 
 class TConvertTypeOptions;
 
-/// The packages of the eleven page areas of one session kind, each made by
+/// The packages of the twelve page areas of one session kind, each made by
 /// the session factory: source, destination, item map, field map, preview,
-/// rows select, execute, misc, merge, incremental read and verify. A wizard
-/// binds each area to its own page.
+/// rows select, execute, misc, merge, incremental read, verify and workers.
+/// A wizard binds each area to its own page.
 class TConvertUIPackage : public TUIPackage {
 public:
     explicit TConvertUIPackage(const TConvertTypeOptions& options);
@@ -35,6 +35,9 @@ public:
     TUIPackage& Incremental() const { return *incremental_; }
     /// The summary page's comparison of each collection with its source.
     TUIPackage& Verify() const { return *verify_; }
+    /// The summary page's tables at once in scheduled runs; hidden but for
+    /// tables into as many collections.
+    TUIPackage& Workers() const { return *workers_; }
 
 private:
     std::unique_ptr<TUIPackage> source_;
@@ -48,6 +51,7 @@ private:
     std::unique_ptr<TUIPackage> merge_;
     std::unique_ptr<TUIPackage> incremental_;
     std::unique_ptr<TUIPackage> verify_;
+    std::unique_ptr<TUIPackage> workers_;
 };
 
 }  // namespace stilbrook

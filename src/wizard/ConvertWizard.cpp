@@ -17,6 +17,7 @@
 #include "wizard/ItemMapController.h"
 #include "wizard/MergeController.h"
 #include "wizard/VerifyController.h"
+#include "wizard/WorkersController.h"
 #include "controls/FormControls.h"
 #include "controls/TextControl.h"
 #include "wizard/WizardPartFactory.h"
@@ -57,8 +58,9 @@ void TConvertWizard::Create() {
         configuration_->SaveAll();
         ShowSummary();
     };
-    // The summary says at once what the box now asks of the run.
+    // The summary says at once what the boxes now ask of the runs.
     configuration_->Verify().OnChange = [this](const void*) { ShowSummary(); };
+    configuration_->Workers().OnChange = [this](const void*) { ShowSummary(); };
     FillSteps();
     pages_.ApplySteps(steps_);
 }

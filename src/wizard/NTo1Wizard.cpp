@@ -32,6 +32,7 @@ void TNTo1Wizard::BindPages() {
     Package().RowsSelect().Bind(SummaryPage().Controls());
     Package().Preview().Bind(SummaryPage().Controls());
     Package().Verify().Bind(SummaryPage().Controls());
+    Package().Workers().Bind(SummaryPage().Controls());
     Package().Execute().Bind(ConvertPage().Controls());
 }
 

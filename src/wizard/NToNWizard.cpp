@@ -34,6 +34,7 @@ void TNToNWizard::BindPages() {
     Package().Misc().Bind(SummaryPage().Controls());
     Package().Preview().Bind(SummaryPage().Controls());
     Package().Verify().Bind(SummaryPage().Controls());
+    Package().Workers().Bind(SummaryPage().Controls());
     Package().Execute().Bind(ConvertPage().Controls());
 }
 

@@ -3,9 +3,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,13 +22,17 @@
 #include "support/ProcessRunner.h"
 #include "support/TestText.h"
 #include "ui/main/DialogSessionPrompts.h"
+#include "session/ConvertMiscOptions.h"
 #include "wizard/1To1Wizard.h"
+#include "wizard/NTo1Wizard.h"
 #include "wizard/NToNWizard.h"
 
 namespace stilbrook {
 namespace {
 
 constexpr const char* kComparesLine = "Compares each collection with its source once loaded.";
+constexpr const char* kSideBySideLine = "tables at once, each with connections of its own.";
+constexpr const char* kThisWindowLine = "This window loads them one after another.";
 
 /// The summary page's comparison box and its preview of the first
 /// documents, on the real pages against both test servers; what the box
@@ -292,6 +298,144 @@ TEST_F(SummaryPageGuiTest, TheCompareBoxIsSavedShownAgainAndRunByTheProgram) {
         EXPECT_EQ(log.find("Content verified: ") != std::string::npos, c.ticked) << log;
         EXPECT_EQ(log.find("Content not compared") != std::string::npos, false) << log;
         EXPECT_EQ(servers_->Count(database, c.collection), kRows) << log;
+    }
+}
+
+TEST_F(SummaryPageGuiTest, TablesAtOnceIsShownSavedReopenedAndRunSideBySideByTheProgram) {
+    struct Case {
+        int workers;
+        std::string database;
+        /// The [Convert] section's Workers.
+        std::optional<std::string> saved;
+        /// What the summary and the program's log say of it.
+        std::optional<std::string> summary;
+        std::optional<std::string> log;
+    };
+    const Case cases[] = {
+        {3, "cli_workers_3", "3",
+         "Scheduled and command-line runs load up to 3 tables at once, each with connections of its own.",
+         " parts, 3 at a time; each part's report follows when it ends"},
+        {1, "cli_workers_1", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("Workers " + std::to_string(c.workers));
+        NewWizard<TNToNWizard>("TableSetToMongoCollectionSet", dialogManager_);
+        Choose(On<QComboBox>(0, "cbbSourceSchema"), "sales");
+        std::vector<std::string> tables;
+        auto* list = On<QTableWidget>(0, "grdTableList");
+        for (int row = 0; row < list->rowCount(); ++row) tables.push_back(list->item(row, 1)->text().toStdString());
+        ASSERT_GT(tables.size(), 3u) << "more tables than workers";
+        Click(Page(0), "btnNext");
+        Click(Page(1), "btnNext");
+        Click(Page(2), "btnNext");
+        ASSERT_TRUE(Page(3)->isVisible());
+        auto* spin = On<QSpinBox>(3, "edtWorkers");
+        ASSERT_TRUE(spin->isVisible());
+        EXPECT_TRUE(On<QLabel>(3, "lblWorkers")->isVisible());
+        EXPECT_EQ(spin->minimum(), 1);
+        EXPECT_EQ(spin->maximum(), TConvertMiscOptions::kMaxWorkers);
+        EXPECT_EQ(spin->value(), 1) << "a new session loads one table at a time";
+        EXPECT_FALSE(SummarySays(kSideBySideLine, 3)) << SummaryText(3);
+        spin->stepBy(c.workers - 1);
+        EXPECT_EQ(wizard_->Session().Misc().Workers, c.workers) << "the change is in the session at once";
+        EXPECT_EQ(SummarySays(c.summary.value_or(kSideBySideLine), 3), c.summary.has_value()) << SummaryText(3);
+        EXPECT_EQ(SummarySays(kThisWindowLine, 3), c.summary.has_value()) << SummaryText(3);
+
+        Click(Page(3), "btnNext");
+        EXPECT_EQ(Output(4).find(" at a time"), std::string::npos) << "the window loads one table after another:\n"
+                                                                   << Output(4);
+        std::vector<std::string> collections;
+        auto* items = On<QTableWidget>(2, "grdTables");
+        for (int row = 0; row < items->rowCount(); ++row) {
+            collections.push_back(items->item(row, 2)->text().toStdString());
+        }
+        ASSERT_EQ(collections.size(), tables.size());
+        const std::string file = File(c.database + ".uls");
+        SaveAs(4, file);
+        EXPECT_EQ(TIniFile(file).ReadString("Convert", "Workers", "(none)"), c.saved.value_or("(none)"));
+        {
+            test::MessageCatcher questions(QMessageBox::No);
+            Click(Page(4), "btnClose");
+        }
+
+        NewWizard<TNToNWizard>("TableSetToMongoCollectionSet", dialogManager_, false);
+        wizard_->LoadSession(file);
+        ASSERT_TRUE(Page(3)->isVisible());
+        EXPECT_EQ(On<QSpinBox>(3, "edtWorkers")->value(), c.workers) << "the loaded session's own";
+        EXPECT_EQ(SummarySays(c.summary.value_or(kSideBySideLine), 3), c.summary.has_value()) << SummaryText(3);
+        EXPECT_EQ(SummarySays(kThisWindowLine, 3), c.summary.has_value()) << SummaryText(3);
+        Click(Page(3), "btnCancel");
+
+        const std::string log = RunFile(file, c.database);
+        EXPECT_EQ(log.find(c.log.value_or(" at a time")) != std::string::npos, c.log.has_value()) << log;
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            const auto rows = servers_->QueryRows("DemoShop", "select count(*) from sales." + tables[i]);
+            EXPECT_EQ(servers_->Count(c.database, collections[i]), std::stoll(*rows.at(0).at(0)))
+                << tables[i] << " into " << collections[i] << "\n" << log;
+        }
+    }
+}
+
+TEST_F(SummaryPageGuiTest, TablesAtOnceFitsBesideTheErrorsAtTheUsualWindowSizes) {
+    NewWizard<TNToNWizard>("TableSetToMongoCollectionSet", manager_);
+    Choose(On<QComboBox>(0, "cbbSourceSchema"), "sales");
+    Click(Page(0), "btnNext");
+    Click(Page(1), "btnNext");
+    Click(Page(2), "btnNext");
+    ASSERT_TRUE(Page(3)->isVisible());
+    const QSize sizes[] = {{1280, 800}, {960, 640}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        Page(3)->resize(size);
+        QApplication::processEvents();
+        auto* label = On<QLabel>(3, "lblWorkers");
+        auto* spin = On<QSpinBox>(3, "edtWorkers");
+        auto* errors = On<QSpinBox>(3, "edtErrorsToAllow");
+        const QRect labelRect(label->mapTo(Page(3), QPoint(0, 0)), label->size());
+        const QRect spinRect(spin->mapTo(Page(3), QPoint(0, 0)), spin->size());
+        const QRect errorsRect(errors->mapTo(Page(3), QPoint(0, 0)), errors->size());
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "the caption is not cut";
+        EXPECT_GE(spin->width(), spin->sizeHint().width());
+        EXPECT_TRUE(Page(3)->rect().contains(spinRect)) << "inside the window";
+        EXPECT_LT(errorsRect.right(), labelRect.left()) << "after the errors to allow";
+        EXPECT_LT(labelRect.right(), spinRect.left());
+        EXPECT_EQ(labelRect.center().y(), spinRect.center().y()) << "on one line";
+    }
+}
+
+TEST_F(SummaryPageGuiTest, KindsThatFillOneCollectionHaveNoTablesAtOnce) {
+    struct Case {
+        const char* kind;
+        std::function<void()> toSummary;
+        std::size_t summaryPage;
+    };
+    const Case cases[] = {
+        {"one table",
+         [this] {
+             OnTargetPage("summary_items", "summary_one_table");
+             Click(Page(1), "btnNext");
+         },
+         2},
+        {"similar tables into one collection",
+         [this] {
+             NewWizard<TNTo1Wizard>("TableSetToMongoCollection", manager_);
+             Choose(On<QComboBox>(0, "cbbSourceSchema"), "sales");
+             Click(Page(0), "btnNext");
+             Click(Page(1), "btnNext");
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.toSummary();
+        ASSERT_TRUE(Page(c.summaryPage)->isVisible());
+        EXPECT_FALSE(On<QSpinBox>(c.summaryPage, "edtWorkers")->isVisible());
+        EXPECT_FALSE(On<QLabel>(c.summaryPage, "lblWorkers")->isVisible());
+        EXPECT_TRUE(On<QSpinBox>(c.summaryPage, "edtErrorsToAllow")->isVisible()) << "the rest of the page is there";
+        EXPECT_EQ(wizard_->Session().Misc().Workers, 1);
+        EXPECT_FALSE(SummarySays(kSideBySideLine, c.summaryPage)) << SummaryText(c.summaryPage);
+        EXPECT_FALSE(SummarySays(kThisWindowLine, c.summaryPage)) << SummaryText(c.summaryPage);
+        wizard_.reset();
     }
 }
 

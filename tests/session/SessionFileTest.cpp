@@ -81,6 +81,31 @@ TEST_F(SessionFileTest, SavingAgainKeepsLogonSectionsAndBacksUpThePreviousFile) 
     EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"SourceDB", "Convert", "TargetDB"}));
 }
 
+TEST_F(SessionFileTest, CountsAreWrittenOnlyWhenNotOneAndGoWhenSetBackToOne) {
+    struct Case {
+        const char* key;
+        int TConvertMiscOptions::*count;
+    };
+    const Case cases[] = {{"Workers", &TConvertMiscOptions::Workers},
+                          {"Partitions", &TConvertMiscOptions::Partitions}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string path = File(std::string(c.key) + ".uld");
+        auto session = CustomersSession();
+        session->SaveToFile(path);
+        EXPECT_EQ(TIniFile(path).ReadString("Convert", c.key, "(none)"), "(none)");
+        session->Misc().*c.count = 4;
+        session->SaveToFile(path);
+        EXPECT_EQ(TIniFile(path).ReadString("Convert", c.key, "(none)"), "4");
+        session->Misc().*c.count = 1;
+        session->SaveToFile(path);
+        EXPECT_EQ(TIniFile(path).ReadString("Convert", c.key, "(none)"), "(none)") << "saved over its own file";
+        auto loaded = CustomersToCollection();
+        loaded->LoadFromFile(path);
+        EXPECT_EQ(loaded->Misc().*c.count, 1);
+    }
+}
+
 TEST_F(SessionFileTest, SaveAddsTheFileToTheKindsRecentList) {
     std::string first = File("first.uld");
     std::string second = File("second.uld");

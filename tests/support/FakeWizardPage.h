@@ -121,6 +121,8 @@ inline FakeWizardPage::FakeWizardPage(const std::string& pageClass) : Form(pageC
         Form.Add<FakeSpin>("edtErrorsToAllow");
         Form.Add<FakeText>("edtLogFile");
         Form.Add<FakeCheck>("chkVerifyContent");
+        labels({"lblWorkers"});
+        Form.Add<FakeSpin>("edtWorkers");
     } else if (pageClass == "TOutputDlg" || pageClass == "TOutputAllDlg") {
         Form.Add<FakeProgressBar>("pbConvert");
         labels({"lblMessage", "lblNotify", "lblPercent"});

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/IniFile.h"
+#include "session/ConvertMiscOptions.h"
 #include "session/ConvertSession.h"
 #include "session/DestOptions.h"
 #include "session/DestSetOptions.h"
@@ -22,6 +25,8 @@ namespace {
 using test::FakeButton;
 using test::FakeGrid;
 using test::FakeMapFieldsDialog;
+using test::FakeSpin;
+using test::FakeText;
 using test::FakeWizardPage;
 
 /// Tables into as many collections over fake pages and in-memory servers.
@@ -189,6 +194,45 @@ TEST_F(NToNWizardTest, ASavedSessionReopensWithItsTablesCollectionsAndFieldMaps)
     EXPECT_FALSE(TTaskSession::IsChanged(wizard_->Session()));
     wizard_->Configuration().SaveAll();
     EXPECT_FALSE(TTaskSession::IsChanged(wizard_->Session())) << "the pages hold what the file holds";
+}
+
+TEST_F(NToNWizardTest, TablesAtOnceGoesIntoTheSessionAndItsSummaryAndReopensAsSaved) {
+    struct Case {
+        int workers;
+        std::optional<std::string> saved;
+    };
+    const Case cases[] = {{3, "3"}, {TConvertMiscOptions::kMaxWorkers, "64"}, {1, std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.workers);
+        wizard_ = std::make_unique<TNToNWizard>(TConvertTypeOptions("TableSetToMongoCollectionSet"), manager_);
+        wizard_->Create();
+        wizard_->Show();
+        ToItemMap();
+        Page(2).Next();
+        ASSERT_TRUE(Page(3).Shown);
+        FakeSpin& spin = Page(3).Form.Get<FakeSpin>("edtWorkers");
+        EXPECT_TRUE(spin.Visible);
+        EXPECT_EQ(spin.Value(), 1);
+        spin.UserSet(c.workers);
+        EXPECT_EQ(wizard_->Session().Misc().Workers, c.workers);
+        const std::string lines = "\r\nScheduled and command-line runs load up to " + std::to_string(c.workers) +
+                                  " tables at once, each with connections of its own.\r\n"
+                                  "This window loads them one after another.";
+        const std::string& summary = Page(3).Form.Get<FakeText>("memSummary").Value;
+        EXPECT_EQ(summary.ends_with(lines), c.workers > 1) << summary;
+        EXPECT_EQ(summary.find("at once") != std::string::npos, c.workers > 1) << summary;
+
+        const std::string file = File("workers.ula");
+        wizard_->Configuration().SaveAll();
+        wizard_->Session().SaveToFile(file);
+        EXPECT_EQ(TIniFile(file).ReadString("Convert", "Workers", "(none)"), c.saved.value_or("(none)"));
+        wizard_ = std::make_unique<TNToNWizard>(TConvertTypeOptions("TableSetToMongoCollectionSet"), manager_);
+        wizard_->Create();
+        wizard_->LoadSession(file);
+        EXPECT_EQ(Page(3).Form.Get<FakeSpin>("edtWorkers").Value(), c.workers);
+        wizard_->Configuration().SaveAll();
+        EXPECT_FALSE(TTaskSession::IsChanged(wizard_->Session())) << "the page holds what the file holds";
+    }
 }
 
 }  // namespace

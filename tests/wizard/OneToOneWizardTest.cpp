@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/IniFile.h"
+#include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "session/ConvertSession.h"
 #include "session/DestSetOptions.h"
@@ -323,6 +325,32 @@ TEST_F(OneToOneWizardTest, QueryNextTakesTheTypedQueryWithoutShowData) {
     EXPECT_EQ(Dest().Form.Get<FakeCombo>("cbbDestCollection").Text(), "Data");
     EXPECT_EQ(Source().Form.Get<FakeGrid>("grdData").RowCount(), 3);
     EXPECT_EQ(Fields().Column(1), (std::vector<std::string>{"id", "city"})) << "the map lists the query's columns";
+}
+
+TEST_F(OneToOneWizardTest, OneTableHasNoTablesAtOnceAndKeepsTheFilesOwn) {
+    NewWizard("TableToMongoCollection");
+    ChooseCustomers();
+    Dest().Next();
+    ASSERT_TRUE(Summary().Shown);
+    EXPECT_FALSE(Summary().Form.Get<FakeSpin>("edtWorkers").Visible);
+    EXPECT_FALSE(Summary().Form.Get<test::FakeLabel>("lblWorkers").Visible);
+    wizard_->Configuration().SaveAll();
+    const std::string file = File("customers.uld");
+    wizard_->Session().SaveToFile(file);
+    EXPECT_EQ(TIniFile(file).ReadString("Convert", "Workers", "(none)"), "(none)");
+
+    // A file given a count by hand keeps it, though the page has no box.
+    {
+        TIniFile ini(file);
+        ini.WriteInteger("Convert", "Workers", 5);
+        ini.UpdateFile();
+    }
+    NewWizard("TableToMongoCollection");
+    wizard_->LoadSession(file);
+    wizard_->Configuration().SaveAll();
+    EXPECT_EQ(wizard_->Session().Misc().Workers, 5);
+    const std::string summary = Summary().Form.Get<FakeText>("memSummary").Value;
+    EXPECT_EQ(summary.find("at once"), std::string::npos) << "one table has nothing to load beside it: " << summary;
 }
 
 }  // namespace

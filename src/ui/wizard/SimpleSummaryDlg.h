@@ -11,8 +11,10 @@ class TSimpleSummaryDlg;
 namespace stilbrook {
 
 /// The summary page: what the session will do, its first documents as the
-/// run would store them, which rows, how many errors to allow, whether each
-/// collection is compared with its source, and the log file; Next runs it.
+/// run would store them, which rows, how many errors to allow, how many
+/// tables scheduled runs load at once (tables into collections only),
+/// whether each collection is compared with its source, and the log file;
+/// Next runs it.
 class TSimpleSummaryDlg : public TNextPageDlg {
 public:
     TSimpleSummaryDlg();

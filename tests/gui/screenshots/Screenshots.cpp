@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTest>
@@ -62,6 +63,12 @@ public:
     }
     void Shoot(std::size_t page, const QString& step) const {
         Save(Page(page), folder_, prefix_ + "-" + QString::number(page + 1) + "-" + step);
+    }
+    /// The page at the smallest window size a form must still fit, as
+    /// "<prefix>-<n>-<step>-small.png".
+    void ShootSmall(std::size_t page, const QString& step) const {
+        SaveAt(Page(page), folder_, prefix_ + "-" + QString::number(page + 1) + "-" + step + "-small",
+               QSize(kSmallShotWidth, kSmallShotHeight));
     }
     /// From page `first` on: each page saved under its step's name, then Next.
     void ShootOnward(std::size_t first, const std::vector<QString>& steps) const {
@@ -136,6 +143,9 @@ void TablesToCollectionsWizard(const QString& folder) {
         }
     }
     shots.Click(2, "btnNext");
+    // A nightly job of many tables: scheduled runs load four at once.
+    shots.On<QSpinBox>(3, "edtWorkers")->setValue(4);
+    shots.ShootSmall(3, "summary");
     shots.ShootOnward(3, {"summary", "convert"});
 }
 
