@@ -29,14 +29,21 @@ int ReadRange(const TIniFile& ini, const std::string& section, const std::string
 }  // namespace
 
 void TMergeOptions::SaveTo(TIniFile& ini, const std::string& section) {
-    if (!KeyFields.empty()) ini.WriteString(section, "KeyFields", Join(KeyFields, "|"));
-    if (!IdFromKey) ini.WriteString(section, "IdFrom", "ObjectId");
-    if (!IncrementalColumn.empty()) ini.WriteString(section, "IncrementalColumn", IncrementalColumn);
-    if (IncrementalOverlapSeconds != 0) {
-        ini.WriteInteger(section, "IncrementalOverlapSeconds", IncrementalOverlapSeconds);
-    }
-    if (SyncDeletes) ini.WriteString(section, "SyncDeletes", "1");
-    if (MaxDeletePercent != kDefaultMaxDeletePercent) ini.WriteInteger(section, "MaxDeletePercent", MaxDeletePercent);
+    // A default is not written, and a session saved over its own file drops
+    // the value it no longer has: the next run must not take it.
+    auto write = [&](const std::string& key, bool set, const std::string& value) {
+        if (set) {
+            ini.WriteString(section, key, value);
+        } else {
+            ini.DeleteKey(section, key);
+        }
+    };
+    write("KeyFields", !KeyFields.empty(), Join(KeyFields, "|"));
+    write("IdFrom", !IdFromKey, "ObjectId");
+    write("IncrementalColumn", !IncrementalColumn.empty(), IncrementalColumn);
+    write("IncrementalOverlapSeconds", IncrementalOverlapSeconds != 0, std::to_string(IncrementalOverlapSeconds));
+    write("SyncDeletes", SyncDeletes, "1");
+    write("MaxDeletePercent", MaxDeletePercent != kDefaultMaxDeletePercent, std::to_string(MaxDeletePercent));
 }
 
 void TMergeOptions::LoadFrom(const TIniFile& ini, const std::string& section) {

@@ -7,7 +7,12 @@
 namespace stilbrook {
 
 void TVerifyOptions::SaveTo(TIniFile& ini, const std::string& section) {
-    if (Content) ini.WriteString(section, "VerifyContent", "1");
+    // Saved over its own file, a session that no longer compares drops it.
+    if (Content) {
+        ini.WriteString(section, "VerifyContent", "1");
+    } else {
+        ini.DeleteKey(section, "VerifyContent");
+    }
 }
 
 void TVerifyOptions::LoadFrom(const TIniFile& ini, const std::string& section) {

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 
 #include "support/SessionFixture.h"
 #include "platform/IniFile.h"
@@ -8,6 +9,7 @@
 #include "session/ConvertTypeOptions.h"
 #include "session/DestSetOptions.h"
 #include "session/ItemMapSourceColumnOptions.h"
+#include "session/MergeOptions.h"
 #include "platform/Exceptions.h"
 #include "session/MongoCollectionDestOptions.h"
 #include "session/NItemSourceSetOptions.h"
@@ -17,6 +19,7 @@
 #include "session/RecentList.h"
 #include "session/SourceQueryOptions.h"
 #include "session/SourceSetOptions.h"
+#include "session/VerifyOptions.h"
 #include "session/TableSourceOptions.h"
 
 namespace stilbrook {
@@ -103,6 +106,43 @@ TEST_F(SessionFileTest, CountsAreWrittenOnlyWhenNotOneAndGoWhenSetBackToOne) {
         auto loaded = CustomersToCollection();
         loaded->LoadFromFile(path);
         EXPECT_EQ(loaded->Misc().*c.count, 1);
+    }
+}
+
+TEST_F(SessionFileTest, SettingsTakenBackGoFromTheFileTheSessionIsSavedOver) {
+    struct Case {
+        const char* key;
+        std::function<void(TConvertSession&)> set;
+        std::function<void(TConvertSession&)> unset;
+    };
+    const std::vector<Case> cases = {
+        {"SyncDeletes", [](TConvertSession& s) { s.Merge().SyncDeletes = true; },
+         [](TConvertSession& s) { s.Merge().SyncDeletes = false; }},
+        {"KeyFields", [](TConvertSession& s) { s.Merge().KeyFields = {"id"}; },
+         [](TConvertSession& s) { s.Merge().KeyFields.clear(); }},
+        {"IncrementalColumn", [](TConvertSession& s) { s.Merge().IncrementalColumn = "rv"; },
+         [](TConvertSession& s) { s.Merge().IncrementalColumn.clear(); }},
+        {"IdFrom", [](TConvertSession& s) { s.Merge().IdFromKey = false; },
+         [](TConvertSession& s) { s.Merge().IdFromKey = true; }},
+        {"MaxDeletePercent", [](TConvertSession& s) { s.Merge().MaxDeletePercent = 50; },
+         [](TConvertSession& s) { s.Merge().MaxDeletePercent = TMergeOptions::kDefaultMaxDeletePercent; }},
+        {"VerifyContent", [](TConvertSession& s) { s.Verify().Content = true; },
+         [](TConvertSession& s) { s.Verify().Content = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string path = File(std::string(c.key) + ".uld");
+        auto session = CustomersSession();
+        c.set(*session);
+        session->SaveToFile(path);
+        EXPECT_NE(TIniFile(path).ReadString("Convert", c.key, "(none)"), "(none)");
+        c.unset(*session);
+        session->SaveToFile(path);
+        EXPECT_EQ(TIniFile(path).ReadString("Convert", c.key, "(none)"), "(none)") << "saved over its own file";
+        auto loaded = CustomersToCollection();
+        loaded->LoadFromFile(path);
+        EXPECT_TRUE(loaded->Merge().Equals(session->Merge()));
+        EXPECT_TRUE(loaded->Verify().Equals(session->Verify()));
     }
 }
 
