@@ -173,7 +173,7 @@ TEST_F(NightlyMergeTest, ARunKilledInTheMiddleLeavesTheMarkAndTheNextRunMendsIt)
             changedWhenKilled = client.RunCommand(count).GetInt64("n");
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        kill(run, SIGKILL);
+        test::KillAtOnce(run);
     });
     ASSERT_EQ(result.ExitCode, -1) << "killed";
     ASSERT_LT(changedWhenKilled, 100000) << "the run was killed before it was done";

@@ -258,7 +258,7 @@ TEST_F(PartitionedJobTest, AMergeKilledHalfWayGoesOnFromItsCheckpointWithResume)
         }(),
         dirs_.Environment(), [&](pid_t pid) {
             servers_->AwaitDocuments("rows", "large", 150000);
-            ::kill(pid, SIGKILL);
+            test::KillAtOnce(pid);
         });
     ASSERT_EQ(killed.ExitCode, -1) << "killed by the signal\n" << LogText("killed.log");
     std::int64_t left = servers_->Count("rows", "large");

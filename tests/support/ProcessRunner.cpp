@@ -1,6 +1,8 @@
 #include "support/ProcessRunner.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -85,6 +87,12 @@ ProcessResult RunProcessWatching(const std::string& program, const std::vector<s
     waitpid(pid, &status, 0);
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+void KillAtOnce(pid_t pid) {
+    ::kill(pid, SIGKILL);
+    std::error_code error;
+    std::filesystem::remove("/dev/shm/mongoc-" + std::to_string(pid), error);
 }
 
 }  // namespace stilbrook::test

@@ -33,4 +33,9 @@ ProcessResult RunProcessWatching(const std::string& program, const std::vector<s
                                  const std::vector<std::pair<std::string, std::string>>& environment,
                                  const std::function<void(pid_t)>& whileRunning);
 
+/// Kills the child at once (SIGKILL) and removes what its MongoDB driver
+/// could not clean up: its counters in /dev/shm, which a later process of
+/// the same id would find taken and complain of on standard error.
+void KillAtOnce(pid_t pid);
+
 }  // namespace stilbrook::test
