@@ -32,6 +32,7 @@
 #include "session/MergeItem.h"
 #include "session/MergeOptions.h"
 #include "session/MongoCollectionDestOptions.h"
+#include "session/QuerySourceOptions.h"
 #include "session/SessionServices.h"
 #include "session/SourceOptions.h"
 #include "session/SourceSetOptions.h"
@@ -290,9 +291,13 @@ void TConvertSession::SkipOnServer(TConvertPlan& plan) {
     TSourceOptions& source = sourceSet_->SourceOptions();
     std::vector<std::string> keys = merge_->KeyFields.empty() ? source.PrimaryKeyColumns() : merge_->KeyFields;
     std::string rows = source.RowsFromSql();
-    // A key of one column finds where the window starts; any other source
-    // is read from its first row and the rows before the window passed over.
-    if (dest == nullptr || dest->InNTo1Run || keys.size() != 1 || rows.empty()) return;
+    // A table's key of one column finds where the window starts; a query,
+    // or any other source, is read from its first row and the rows before the
+    // window passed over.
+    if (dest == nullptr || dest->InNTo1Run || keys.size() != 1 || rows.empty() ||
+        dynamic_cast<TQuerySourceOptions*>(&source) != nullptr) {
+        return;
+    }
     std::string type;
     for (const auto& [name, serverType] : source.ColumnServerTypes()) {
         if (SameText(name, keys.front())) type = serverType;

@@ -18,6 +18,7 @@
 #include "session/MergeItem.h"
 #include "session/MergeOptions.h"
 #include "session/MongoCollectionDestOptions.h"
+#include "session/QuerySourceOptions.h"
 #include "session/SessionServices.h"
 #include "session/SourceOptions.h"
 
@@ -46,7 +47,10 @@ void TItemCheckpoint::Configure(TSourceOptions& source, TMongoCollectionDestOpti
     keyIndexes_.clear();
     // An incremental read keeps a mark instead; a table of many into one
     // collection shares its writer.
-    if (!dest.Merges() || !options.IncrementalColumn.empty() || dest.InNTo1Run || dest.Preview) {
+    // A query is read as it is written: it may be a batch that no derived
+    // table, and so no order, can take.
+    bool query = dynamic_cast<TQuerySourceOptions*>(&source) != nullptr;
+    if (!dest.Merges() || !options.IncrementalColumn.empty() || dest.InNTo1Run || dest.Preview || query) {
         if (resume && dest.Merges()) TRunLog::Info("resume=1: " + source.GetItemName() + " is read as it would be");
         return;
     }

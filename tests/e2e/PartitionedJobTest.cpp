@@ -321,6 +321,19 @@ TEST_F(PartitionedJobTest, APartLoadFindsItsWindowByTheKeyOnTheServer) {
     EXPECT_EQ(servers_->Count("rows", "codes"), 5) << "the collection stays as it was";
 }
 
+TEST_F(PartitionedJobTest, AMergeOfABatchQueryIsReadAsWrittenAndKeepsNoCheckpoint) {
+    std::string path = dirs_.File("batch.ulq");
+    std::ofstream(path, std::ios::trunc)
+        << "[Convert]\nConvertType=QueryToMongoCollection\nSourceType=Query\nDestType=MongoCollection\n"
+           "Sql=set nocount on{<br>}select code, n from dbo.Codes\nCollection=batch\nLoadType=Merge\nKeyFields=code\n"
+           "DestFields=code|n\nLoadRowsType=All\nErrorsToAllow=0\n";
+    auto result = Run(path, "batch.log", {});
+    EXPECT_EQ(result.ExitCode, 0) << LogText("batch.log");
+    EXPECT_NE(LogText("batch.log").find("Verified: 1000 rows read, 1000 written (1000 inserted"), std::string::npos)
+        << LogText("batch.log");
+    EXPECT_EQ(servers_->Count("rows", "batch"), 1000);
+}
+
 TEST_F(PartitionedJobTest, EachRangeOfAnIncrementalMergeKeepsItsOwnMark) {
     std::string session = Session("Codes", "LoadType=Merge\nIncrementalColumn=n\nDestFields=code|n\n");
     for (const char* k : {"1", "2"}) {
