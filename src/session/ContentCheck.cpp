@@ -15,6 +15,7 @@
 #include "mongo/MongoWriter.h"
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"
+#include "session/KeyRanges.h"
 #include "session/MergeOptions.h"
 #include "session/MongoCollectionDestOptions.h"
 #include "session/SessionServices.h"
@@ -28,18 +29,13 @@ namespace {
 
 constexpr std::int32_t kBatch = 1000;
 
-std::string QuotedColumn(std::string name) {
-    if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
-    return "[" + ReplaceAll(name, "]", "]]") + "]";
-}
-
 /// The column as ORDER BY must sort it to meet MongoDB's order of what the
 /// writer makes of it: text by its code points, not by the database's
 /// collation; a GUID as its text, whose bytes the writer stores in that
 /// order (SQL Server sorts GUIDs by their last group first).
 std::string OrderTerm(const std::string& column, const std::string& serverType) {
     std::string type = LowerCase(serverType);
-    std::string quoted = QuotedColumn(column);
+    std::string quoted = TKeyRanges(column, serverType).Quoted();
     if (type == "uniqueidentifier") return "convert(char(36), " + quoted + ") collate Latin1_General_BIN2";
     for (const char* text : {"char", "varchar", "nchar", "nvarchar", "sysname"}) {
         if (type == text) return quoted + " collate Latin1_General_BIN2";

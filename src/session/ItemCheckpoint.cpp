@@ -165,8 +165,11 @@ void TItemCheckpoint::AfterRow() {
         marks_.pop_front();
         newTaken_ = true;
     }
-    auto now = std::chrono::steady_clock::now();
-    if (newTaken_ && (taken_.Rows - keptRows_ >= kKeepEveryRows || now - keptAt_ >= kKeepEvery)) Keep(taken_);
+    // The clock only once a newer row is taken: not on every row.
+    if (newTaken_ && (taken_.Rows - keptRows_ >= kKeepEveryRows ||
+                      std::chrono::steady_clock::now() - keptAt_ >= kKeepEvery)) {
+        Keep(taken_);
+    }
 }
 
 void TItemCheckpoint::Keep(const TMark& mark) {

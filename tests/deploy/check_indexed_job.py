@@ -37,13 +37,13 @@ def main(path):
     kinds = {d["kind"]: d for d in documents}
     expect(set(kinds) == {"ConfigMap", "Job"}, "the file holds a ConfigMap and a Job")
     job = kinds["Job"]
-    spec = job["spec"]
+    wanted = job["spec"]
     expect(job["apiVersion"] == "batch/v1", "a batch/v1 Job")
-    expect(spec["completionMode"] == "Indexed", "an Indexed Job")
-    count = spec["completions"]
+    expect(wanted["completionMode"] == "Indexed", "an Indexed Job")
+    count = wanted["completions"]
     expect(isinstance(count, int) and count > 1, "more than one completion")
-    expect(spec["parallelism"] == count, "all completions run at once")
-    pod = spec["template"]["spec"]
+    expect(wanted["parallelism"] == count, "all completions run at once")
+    pod = wanted["template"]["spec"]
     expect(pod["restartPolicy"] == "Never", "a failed pod is not restarted in place")
     [container] = pod["containers"]
 
