@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "engine/DataReader.h"
@@ -31,11 +32,71 @@ std::int64_t CountLines(const std::string& text) {
     return text.ends_with("\r\n") ? lines : lines + 1;
 }
 
+/// The values of one line as TTxtWriter writes it: each quoted, inner quotes
+/// doubled, separated by `separator`.
+std::vector<std::string> SplitLine(std::string_view line, char quote, const std::string& separator) {
+    std::vector<std::string> values;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        std::string value;
+        if (line[at] == quote) {
+            for (++at; at < line.size(); ++at) {
+                if (line[at] != quote) {
+                    value += line[at];
+                } else if (at + 1 < line.size() && line[at + 1] == quote) {
+                    value += quote;
+                    ++at;
+                } else {
+                    ++at;
+                    break;
+                }
+            }
+        }
+        values.push_back(std::move(value));
+        if (line.substr(at, separator.size()) != separator) break;
+        at += separator.size();
+    }
+    return values;
+}
+
 }  // namespace
 
 TBadFileCreator::TBadFileCreator() : writer_(std::make_unique<TTxtWriter>()) {}
 
 TBadFileCreator::~TBadFileCreator() = default;
+
+void TBadFileCreator::ContinueEarlier(const TTakenBefore& takenBefore) {
+    continues_ = true;
+    std::ifstream file(path_, std::ios::binary);
+    if (!file) return;  // that run rejected nothing
+    std::string line;
+    std::streamoff start = 0;
+    std::int64_t lineNumber = 0;
+    std::int64_t cut = -1;
+    while (std::getline(file, line)) {
+        std::streamoff next = file.tellg();
+        if (line.ends_with('\r')) line.pop_back();
+        if (lineNumber == 0 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+        bool header = lineNumber++ == 0 && writer_->WriteHeader;
+        if (!header && !line.empty() && !takenBefore(SplitLine(line, writer_->Quote, writer_->Separator))) {
+            cut = start;
+            break;
+        }
+        start = next < 0 ? start : next;
+    }
+    file.close();
+    if (cut < 0) return;
+    std::error_code error;
+    std::uintmax_t size = std::filesystem::file_size(path_, error);
+    if (!error) std::filesystem::resize_file(path_, static_cast<std::uintmax_t>(cut), error);
+    if (error) {
+        throw EInOutError("Cannot cut the rejected-rows file \"" + path_ + "\" back to the checkpoint: " +
+                          error.message());
+    }
+    TLog::GetLogger().Info("The rejected-rows file " + path_ + " goes on after the checkpoint of the run that "
+                           "stopped: " + std::to_string(size - static_cast<std::uintmax_t>(cut)) +
+                           " bytes of rows after it were cut off, as those rows are read again");
+}
 
 bool TBadFileCreator::IsOpen() const { return writer_->IsOpen(); }
 
@@ -70,7 +131,11 @@ void TBadFileCreator::Open() {
     created_ = true;
     path_ = WritablePath(TTxtWriter::ExpandTimeMarkers(fileName_));
     try {
-        writer_->Open(path_);
+        if (continues_) {
+            writer_->OpenToAppend(path_);
+        } else {
+            writer_->Open(path_);
+        }
     } catch (const std::exception& error) {
         TLog::GetLogger().Debug(std::string("Create bad file error: ") + error.what());
         throw EInOutError("Cannot create the rejected-rows file \"" + path_ + "\": " + Reason(error));
@@ -119,7 +184,7 @@ void TBadFileCreator::Finish() {
     } catch (const std::exception& error) {
         TLog::GetLogger().Debug(std::string("Close bad file error: ") + error.what());
     }
-    if (hasRows_ || !rowsStarted_) return;
+    if (hasRows_ || !rowsStarted_ || continues_) return;
     std::error_code ignored;
     if (created_) {
         // Only a line this item failed to finish is in it.

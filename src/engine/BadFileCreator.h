@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,12 +31,23 @@ public:
         created_ = false;
         rowCount_ = 0;
         rowsStarted_ = false;
+        continues_ = false;
     }
     /// The item's rows are about to be stored: only from here on may
     /// `Finish` settle an earlier file of this name, which an item that
     /// failed before (its collection busy with another run) must leave to
     /// whoever wrote it.
     void StartRows() { rowsStarted_ = true; }
+    /// Whether a row of the file (its values) is one the run that stopped
+    /// had the target take; the rows after it are read again.
+    using TTakenBefore = std::function<bool(const std::vector<std::string>& values)>;
+    /// The item goes on from a run that stopped: its rows follow that run's
+    /// in the same file, and a file of that name is neither replaced nor
+    /// set aside. The file's rows are in the order they were read, so the
+    /// first one `takenBefore` does not know, and every one after it, are
+    /// cut off now: they are read, and rejected, again. Raises EInOutError
+    /// when the file cannot be read or cut.
+    void ContinueEarlier(const TTakenBefore& takenBefore);
     /// Writes the reader's current row and flushes it to the file; raises
     /// EInOutError naming the file when it cannot.
     void WriteCurrentRow();
@@ -71,6 +83,7 @@ private:
     /// This item created the file (its earlier one went to ".bak" then).
     bool created_ = false;
     bool rowsStarted_ = false;
+    bool continues_ = false;
     std::int64_t rowCount_ = 0;
     TDataReader* reader_ = nullptr;
     std::unique_ptr<TTxtWriter> writer_;

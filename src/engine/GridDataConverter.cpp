@@ -5,6 +5,7 @@
 #include "engine/ConvertItem.h"
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
+#include "engine/ItemProgress.h"
 #include "log/Log.h"
 #include "log/Logger.h"
 #include "platform/Exceptions.h"
@@ -83,6 +84,12 @@ void TGridDataConverter::Init() {
     item_->DoAfterDataReaderOpen();
     TraceInit("BadFileCreator.StartCreate");
     badFile_->StartCreate();
+    TItemProgress* progress = item_->Plan.Progress;
+    if (progress != nullptr && progress->ContinuesEarlierRun()) {
+        badFile_->ContinueEarlier([progress](const std::vector<std::string>& values) {
+            return progress->TakenBefore(values);
+        });
+    }
     columnCount_ = reader_->GetColumnCount();
     HandOverColumnKinds();
     namedBatch_ = writer_->IsBatch() && writer_->NamesRefusedRows();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace stilbrook {
 
 /// What follows an item's rows as the loop converts them: a load that keeps
@@ -14,6 +17,13 @@ public:
     virtual void AfterRow() = 0;
     /// The item ended with every row taken and its target settled.
     virtual void Finished() = 0;
+    /// The item goes on from where a run that stopped left it: its
+    /// rejected-rows file goes on too, after that run's rows.
+    virtual bool ContinuesEarlierRun() const { return false; }
+    /// For an item that goes on: whether a row of the stopped run's
+    /// rejected-rows file (its values, every column's text) is one that run
+    /// had the target take, rather than one read again now.
+    virtual bool TakenBefore(const std::vector<std::string>& values) const { return true; }
 };
 
 }  // namespace stilbrook

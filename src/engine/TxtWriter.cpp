@@ -74,6 +74,18 @@ void TTxtWriter::Open(const std::string& fileName) {
     }
 }
 
+void TTxtWriter::OpenToAppend(const std::string& fileName) {
+    std::error_code error;
+    if (!std::filesystem::exists(fileName, error) || std::filesystem::file_size(fileName, error) == 0 || error) {
+        Open(fileName);
+        return;
+    }
+    Close();
+    fileName_ = fileName;
+    file_.reset(OpenOwnerOnlyFile(fileName, true));
+    if (!file_) throw EInOutError("Cannot open \"" + fileName + "\": " + std::strerror(errno));
+}
+
 void TTxtWriter::Close() {
     if (!file_) return;
     bool flushed = std::fflush(file_.get()) == 0;

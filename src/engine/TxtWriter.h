@@ -29,6 +29,9 @@ public:
 
     /// Creates the file (and its folder); throws EInOutError on failure.
     void Open(const std::string& fileName);
+    /// Goes on writing at the end of the file, as an earlier writer left it;
+    /// a file that is not there, or empty, is opened as `Open` opens it.
+    void OpenToAppend(const std::string& fileName);
     bool IsOpen() const { return file_ != nullptr; }
     /// Throws EInOutError when the file cannot be flushed or closed.
     void Close();

@@ -136,6 +136,7 @@ void TMongoWriter::BeforeWork() {
     unacknowledged_ = 0;
     NoteLeftCollection();
     emptiedAt_ = -1;
+    resumedKept_ = 0;
     merging_ = LowerCase(loadType_) == "merge";
     if (merging_) StartMerge();
     // A run replaces a collection once: a later item into it appends to
@@ -147,19 +148,26 @@ void TMongoWriter::BeforeWork() {
     } else if (started->second >= 0) {
         emptiedAt_ = writtenCount_ - started->second;
     }
+    if (resume_ && !merging_ && LowerCase(loadType_) != "replace") ResumeAppend();
+    // A point serves the one item it was given for.
+    resume_.reset();
     NewDocument();
 }
 
 void TMongoWriter::NoteLeftCollection() {
     if (emptiedAt_ < 0) return;
     auto started = startedThisRun_.find(collection_);
-    if (started != startedThisRun_.end()) started->second = writtenCount_ - emptiedAt_;
+    if (started != startedThisRun_.end()) started->second = writtenCount_ - emptiedAt_ + resumedKept_;
 }
 
 void TMongoWriter::StartReplace() {
     if (LowerCase(loadType_) != "replace") return;
     // A load that an item before left unsettled never goes in place.
     if (staging_) AbandonStaging("the run moved on before its load was settled");
+    if (resume_) {
+        ResumeReplace();
+        return;
+    }
     TMongoClient& client = Client();
     std::string why;
     if (!TConfigSettings::Current().AtomicReplace) {
@@ -223,6 +231,12 @@ void TMongoWriter::AbandonStaging(const std::string& why) {
     writeCollection_ = collection_;
     std::string target = staging->Database() + "." + staging->Target();
     TRunLog::Warn("Collection " + target + " is left as it was: " + why);
+    if (keepStaging_) {
+        keepStaging_ = false;
+        TRunLog::Warn("The staging collection " + staging->Name() + " is kept: resume=1 goes on loading it from " +
+                      "where this run stopped (a run without resume=1 drops it)");
+        return;
+    }
     try {
         staging->Drop(Client());
     } catch (const std::exception& error) {
@@ -280,7 +294,7 @@ void TMongoWriter::RenewLease() {
 std::int64_t TMongoWriter::GetWrittenSinceEmptied() const {
     // A merge adds to the collection only the documents it inserted.
     if (merging_) return heldBefore_ < 0 ? -1 : heldBefore_ + upserts_.Inserted - insertedBefore_;
-    return emptiedAt_ < 0 ? -1 : writtenCount_ - emptiedAt_;
+    return emptiedAt_ < 0 ? -1 : writtenCount_ - emptiedAt_ + resumedKept_;
 }
 
 void TMongoWriter::DropCollectionIfNeed() {

@@ -16,6 +16,7 @@
 #include "mongo/MongoBatch.h"
 #include "mongo/MongoClient.h"
 #include "mongo/ObjectIdSource.h"
+#include "mongo/ResumePoint.h"
 #include "parsing/IsoDateText.h"
 
 namespace stilbrook {
@@ -110,6 +111,15 @@ public:
     /// (the wizard shows them on its summary page); none when empty.
     using TDocumentSink = std::function<void(const std::string& json)>;
     void SetPreviewSink(TDocumentSink sink) { previewSink_ = std::move(sink); }
+    /// For the next item (`resume=1`): an "Append" or "Replace" load goes on
+    /// from where a run that stopped left it. At its start the documents
+    /// that run wrote after the point are removed, and a staged "Replace"
+    /// goes on in the staging collection it left; none: the load starts as
+    /// always.
+    void ResumeAfter(std::optional<TResumePoint> point) { resume_ = std::move(point); }
+    /// A staged "Replace" whose checkpoint is kept: should the load fail or
+    /// stop, its staging collection stays for `resume=1` to go on with.
+    void KeepStagingForResume(bool keep) { keepStaging_ = keep; }
     /// For a "Merge" load that has started: a row of the source's keys (the
     /// key fields' texts in key order) as a document of a collection of
     /// keys, {_id: the key as the collection holds it}. It is typed as the
@@ -240,8 +250,19 @@ private:
     /// The first start of a "Replace" load in the run: a staging collection,
     /// or the collection emptied.
     void StartReplace();
-    /// Drops the staging collection of a load that will not be put in place.
+    /// Drops the staging collection of a load that will not be put in place,
+    /// or keeps it for `resume=1`.
     void AbandonStaging(const std::string& why);
+    /// The start of a "Replace" that `resume_` continues: in the staging
+    /// collection the stopped run left, or in the collection it emptied.
+    void ResumeReplace();
+    /// The start of an "Append" that `resume_` continues.
+    void ResumeAppend();
+    /// Removes from `collection` the documents after `resume_`'s key (and
+    /// for an "Append" made since its run began); answers how many.
+    std::int64_t RemoveAfterResumePoint(const std::string& collection, bool append);
+    /// The filter of the documents whose key comes after `resume_`'s.
+    TBsonDocument AfterResumeKey();
     /// Before the writer starts on the next item: keeps what it wrote into
     /// the collection it emptied, for a later item into the same one.
     void NoteLeftCollection();
@@ -333,6 +354,8 @@ private:
     bool merging_ = false;
     bool preview_ = false;
     TDocumentSink previewSink_;
+    std::optional<TResumePoint> resume_;
+    bool keepStaging_ = false;
     TUpsertCounts upserts_;
     /// For a "Merge" load: the documents the collection held when the item
     /// started, and the inserts counted then.
@@ -349,6 +372,9 @@ private:
     /// `writtenCount_` when the collection was last emptied in this run; -1
     /// after a start that did not empty it.
     std::int64_t emptiedAt_ = -1;
+    /// The documents a resumed load found in the collection it goes on
+    /// with, counted as written since it was emptied.
+    std::int64_t resumedKept_ = 0;
     /// The collections this run started, each with the documents written
     /// into it since the run emptied it (-1: not emptied by this run).
     std::unordered_map<std::string, std::int64_t> startedThisRun_;

@@ -51,6 +51,10 @@ std::string TStagingCollection::NameFor(const std::string& database, const std::
     return kPrefix + Sha256Hex(target).substr(0, 32);
 }
 
+bool TStagingCollection::Exists(TMongoClient& client, const std::string& database, const std::string& target) {
+    return !CollectionInfo(client, NameFor(database, target)).IsEmpty();
+}
+
 bool TStagingCollection::CannotSwap(TMongoClient& client, const std::string& target, std::string& reason) {
     TBsonDocument info = CollectionInfo(client, target);
     std::string type = info.Has("type") ? info.GetString("type") : "collection";

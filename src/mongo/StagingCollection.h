@@ -30,6 +30,8 @@ public:
     /// a sharded collection. Says why in `reason`.
     static bool CannotSwap(TMongoClient& client, const std::string& target, std::string& reason);
 
+    /// Whether a run left the staging collection of `target` (to go on with).
+    static bool Exists(TMongoClient& client, const std::string& database, const std::string& target);
     /// Drops what an earlier run left under the name, then makes the
     /// collection with the target's options (validator, collation, capped
     /// size, ...).

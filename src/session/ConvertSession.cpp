@@ -282,7 +282,8 @@ void TConvertSession::ConfigCheckpoint(TConvertPlan& plan) {
     source.RowOrder.clear();
     auto* dest = dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions());
     if (dest == nullptr || Preview > 0) return;
-    checkpoint_->Configure(source, *dest, *merge_, RangeName(), Resume);
+    checkpoint_->Configure(source, *dest, *merge_, RangeName(), Resume,
+                           LowerCase(rowsSelect_->LoadRowsType) == "part");
     if (checkpoint_->Active()) plan.Progress = checkpoint_.get();
 }
 

@@ -11,6 +11,7 @@
 #include "mongo/MongoConnection.h"
 #include "mongo/MongoObjectFactory.h"
 #include "mongo/MongoWriter.h"
+#include "mongo/StagingCollection.h"
 #include "platform/Exceptions.h"
 #include "platform/HostAddress.h"
 #include "platform/TextUtil.h"
@@ -34,8 +35,12 @@ constexpr std::chrono::seconds kKeepEvery{5};
 }  // namespace
 
 void TItemCheckpoint::Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest,
-                                const TMergeOptions& options, const std::string& range, bool resume) {
+                                const TMergeOptions& options, const std::string& range, bool resume,
+                                bool partLoad) {
     active_ = false;
+    resumed_ = false;
+    dest.MongoWriter().ResumeAfter(std::nullopt);
+    dest.MongoWriter().KeepStagingForResume(false);
     reader_ = nullptr;
     marks_.clear();
     newTaken_ = false;
@@ -50,8 +55,8 @@ void TItemCheckpoint::Configure(TSourceOptions& source, TMongoCollectionDestOpti
     // A query is read as it is written: it may be a batch that no derived
     // table, and so no order, can take.
     bool query = dynamic_cast<TQuerySourceOptions*>(&source) != nullptr;
-    if (!dest.Merges() || !options.IncrementalColumn.empty() || dest.InNTo1Run || dest.Preview || query) {
-        if (resume && dest.Merges()) TRunLog::Info("resume=1: " + source.GetItemName() + " is read as it would be");
+    if (!options.IncrementalColumn.empty() || dest.InNTo1Run || dest.Preview || query || partLoad) {
+        if (resume) TRunLog::Info("resume=1: " + source.SourceIdentity() + " is read as it would be");
         return;
     }
     std::vector<std::string> keys = options.KeyFields.empty() ? source.PrimaryKeyColumns() : options.KeyFields;
@@ -73,10 +78,28 @@ void TItemCheckpoint::Configure(TSourceOptions& source, TMongoCollectionDestOpti
         keyIndexes_.push_back(index);
     }
     if (keyColumns_.empty()) return;
+    std::string load = dest.Merges() ? "merge" : LowerCase(dest.LoadType) == "replace" ? "replace" : "append";
+    // An "Append" or "Replace" removes what the stopped run wrote after the
+    // checkpoint by MongoDB's order of the key, which is SQL Server's only
+    // for integers: a collation or a date's finer fractions order otherwise.
+    integerKey_ = true;
+    for (const auto& type : keyTypes_) integerKey_ = integerKey_ && TKeyRanges("", type).IsInteger();
+    for (const auto& type : keyTypes_) {
+        if (load != "merge" && !TKeyRanges("", type).IsInteger()) {
+            if (resume) {
+                TRunLog::Info("resume=1: " + source.SourceIdentity() + " is read as it would be: only loads by an "
+                              "integer key, or merges, go on from where they stopped");
+            }
+            return;
+        }
+    }
     services_ = &source.Services();
     dest_ = &dest;
     source_ = &source;
     item_ = TMergeItem::StateItem(source, dest, *services_, range);
+    load_ = load;
+    startedSeconds_ = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
     active_ = true;
     std::vector<std::string> order;
     for (std::size_t i = 0; i < keyColumns_.size(); ++i) order.push_back(TKeyRanges(keyColumns_[i], keyTypes_[i]).Quoted());
@@ -90,11 +113,46 @@ void TItemCheckpoint::Configure(TSourceOptions& source, TMongoCollectionDestOpti
         before_ = 0;
         return;
     }
-    if (before_ == 0) return;
+    if (before_ == 0 || !ResumeWriter(dest)) return;
+    resumed_ = true;
     std::string after = After(taken_.Key);
     source.RowFilter = source.RowFilter.empty() ? after : "(" + source.RowFilter + ") and " + after;
     TRunLog::Info("Resuming " + source.SourceIdentity() + " after " + KeyText(taken_.Key) + ": the run that stopped "
                   "had " + std::to_string(before_) + " rows taken");
+    if (!integerKey_) {
+        TRunLog::Info("The rejected-rows file goes on after the rows the run that stopped rejected: those it "
+                      "rejected after its checkpoint may be listed twice");
+    }
+}
+
+bool TItemCheckpoint::ResumeWriter(TMongoCollectionDestOptions& dest) {
+    if (load_ == "merge") return true;  // a merge stores each row once, however often it comes
+    TMongoClient& client = services_->Mongo().Connection().Client();
+    if (storedStaged_ && !TStagingCollection::Exists(client, client.Database(), dest.Collection)) {
+        TRunLog::Warn("The run of " + source_->SourceIdentity() + " that stopped left no staging collection to go "
+                      "on with: this one loads every row");
+        before_ = 0;
+        return false;
+    }
+    TResumePoint point;
+    for (std::size_t i = 0; i < keyIndexes_.size(); ++i) point.Key.emplace_back(keyIndexes_[i], taken_.Key[i]);
+    point.Staged = storedStaged_;
+    point.StartedSeconds = storedStarted_;
+    dest.MongoWriter().ResumeAfter(std::move(point));
+    return true;
+}
+
+bool TItemCheckpoint::TakenBefore(const std::vector<std::string>& values) const {
+    if (!integerKey_) return true;
+    for (std::size_t i = 0; i < keyIndexes_.size() && i < taken_.Key.size(); ++i) {
+        auto index = static_cast<std::size_t>(keyIndexes_[i]);
+        if (index >= values.size()) return true;
+        long long row = 0;
+        long long taken = 0;
+        if (!TryParseInt64(values[index], row) || !TryParseInt64(taken_.Key[i], taken)) return true;
+        if (row != taken) return row < taken;
+    }
+    return true;  // the checkpoint's own row
 }
 
 void TItemCheckpoint::ReadStored() {
@@ -113,6 +171,15 @@ void TItemCheckpoint::ReadStored() {
         std::vector<std::string> stored;
         for (const auto& index : columns.Keys()) stored.push_back(columns.GetString(index));
         if (stored != keyColumns_) return;  // another key: nothing to go on from
+        // Checkpoints kept before loads other than merges had them are a merge's.
+        std::string load = checkpoint.Has("load") ? checkpoint.GetString("load") : "merge";
+        if (load != load_) {
+            TRunLog::Info("The checkpoint of " + item_ + " is a " + load + "'s, not this " + load_ +
+                          "'s: nothing to go on from");
+            return;
+        }
+        storedStaged_ = checkpoint.Has("staged") && checkpoint.GetBool("staged");
+        storedStarted_ = checkpoint.Has("started") ? checkpoint.GetInt64("started") : 0;
         taken_.Key.clear();
         for (const auto& index : key.Keys()) taken_.Key.push_back(key.GetString(index));
         // Checked before any of it reaches SQL.
@@ -191,6 +258,11 @@ void TItemCheckpoint::Keep(const TMark& mark) {
                                        std::chrono::system_clock::now().time_since_epoch())
                                        .count());
         state.AppendUtf8("host", LocalHostName());
+        TMongoWriter& writer = dest_->MongoWriter();
+        bool staged = writer.WriteCollection() != writer.Collection();
+        state.AppendUtf8("load", load_);
+        state.AppendBool("staged", staged);
+        state.AppendInt64("started", startedSeconds_);
         TBsonDocument filter;
         filter.AppendUtf8("_id", StateId());
         TBsonDocument statement;
@@ -203,6 +275,8 @@ void TItemCheckpoint::Keep(const TMark& mark) {
         if (!outcome.LostReason.empty() || outcome.RefusedIndex >= 0) {
             TLog::GetLogger().Warn("The checkpoint of " + item_ + " was not kept: " + outcome.LostReason +
                                    outcome.RefusedMessage);
+        } else if (staged) {
+            writer.KeepStagingForResume(true);
         }
     } catch (const std::exception& error) {
         TLog::GetLogger().Warn("The checkpoint of " + item_ + " was not kept: " + error.what());
@@ -212,6 +286,7 @@ void TItemCheckpoint::Keep(const TMark& mark) {
 void TItemCheckpoint::Finished() {
     if (!active_) return;
     active_ = false;
+    dest_->MongoWriter().KeepStagingForResume(false);
     try {
         TBsonDocument filter;
         filter.AppendUtf8("_id", StateId());

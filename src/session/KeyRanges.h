@@ -38,9 +38,11 @@ public:
     /// A value of the column as a SQL literal; raises for one that is not
     /// of its kind.
     std::string Literal(const std::string& bound) const;
+    /// An integer column: SQL Server orders its values as MongoDB orders
+    /// the numbers the writer makes of them.
+    bool IsInteger() const;
 
 private:
-    bool IsInteger() const;
 
     std::string column_;
     std::string quoted_;

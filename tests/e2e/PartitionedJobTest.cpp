@@ -64,6 +64,32 @@ protected:
 
     std::string LogText(const std::string& log) const { return test::FileText(dirs_.File(log)); }
 
+    /// Runs the session and stops it with `signal` once `collection` holds
+    /// `documents` documents.
+    test::ProcessResult StopHalfWay(const std::string& session, const std::string& log, const std::string& collection,
+                                    std::int64_t documents, int signal) {
+        std::vector<std::string> arguments{"session=" + session, "logfile=" + dirs_.File(log)};
+        for (const auto& param : servers_->LogonParams("Rows", "rows")) arguments.push_back(param);
+        return test::RunProcessWatching(STILBROOK_BINARY, arguments, dirs_.Environment(), [&](pid_t pid) {
+            servers_->AwaitDocuments("rows", collection, documents);
+            if (signal == SIGKILL) {
+                test::KillAtOnce(pid);
+            } else {
+                ::kill(pid, signal);
+            }
+        });
+    }
+
+    /// The checkpoint the item of `table` keeps in "stilbrook.state"; false
+    /// when there is none.
+    bool Checkpoint(const std::string& table, TBsonDocument& checkpoint) const {
+        TMongoClient client({"127.0.0.1", servers_->Mongo().Port(), "rows", "", ""});
+        TBsonDocument filter;
+        filter.AppendUtf8("_id", "checkpoint of rows." + LowerCase(table) + " <- Rows.dbo." + table);
+        TMongoQuery query(client, "stilbrook.state", filter, TBsonDocument());
+        return query.Next(checkpoint);
+    }
+
     /// The "id" of every document of `collection`; fails on one held twice.
     std::set<std::string> Ids(const std::string& collection, const std::string& field) const {
         std::set<std::string> ids;
@@ -291,6 +317,115 @@ TEST_F(PartitionedJobTest, AMergeKilledHalfWayGoesOnFromItsCheckpointWithResume)
                      TBsonDocument::FromJson(R"({"_id": "checkpoint of rows.large <- Rows.dbo.Large"})"),
                      TBsonDocument());
     EXPECT_FALSE(gone.Next(checkpoint)) << "a finished item leaves no checkpoint";
+}
+
+TEST_F(PartitionedJobTest, AnAppendKilledHalfWayRemovesWhatItWroteAfterItsCheckpointAndGoesOn) {
+    // Every 10,000th row is rejected, in both halves of the load.
+    servers_->RunSql("Rows", test::BigTableSql("Large", 300000, true));
+    // Documents the collection held before the load, with keys the load
+    // also writes: the resumed run must leave them be.
+    for (const char* earlier : {R"({"_id": {"$oid": "5e0be1000000000000000001"}, "id": 299999, "v": "earlier"})",
+                                R"({"_id": {"$oid": "5e0be1000000000000000002"}, "id": 3, "v": "earlier"})"}) {
+        servers_->RunCommand("rows", std::string(R"({"insert": "large", "documents": [)") + earlier + "]}");
+    }
+    std::string session = Session("Large", "LoadType=Append\nKeyFields=id\nDestFields=id|v\n");
+    auto killed = StopHalfWay(session, "killed.log", "large", 150000, SIGKILL);
+    ASSERT_EQ(killed.ExitCode, -1) << "killed by the signal\n" << LogText("killed.log");
+    TBsonDocument checkpoint;
+    ASSERT_TRUE(Checkpoint("Large", checkpoint)) << "the killed run kept a checkpoint";
+    EXPECT_EQ(checkpoint.GetString("load"), "append");
+    std::int64_t after = std::stoll(checkpoint.GetArray("key").GetString("0"));
+    // What the killed run wrote past its checkpoint: its documents but those
+    // of the rows up to the checkpoint (every 10,000th rejected).
+    std::int64_t beyond = servers_->Count("rows", "large") - 2 - (after - (after + 9999) / 10000);
+
+    servers_->ExpireLease("rows", "large");
+    auto result = Run(session, "resumed.log", {"resume=1"});
+    std::string log = LogText("resumed.log");
+    EXPECT_EQ(result.ExitCode, 2) << "rows were rejected\n" << log;
+    EXPECT_NE(log.find("Resuming Rows.dbo.Large after id = " + std::to_string(after)), std::string::npos) << log;
+    EXPECT_NE(log.find("Going on appending to rows.large" +
+                       (beyond > 0 ? ": " + std::to_string(beyond) + " documents the run that stopped wrote after "
+                                                                     "its checkpoint were removed"
+                                   : std::string("\r\n"))),
+              std::string::npos)
+        << "beyond the checkpoint: " << beyond << "\n" << log;
+    std::int64_t rejectedAfter = 0;
+    for (std::int64_t id = 1; id <= 300000; id += 10000) rejectedAfter += id > after ? 1 : 0;
+    EXPECT_NE(log.find("Verified: " + std::to_string(300000 - after) + " rows read, " +
+                       std::to_string(300000 - after - rejectedAfter) + " written, " + std::to_string(rejectedAfter) +
+                       " rejected"),
+              std::string::npos)
+        << log;
+
+    // Every row stored once, beside what was there before.
+    std::multiset<std::int64_t> loaded;
+    int earlier = 0;
+    for (const auto& document : servers_->Documents("rows", "large")) {
+        if (document.TypeOf("v") == TBsonType::Utf8 && document.GetString("v") == "earlier") {
+            ++earlier;
+            continue;
+        }
+        loaded.insert(document.GetInt64("id"));
+    }
+    EXPECT_EQ(earlier, 2);
+    EXPECT_EQ(loaded.size(), 300000u - 30u);
+    EXPECT_EQ(std::set<std::int64_t>(loaded.begin(), loaded.end()).size(), loaded.size()) << "no row stored twice";
+    EXPECT_EQ(loaded.count(1), 0u);
+    EXPECT_EQ(loaded.count(2), 1u);
+    EXPECT_EQ(loaded.count(300000), 1u);
+
+    // The rejected-rows file goes on after the killed run's rows: each
+    // rejected row once, in order.
+    std::string bad = test::FileText(dirs_.Home() + "/Documents/Stilbrook/Rows.dbo.Large_bad.csv");
+    std::string expected = "\xEF\xBB\xBF";
+    for (int id = 1; id <= 300000; id += 10000) expected += "\"" + std::to_string(id) + "\",\"{not json}\"\r\n";
+    EXPECT_EQ(bad, expected);
+    EXPECT_FALSE(Checkpoint("Large", checkpoint)) << "a finished item leaves no checkpoint";
+}
+
+TEST_F(PartitionedJobTest, AStoppedReplaceKeepsItsStagingCollectionForResumeToGoOnWith) {
+    servers_->RunSql("Rows", test::BigTableSql("Large", 300000));
+    servers_->RunCommand("rows", R"({"insert": "large", "documents": [{"id": -1, "old": true}, {"id": -2, "old": true}]})");
+    std::string session = Session("Large", "LoadType=Replace\nKeyFields=id\nDestFields=id|v\n");
+    auto stopped = StopHalfWay(session, "stopped.log", "stilbrook.staging.large", 150000, SIGTERM);
+    std::string stoppedLog = LogText("stopped.log");
+    EXPECT_NE(stopped.ExitCode, 0) << stoppedLog;
+    EXPECT_NE(stoppedLog.find("The staging collection stilbrook.staging.large is kept: resume=1 goes on loading it"),
+              std::string::npos)
+        << stoppedLog;
+    EXPECT_EQ(servers_->Count("rows", "large"), 2) << "the collection is left as it was";
+    std::int64_t staged = servers_->Count("rows", "stilbrook.staging.large");
+    EXPECT_GE(staged, 150000);
+    TBsonDocument checkpoint;
+    ASSERT_TRUE(Checkpoint("Large", checkpoint));
+    EXPECT_TRUE(checkpoint.GetBool("staged"));
+
+    auto result = Run(session, "resumed.log", {"resume=1", "verify=count,content"});
+    std::string log = LogText("resumed.log");
+    EXPECT_EQ(result.ExitCode, 0) << log;
+    EXPECT_NE(log.find("Going on loading rows.stilbrook.staging.large: it keeps the "), std::string::npos) << log;
+    EXPECT_NE(log.find("Content verified: 300000 documents equal"), std::string::npos) << log;
+    EXPECT_NE(log.find("Verified: the collection holds 300000 documents, 300000 were written into it"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(servers_->Count("rows", "large"), 300000);
+    EXPECT_EQ(servers_->Count("rows", "stilbrook.staging.large"), 0);
+    EXPECT_FALSE(Checkpoint("Large", checkpoint));
+}
+
+TEST_F(PartitionedJobTest, OnlyLoadsByAnIntegerKeyOrMergesGoOnFromWhereTheyStopped) {
+    // SQL Server orders text by its collation, MongoDB by bytes: what an
+    // append wrote after a checkpoint could not be found by the key.
+    auto result = Run(Session("Codes", "LoadType=Append\nDestFields=code|n\n"), "codes.log", {"resume=1"});
+    std::string log = LogText("codes.log");
+    EXPECT_EQ(result.ExitCode, 0) << log;
+    EXPECT_NE(log.find("resume=1: Rows.dbo.Codes is read as it would be: only loads by an integer key, or merges, go on"),
+              std::string::npos)
+        << log;
+    TBsonDocument checkpoint;
+    EXPECT_FALSE(Checkpoint("Codes", checkpoint));
+    EXPECT_EQ(servers_->Count("rows", "codes"), 1000);
 }
 
 TEST_F(PartitionedJobTest, APartLoadFindsItsWindowByTheKeyOnTheServer) {
