@@ -1,10 +1,12 @@
 #include "app/ConvertSessionCmdHandler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <thread>
 
+#include "app/StagedRanges.h"
 #include "app/StopSignals.h"
 #include "base/ConfigSettings.h"
 #include "engine/ConvertSessionExecutor.h"
@@ -100,12 +102,13 @@ std::vector<TConvertSessionCmdHandler::TUnit> TConvertSessionCmdHandler::PlanUni
             }
         }
         if (bounds.empty()) {
-            units.push_back({i, 0, ranges, {}});
+            units.push_back({i, 0, ranges, {}, false, {}, {}});
             groups.push_back(targets[i]);
             continue;
         }
+        bool replaces = session.GetLoadType() == "Replace";
         for (int k = 1; k <= ranges; ++k) {
-            units.push_back({i, k, ranges, bounds});
+            units.push_back({i, k, ranges, bounds, replaces, {}, {}});
             groups.push_back("\x1F" + std::to_string(i) + "/" + std::to_string(k));
         }
     }
@@ -133,7 +136,9 @@ TRunStatus TConvertSessionCmdHandler::ExecuteSideBySide(std::unique_ptr<TConvert
     TRunLog::Info("Loading " + (items > 1 ? std::to_string(items) + " " + noun + " " : std::string()) + "in " +
                   std::to_string(units.size()) + " parts, " + std::to_string(count) +
                   " at a time; each part's report follows when it ends");
+    std::vector<std::unique_ptr<TStagedRanges>> staged = StageReplaces(units, sessionFile);
     std::vector<char> completed(crew.size(), 0);
+    std::atomic<int> finished = 0;
     std::vector<std::thread> threads;
     for (std::size_t w = 0; w < crew.size(); ++w) {
         auto& executor = dynamic_cast<TConvertSessionExecutor&>(*crew[w].Executor);
@@ -142,18 +147,100 @@ TRunStatus TConvertSessionCmdHandler::ExecuteSideBySide(std::unique_ptr<TConvert
             int next = dispenser.Next(static_cast<int>(w));
             if (next < 0) return -1;
             const TUnit& unit = units[static_cast<std::size_t>(next)];
-            session.Partition = unit.Range == 0 ? TConvertSession::TPartition{PartitionIndex, PartitionCount, Job, {}}
-                                                : TConvertSession::TPartition{unit.Range, unit.Ranges, "", unit.Bounds};
+            session.Partition = unit.Range == 0
+                                    ? TConvertSession::TPartition{PartitionIndex, PartitionCount, Job, {}, {}, {}}
+                                    : TConvertSession::TPartition{unit.Range,   unit.Ranges,   "",
+                                                                  unit.Bounds,  unit.Staging,  unit.StagingFailure};
             return unit.Item;
         });
-        threads.emplace_back([&completed, &executor, w] { completed[w] = executor.Execute() ? 1 : 0; });
+        threads.emplace_back([&completed, &finished, &executor, w] {
+            completed[w] = executor.Execute() ? 1 : 0;
+            ++finished;
+        });
+    }
+    AwaitCrew(threads, finished, staged);
+    return Gather(crew, completed, units, staged, items, noun);
+}
+
+std::vector<std::unique_ptr<TStagedRanges>> TConvertSessionCmdHandler::StageReplaces(std::vector<TUnit>& units,
+                                                                                     const std::string& sessionFile) {
+    std::vector<std::unique_ptr<TStagedRanges>> staged;
+    for (auto& unit : units) {
+        if (!unit.Replaces || unit.Range != 1) continue;
+        std::string name;
+        std::string failure;
+        try {
+            TConvertSessionObjectFactory& factory = NewWorker();
+            auto ranges = std::make_unique<TStagedRanges>(factory.LoadSession(sessionFile), unit.Item);
+            name = ranges->Start();
+            staged.push_back(std::move(ranges));
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        for (auto& range : units) {
+            if (range.Item != unit.Item || range.Range == 0) continue;
+            range.Staging = name;
+            range.StagingFailure = failure;
+        }
+    }
+    return staged;
+}
+
+void TConvertSessionCmdHandler::AwaitCrew(std::vector<std::thread>& threads, const std::atomic<int>& finished,
+                                          std::vector<std::unique_ptr<TStagedRanges>>& staged) {
+    while (!staged.empty() && finished < static_cast<int>(threads.size())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (auto& ranges : staged) {
+            try {
+                ranges->KeepClaim();
+            } catch (const std::exception& error) {
+                TRunLog::Warn("The claim of " + ranges->Collection() + " was not renewed: " + error.what());
+            }
+        }
     }
     for (auto& thread : threads) thread.join();
-    return Gather(crew, completed, units, items, noun);
+}
+
+bool TConvertSessionCmdHandler::SettleReplaces(std::vector<std::unique_ptr<TStagedRanges>>& staged,
+                                               const std::vector<TUnit>& units, TConvertOutputer& report,
+                                               TRunSummary& summary) const {
+    bool allInPlace = true;
+    for (auto& ranges : staged) {
+        int expected = 0;
+        for (const auto& unit : units) expected += unit.Item == ranges->Item() && unit.Range > 0 ? 1 : 0;
+        int ended = 0;
+        bool verified = summary.StopReason.empty();
+        std::int64_t written = 0;
+        std::string source;
+        for (const auto& item : ItemReports) {
+            if (item.LoadType != "Replace" || item.Target != ranges->Collection()) continue;
+            ++ended;
+            verified = verified && item.Status != "failed" && item.Counts.Balanced();
+            written += item.Counts.Written;
+            source = item.Source;
+        }
+        bool inPlace = false;
+        try {
+            inPlace = ranges->Settle(verified && ended == expected, written,
+                                     [&report](const std::string& line) { report.Output(line); });
+        } catch (const std::exception& error) {
+            report.Output(error.what());
+        }
+        std::string name = source.empty() ? ranges->Collection() : source;
+        ranges.reset();
+        if (inPlace) continue;
+        allInPlace = false;
+        if (std::find(summary.Failed.begin(), summary.Failed.end(), name) == summary.Failed.end()) {
+            summary.Failed.push_back(name);
+        }
+    }
+    return allInPlace;
 }
 
 TRunStatus TConvertSessionCmdHandler::Gather(std::vector<TWorker>& crew, const std::vector<char>& completed,
-                                             const std::vector<TUnit>& units, int items, const std::string& noun) {
+                                             const std::vector<TUnit>& units,
+                                             std::vector<std::unique_ptr<TStagedRanges>>& staged, int items,
+                                             const std::string& noun) {
     TRunSummary summary;
     summary.ItemCount = items;
     bool allCompleted = true;
@@ -169,9 +256,10 @@ TRunStatus TConvertSessionCmdHandler::Gather(std::vector<TWorker>& crew, const s
     }
     TConvertOutputer& report = *crew.front().Outputer;
     ReportSplitItems(units, report, summary);
+    bool inPlace = SettleReplaces(staged, units, report, summary);
     summary.Write([&report](const std::string& line) { report.Output(line); }, noun);
     StopReason = summary.StopReason;
-    if (!allCompleted || itemsFailed > 0 || !StopReason.empty()) return TRunStatus::Failed;
+    if (!allCompleted || itemsFailed > 0 || !StopReason.empty() || !inPlace) return TRunStatus::Failed;
     return summary.Failed.empty() ? TRunStatus::Success : TRunStatus::Partly;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CmdLineProcessor.h"
@@ -16,6 +18,7 @@ namespace stilbrook {
 
 class TConvertSessionObjectFactory;
 class TLogAppender;
+class TStagedRanges;
 struct TRunSummary;
 
 /// Loads a session file and runs it with a log outputer.
@@ -85,13 +88,30 @@ private:
         int Range = 0;
         int Ranges = 1;
         std::vector<std::string> Bounds;
+        /// A range of a "Replace": it fills the collection `Staging` names
+        /// (or fails with `StagingFailure`), which the run puts in place.
+        bool Replaces = false;
+        std::string Staging;
+        std::string StagingFailure;
     };
 
     /// The run's parts, and in `groups` what each fills: the parts of one
     /// collection go to one worker, but for the ranges of a split item.
     std::vector<TUnit> PlanUnits(TConvertSession& session, std::vector<std::string>& groups);
     TRunStatus Gather(std::vector<TWorker>& crew, const std::vector<char>& completed, const std::vector<TUnit>& units,
-                      int items, const std::string& noun);
+                      std::vector<std::unique_ptr<TStagedRanges>>& staged, int items, const std::string& noun);
+    /// For each item whose ranges replace its collection: the one staging
+    /// collection they fill, made before any range starts.
+    std::vector<std::unique_ptr<TStagedRanges>> StageReplaces(std::vector<TUnit>& units,
+                                                              const std::string& sessionFile);
+    /// Puts each staged collection in place, or leaves its collection as it
+    /// was, by how its ranges went; false when one was not put in place.
+    bool SettleReplaces(std::vector<std::unique_ptr<TStagedRanges>>& staged, const std::vector<TUnit>& units,
+                        TConvertOutputer& report, TRunSummary& summary) const;
+    /// Waits for the workers' threads, keeping the staged collections'
+    /// claims meanwhile.
+    static void AwaitCrew(std::vector<std::thread>& threads, const std::atomic<int>& finished,
+                          std::vector<std::unique_ptr<TStagedRanges>>& staged);
     /// For each item loaded in ranges, the sum of its ranges' counts; its
     /// ranges count once in the run's summary.
     void ReportSplitItems(const std::vector<TUnit>& units, TConvertOutputer& report, TRunSummary& summary) const;

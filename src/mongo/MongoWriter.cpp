@@ -148,6 +148,7 @@ void TMongoWriter::BeforeWork() {
     } else if (started->second >= 0) {
         emptiedAt_ = writtenCount_ - started->second;
     }
+    if (!rangeInto_.empty()) writeCollection_ = rangeInto_;
     if (resume_ && !merging_ && LowerCase(loadType_) != "replace") ResumeAppend();
     // A point serves the one item it was given for.
     resume_.reset();
@@ -161,7 +162,7 @@ void TMongoWriter::NoteLeftCollection() {
 }
 
 void TMongoWriter::StartReplace() {
-    if (LowerCase(loadType_) != "replace") return;
+    if (LowerCase(loadType_) != "replace" || !rangeInto_.empty()) return;
     // A load that an item before left unsettled never goes in place.
     if (staging_) AbandonStaging("the run moved on before its load was settled");
     if (resume_) {

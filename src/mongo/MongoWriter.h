@@ -107,6 +107,11 @@ public:
     /// of it: the processes of one job hold claims of their own, which keep
     /// out a second run of the same part and any run of the whole.
     void SetShare(const std::string& share) { share_ = share; }
+    /// For a range of a "Replace" whose ranges are loaded side by side: its
+    /// rows go into `collection`, which the run made for every range and
+    /// puts in place once all have verified; this writer neither empties
+    /// nor settles anything. Empty: the writer's own load.
+    void WriteRangeInto(const std::string& collection) { rangeInto_ = collection; }
     /// Receives each previewed document's shell JSON as well as the log
     /// (the wizard shows them on its summary page); none when empty.
     using TDocumentSink = std::function<void(const std::string& json)>;
@@ -380,6 +385,7 @@ private:
     std::unordered_map<std::string, std::int64_t> startedThisRun_;
     TBsonDocument document_;
     std::string share_;
+    std::string rangeInto_;
     /// A merged row's document with its "_id" in front, reused row to row.
     TBsonDocument stored_;
     std::unique_ptr<TDateFormatParser> dateParser_;

@@ -211,6 +211,13 @@ void TConvertSession::ConfigOne(int index) {
     for (TDataConvertModel* model : models_) log.Debug(model->GetDescription());
 }
 
+TMongoCollectionDestOptions* TConvertSession::ItemCollection(int index) {
+    ConfigOne(index);
+    auto* dest = dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions());
+    if (dest != nullptr) dest->PrepareWriter();
+    return dest;
+}
+
 void TConvertSession::ConfigItem(int index, TConvertPlan& plan) {
     plan.Completion = nullptr;
     plan.Check = nullptr;
@@ -272,6 +279,7 @@ void TConvertSession::ConfigMerge(TConvertPlan& plan) {
     dest->Share = Partition.Count == 0       ? ""
                   : Partition.Job.empty() ? RangeName()
                                           : "job " + Partition.Job + ", " + RangeName();
+    dest->RangeStaging = Partition.Count == 0 ? "" : Partition.Staging;
     mergeItem_->Configure(source, *dest, *merge_, source.Services(), ReadEverything, RangeName());
     if (Partition.Count > 0) ConfigPartition();
     if (mergeItem_->HasWork()) plan.Completion = mergeItem_.get();
@@ -282,8 +290,10 @@ void TConvertSession::ConfigCheckpoint(TConvertPlan& plan) {
     source.RowOrder.clear();
     auto* dest = dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions());
     if (dest == nullptr || Preview > 0) return;
+    // A range of a replace fills what the run puts in place: it goes on
+    // from no checkpoint of its own.
     checkpoint_->Configure(source, *dest, *merge_, RangeName(), Resume,
-                           LowerCase(rowsSelect_->LoadRowsType) == "part");
+                           LowerCase(rowsSelect_->LoadRowsType) == "part" || !dest->RangeStaging.empty());
     if (checkpoint_->Active()) plan.Progress = checkpoint_.get();
 }
 
@@ -332,7 +342,11 @@ std::string TConvertSession::RangeName() const {
 TKeyRanges TConvertSession::RangesOfItem(const std::string& what) const {
     auto& dest = dynamic_cast<TMongoCollectionDestOptions&>(destSet_->DestOptions());
     TSourceOptions& source = sourceSet_->SourceOptions();
-    if (!dest.Merges() && SameText(dest.LoadType, "Replace")) {
+    // The ranges of one process fill one staging collection, which the run
+    // puts in place once; the processes of a job have none to share.
+    bool replace = !dest.Merges() && SameText(dest.LoadType, "Replace");
+    if (replace && !Partition.StagingFailure.empty()) throw EStilbrook(Partition.StagingFailure);
+    if (replace && (!Partition.Job.empty() || (Partition.Count > 0 && Partition.Staging.empty()))) {
         throw EStilbrook(what + " cannot Replace collection " + dest.Collection +
                          ": each range would empty it. Prepare the collection once, then load it with "
                          "LoadType=Append or Merge.");

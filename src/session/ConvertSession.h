@@ -22,6 +22,7 @@ class TConvertTypeOptions;
 class TDataConvertModel;
 class TDestSetOptions;
 class TItemMapOptions;
+class TMongoCollectionDestOptions;
 class TMergeItem;
 class TMergeOptions;
 class TSourceSetOptions;
@@ -64,6 +65,9 @@ public:
     std::vector<std::string> ItemTargets();
     /// Configures item `index` through the item map.
     void ConfigOne(int index);
+    /// Configures item `index` and answers its collection with the writer
+    /// prepared for it; null for an item that loads no collection.
+    TMongoCollectionDestOptions* ItemCollection(int index);
     /// Configures item `index` and fills the plan with its source, its
     /// destination, the rows selection and the error allowance.
     void ConfigItem(int index, TConvertPlan& plan) override;
@@ -112,6 +116,10 @@ public:
         int Count = 0;
         std::string Job;
         std::vector<std::string> Bounds;
+        /// For the ranges of a "Replace" loaded side by side: the one
+        /// collection they all fill (TStagedRanges), or why there is none.
+        std::string Staging;
+        std::string StagingFailure;
     };
     TPartition Partition;
     /// This run goes on from the checkpoints a run that stopped left

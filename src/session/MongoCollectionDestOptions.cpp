@@ -106,6 +106,7 @@ void TMongoCollectionDestOptions::PrepareWriter() {
     writer.SetMergeKey(MergeKeyFields, IdFromKey);
     writer.SetPreview(Preview);
     writer.SetShare(Share);
+    writer.WriteRangeInto(RangeStaging);
     writer.SetPreviewSink(Preview ? PreviewSink : nullptr);
 }
 

@@ -30,6 +30,9 @@ public:
     /// Set by the run: the part of the load this process shares with the
     /// other processes of its job, empty for the whole (TMongoWriter).
     std::string Share;
+    /// Set by the run for a range of a "Replace" loaded side by side: the
+    /// collection every range fills, which the run puts in place.
+    std::string RangeStaging;
     /// Set by the run with `Preview`: what else receives each shown document.
     std::function<void(const std::string& json)> PreviewSink;
     bool Merges() const;

@@ -243,9 +243,10 @@ TEST_F(PartitionedJobTest, OneProcessLoadsATableInRangesSideBySideAsOneReaderWou
                                                                "100000 written, 0 rejected"},
         {"LoadType=Append\nKeyFields=id\n", {"partitions=3"},
          "Verified: Big into big in 3 ranges, 100000 rows read, 100000 written, 0 rejected"},
-        // Too few rows for the command line's split, and a Replace: one reader.
+        // Too few rows for the command line's split: one reader.
         {"LoadType=Merge\nKeyFields=id\n", {"partitions=3", "workers=2"}, nullptr},
-        {"LoadType=Replace\nKeyFields=id\nPartitions=2\n", {}, nullptr},
+        {"LoadType=Replace\nKeyFields=id\nPartitions=2\n", {}, "Verified: Big into big in 2 ranges, 100000 rows "
+                                                                 "read, 100000 written, 0 rejected"},
     };
     std::ofstream(dirs_.DataHome() + "/Stilbrook/config.ini", std::ios::trunc)
         << "[Convert]\nMongoBatchSize=500\nPartitionMinRows=50000\n";
@@ -270,6 +271,41 @@ TEST_F(PartitionedJobTest, OneProcessLoadsATableInRangesSideBySideAsOneReaderWou
         EXPECT_NE(log.find("] Total Convert Records: 100000\r\n"), std::string::npos) << log;
         EXPECT_EQ(Ids("big", "id"), Keys("select id from dbo.Big"));
     }
+}
+
+TEST_F(PartitionedJobTest, TheRangesOfAReplaceGoInPlaceTogetherOrNotAtAll) {
+    servers_->RunSql("Rows", test::BigTableSql("Large", 300000));
+    servers_->RunCommand("rows", R"({"insert": "large", "documents": [{"id": -1, "old": true}, {"id": -2, "old": true}]})");
+    std::string session = Session("Large", "LoadType=Replace\nKeyFields=id\nPartitions=4\nDestFields=id|v\n");
+
+    // Stopped while the ranges load: nothing goes in place.
+    auto stopped = StopHalfWay(session, "stopped.log", "stilbrook.staging.large", 100000, SIGTERM);
+    std::string stoppedLog = LogText("stopped.log");
+    EXPECT_EQ(stopped.ExitCode, 1) << stoppedLog;
+    EXPECT_NE(stoppedLog.find("Collection rows.large is left as it was"), std::string::npos) << stoppedLog;
+    EXPECT_EQ(servers_->Count("rows", "large"), 2) << "the old documents stay";
+    EXPECT_EQ(servers_->Count("rows", "stilbrook.staging.large"), 0) << "the staging collection is dropped";
+
+    auto result = Run(session, "whole.log", {});
+    std::string log = LogText("whole.log");
+    EXPECT_EQ(result.ExitCode, 0) << log;
+    EXPECT_NE(log.find("Verified: Large into large in 4 ranges, 300000 rows read, 300000 written, 0 rejected"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Verified: the collection holds 300000 documents, 300000 were written into it by its ranges"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Loading into rows.stilbrook.staging.large"), log.rfind("Loading into rows.stilbrook.staging"))
+        << "one staging collection for the four ranges\n" << log;
+    EXPECT_EQ(Ids("large", "id"), Keys("select id from dbo.Large"));
+    EXPECT_EQ(servers_->Count("rows", "stilbrook.staging.large"), 0);
+
+    // The processes of a job cannot share one: refused as before.
+    auto job = Run(Session("Large", "LoadType=Replace\nKeyFields=id\nDestFields=id|v\n"), "job.log",
+                   {"partition=1/2", "job=nightly"});
+    EXPECT_EQ(job.ExitCode, 1) << LogText("job.log");
+    EXPECT_NE(LogText("job.log").find("cannot Replace collection large: each range would empty it"), std::string::npos)
+        << LogText("job.log");
 }
 
 TEST_F(PartitionedJobTest, AMergeKilledHalfWayGoesOnFromItsCheckpointWithResume) {
