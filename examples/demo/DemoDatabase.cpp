@@ -13,6 +13,7 @@ namespace {
 /// A small deterministic generator, so every run builds the same rows.
 class Random {
 public:
+    explicit Random(std::uint64_t seed = 20231213) : state_(seed) {}
     std::uint32_t Next() {
         state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<std::uint32_t>(state_ >> 33);
@@ -22,7 +23,7 @@ public:
     const T& Pick(const std::vector<T>& items) { return items[Next() % items.size()]; }
 
 private:
-    std::uint64_t state_ = 20231213;
+    std::uint64_t state_;
 };
 
 std::string Quote(const std::string& text) {
@@ -81,6 +82,8 @@ const std::vector<std::string> kCategories = {"Tools", "Garden", "Kitchen", "Boo
 const std::vector<std::string> kStatuses = {"new", "paid", "shipped", "delivered", "returned"};
 const std::vector<std::string> kRegions = {"NORTH", "SOUTH", "EAST", "WEST"};
 
+// reviews.product_id has no foreign key on purpose: it is the relationship a
+// user declares by hand.
 void Schema(std::string& script) {
     script += "create schema sales\nGO\n";
     script += R"(create table dbo.customers (
@@ -92,15 +95,18 @@ GO
 create table dbo.products (
   product_id int primary key, sku varchar(20) not null unique, name nvarchar(100) not null,
   category nvarchar(40), price decimal(10,2), weight_kg real, in_stock smallint,
-  attributes nvarchar(max), discontinued bit, updated_at datetime)
+  attributes nvarchar(max), discontinued bit, updated_at datetime, supplier_id int null)
 GO
 create table dbo.orders (
-  order_id int primary key, customer_id int not null, order_date datetime, status varchar(20),
-  total decimal(12,2), shipping float, tracking varchar(40))
+  order_id int primary key,
+  customer_id int not null constraint fk_orders_customer references dbo.customers (customer_id),
+  order_date datetime, status varchar(20), total decimal(12,2), shipping float, tracking varchar(40))
 GO
 create table dbo.order_items (
   order_id int not null, line_no tinyint not null, product_id int not null, quantity int,
-  unit_price smallmoney, discount numeric(5,2), constraint pk_order_items primary key (order_id, line_no))
+  unit_price smallmoney, discount numeric(5,2), constraint pk_order_items primary key (order_id, line_no),
+  constraint fk_order_items_order foreign key (order_id) references dbo.orders (order_id),
+  constraint fk_order_items_product foreign key (product_id) references dbo.products (product_id))
 GO
 create table dbo.suppliers (
   supplier_id int primary key, name nvarchar(80), contact nvarchar(80), phone varchar(30),
@@ -119,6 +125,12 @@ create table dbo.warehouses (
   longitude float)
 GO
 create table sales.regions (code char(5) primary key, name nvarchar(50), manager nvarchar(50))
+GO
+create table dbo.tags (tag_id int primary key, name nvarchar(40) not null)
+GO
+create table dbo.product_tags (
+  product_id int not null references dbo.products, tag_id int not null references dbo.tags,
+  primary key (product_id, tag_id))
 GO
 )";
     for (const char* quarter : {"q1", "q2", "q3"}) {
@@ -157,9 +169,16 @@ void Customers(std::string& script, Random& random) {
            });
 }
 
+// Most products have one of the 40 suppliers, every tenth none. Taken from
+// the id, not from the generator, so the other columns keep their values.
+std::string SupplierOf(int product) {
+    return product % 10 == 0 ? "NULL" : std::to_string(product * 7 % 40 + 1);
+}
+
 void Products(std::string& script, Random& random) {
     Insert(script, "dbo.products",
-           "product_id, sku, name, category, price, weight_kg, in_stock, attributes, discontinued, updated_at",
+           "product_id, sku, name, category, price, weight_kg, in_stock, attributes, discontinued, updated_at, "
+           "supplier_id",
            300, [&](int id) {
                std::string attributes =
                    id == 137 ? Quote("{color: }")
@@ -171,7 +190,7 @@ void Products(std::string& script, Random& random) {
                       Quote(random.Pick(kCategories)) + ", " + std::to_string(random.Between(100, 99999) / 100.0) +
                       ", " + std::to_string(random.Between(1, 5000) / 100.0) + ", " +
                       std::to_string(random.Between(0, 500)) + ", " + attributes + ", " +
-                      std::to_string(id % 13 == 0) + ", " + DateTime(random, 2023);
+                      std::to_string(id % 13 == 0) + ", " + DateTime(random, 2023) + ", " + SupplierOf(id);
            });
 }
 
@@ -243,6 +262,34 @@ void Sales(std::string& script, Random& random) {
     }
 }
 
+const std::vector<std::string> kTags = {"eco", "bestseller", "new", "gift", "sale", "handmade",
+                                       "imported", "fragile", "bulky", "kids", "outdoor", "premium"};
+
+// One to three tags per product, every sixth product none. A generator of its
+// own leaves the rows made before as they were.
+void Tags(std::string& script) {
+    Insert(script, "dbo.tags", "tag_id, name", static_cast<int>(kTags.size()),
+           [&](int id) { return std::to_string(id) + ", " + Quote(kTags[static_cast<std::size_t>(id - 1)]); });
+    Random random(20240611);
+    std::vector<std::string> links;
+    for (int product = 1; product <= 300; ++product) {
+        if (product % 6 == 0) continue;
+        int first = random.Between(0, static_cast<int>(kTags.size()) - 1), count = random.Between(1, 3);
+        // Steps of 5 through 12 tags never meet the same tag twice in three steps.
+        for (int k = 0; k < count; ++k)
+            links.push_back(std::to_string(product) + ", " + std::to_string((first + 5 * k) % kTags.size() + 1));
+    }
+    Insert(script, "dbo.product_tags", "product_id, tag_id", static_cast<int>(links.size()),
+           [&](int i) { return links[static_cast<std::size_t>(i - 1)]; });
+}
+
+// The suppliers are filled after the products, so their key comes last, as a
+// server that checks rows wants it.
+void LateKeys(std::string& script) {
+    script += "alter table dbo.products add constraint fk_products_supplier foreign key (supplier_id) "
+              "references dbo.suppliers (supplier_id)\nGO\n";
+}
+
 }  // namespace
 
 std::string DemoDatabaseScript() {
@@ -254,6 +301,8 @@ std::string DemoDatabaseScript() {
     Orders(script, random);
     Others(script, random);
     Sales(script, random);
+    Tags(script);
+    LateKeys(script);
     return script;
 }
 

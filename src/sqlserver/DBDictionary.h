@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "sqlserver/ForeignKey.h"
 
 namespace stilbrook {
 
@@ -13,7 +14,7 @@ class TDBHelper;
 class TTableInfo;
 
 /// The catalogue of the source database: schemas, tables, views and the
-/// columns, keys and indexes of a table. Every list returned belongs to the
+/// columns, keys, indexes and foreign keys of a table. Every list returned belongs to the
 /// caller. `CurrentSchema` and `CurrentTable` are set by the source tree and
 /// read by the pages that offer a first choice; the dictionary never uses
 /// them itself.
@@ -21,6 +22,15 @@ class TDBDictionary : public TObject {
 public:
     /// Adds the indexes of the table to `info` (`IndexColumns`, `IndexKinds`).
     virtual void GetIndexes(const std::string& schema, const std::string& table, TTableInfo& info) {}
+    /// The foreign keys around one table, each whole.
+    struct TTableForeignKeys {
+        std::vector<TForeignKey> Held;         ///< the table's own keys, which reference other tables
+        std::vector<TForeignKey> Referencing;  ///< keys of other tables that reference this one
+    };
+    /// The table's foreign keys both ways, read in one catalogue statement;
+    /// a key of a table to itself is in both lists. None where the source
+    /// has no catalogue of them.
+    virtual TTableForeignKeys GetForeignKeys(const std::string& schema, const std::string& table) { return {}; }
     /// Called after a table has been described; a dialect may add to it.
     virtual void AfterTableInfo(TTableInfo& info) {}
     virtual std::string NormalizeName(const std::string& name) const { return name; }

@@ -15,6 +15,13 @@ std::string Field(const TUniQuery& row, const char* name) {
     return std::string(row.AsText(row.FieldIndex(name)));
 }
 
+/// A foreign key as its rows are read, and which of the table's lists it belongs to.
+struct TKeyRows {
+    TForeignKey Key;
+    bool Held = false;
+    bool Referenced = false;
+};
+
 }  // namespace
 
 std::string TMsSqlDBDictionary::GetConnectionName() const {
@@ -100,6 +107,50 @@ void TMsSqlDBDictionary::ReadIdentity(TTableInfo& info) {
                "c.object_id join sys.schemas s on s.schema_id = o.schema_id where c.is_identity = 1" +
                    ObjectWhere(info.SchemaName, info.TableName),
                [&](const TUniQuery& row) { info.Identity.SetValue(Field(row, "column_name"), TTableInfo::kMarked); });
+}
+
+std::string TMsSqlDBDictionary::ForeignKeysSql(const std::string& schema, const std::string& table) const {
+    std::string held = "(ps.name=" + Literal(schema) + " and pt.name=" + Literal(table) + ")";
+    std::string referenced = "(rs.name=" + Literal(schema) + " and rt.name=" + Literal(table) + ")";
+    // The server compares the names, by its own collation, for both lists.
+    return "select fk.name as KeyName, ps.name as ParentSchema, pt.name as ParentTable, pc.name as ParentColumn, "
+           "rs.name as ReferencedSchema, rt.name as ReferencedTable, rc.name as ReferencedColumn, "
+           "case when " + held + " then 1 else 0 end as IsHeld, "
+           "case when " + referenced + " then 1 else 0 end as IsReferenced "
+           "from sys.foreign_keys fk "
+           "join sys.foreign_key_columns fkc on fkc.constraint_object_id = fk.object_id "
+           "join sys.objects pt on pt.object_id = fk.parent_object_id "
+           "join sys.schemas ps on ps.schema_id = pt.schema_id "
+           "join sys.columns pc on pc.object_id = fkc.parent_object_id and pc.column_id = fkc.parent_column_id "
+           "join sys.objects rt on rt.object_id = fk.referenced_object_id "
+           "join sys.schemas rs on rs.schema_id = rt.schema_id "
+           "join sys.columns rc on rc.object_id = fkc.referenced_object_id and rc.column_id = fkc.referenced_column_id "
+           "where " + held + " or " + referenced + " order by ps.name, fk.name, fkc.constraint_column_id";
+}
+
+TDBDictionary::TTableForeignKeys TMsSqlDBDictionary::GetForeignKeys(const std::string& schema,
+                                                                    const std::string& table) {
+    // One row per key column; a key's rows come together, in constraint order.
+    std::vector<TKeyRows> keys;
+    ForEachRow(ForeignKeysSql(schema, table), [&](const TUniQuery& row) {
+        std::string name = Field(row, "KeyName"), parentSchema = Field(row, "ParentSchema");
+        if (keys.empty() || keys.back().Key.Name != name || keys.back().Key.Schema != parentSchema) {
+            TKeyRows next;
+            next.Key = {name, parentSchema, Field(row, "ParentTable"), {}, Field(row, "ReferencedSchema"),
+                        Field(row, "ReferencedTable"), {}};
+            next.Held = Field(row, "IsHeld") == "1";
+            next.Referenced = Field(row, "IsReferenced") == "1";
+            keys.push_back(std::move(next));
+        }
+        keys.back().Key.Columns.push_back(Field(row, "ParentColumn"));
+        keys.back().Key.ReferencedColumns.push_back(Field(row, "ReferencedColumn"));
+    });
+    TTableForeignKeys result;
+    for (const auto& rows : keys) {
+        if (rows.Held) result.Held.push_back(rows.Key);
+        if (rows.Referenced) result.Referencing.push_back(rows.Key);
+    }
+    return result;
 }
 
 }  // namespace stilbrook

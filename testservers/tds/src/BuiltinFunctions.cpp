@@ -109,6 +109,12 @@ void ObjectName(sqlite3_context* c, int, sqlite3_value** v) {
     else sqlite3_result_null(c);
 }
 
+void ColumnName(sqlite3_context* c, int, sqlite3_value** v) {
+    auto name = Self(c).Cat().ColumnName(sqlite3_value_int64(v[0]), sqlite3_value_int64(v[1]));
+    if (name) ResultText(c, *name);
+    else sqlite3_result_null(c);
+}
+
 void SchemaName(sqlite3_context* c, int argc, sqlite3_value** v) {
     auto name = argc == 0 ? std::optional<std::string>("dbo") : Self(c).Cat().SchemaName(sqlite3_value_int64(v[0]));
     if (name) ResultText(c, *name);
@@ -207,7 +213,8 @@ void BuiltinFunctions::Register() {
         {"len", 1, Len, true}, {"datalength", 1, DataLength, true}, {"tds_left", 2, Left, true},
         {"tds_right", 2, Right, true}, {"charindex", 2, CharIndex, true}, {"charindex", 3, CharIndex, true},
         {"concat", -1, Concat, true}, {"object_id", 1, ObjectId, false}, {"object_id", 2, ObjectId, false},
-        {"object_name", 1, ObjectName, false}, {"schema_name", 0, SchemaName, false},
+        {"object_name", 1, ObjectName, false}, {"col_name", 2, ColumnName, false},
+        {"schema_name", 0, SchemaName, false},
         {"schema_name", 1, SchemaName, false}, {"schema_id", 0, SchemaId, false}, {"schema_id", 1, SchemaId, false},
         {"db_name", 0, DbName, false}, {"db_name", 1, DbName, false}, {"db_id", 0, DbId, false},
         {"db_id", 1, DbId, false}, {"suser_sname", 0, LoginName, false}, {"suser_name", 0, LoginName, false},

@@ -6,9 +6,10 @@
 #include <variant>
 #include <vector>
 
+#include "ForeignKeyStore.h"
+#include "IndexReflection.h"
 #include "SqlError.h"
 #include "SqlToken.h"
-#include "IndexReflection.h"
 #include "SqlType.h"
 
 namespace stilbrook::tds {
@@ -56,6 +57,16 @@ const char* const kTables[][2] = {
     {"sys.key_constraints",
      "name sysname, object_id int, principal_id int, schema_id int, parent_object_id int, type char(2), "
      "type_desc nvarchar(60), unique_index_id int, is_system_named bit, PRIMARY KEY (object_id)"},
+    {"sys.foreign_keys",
+     "name sysname, object_id int, principal_id int, schema_id int, parent_object_id int, type char(2), "
+     "type_desc nvarchar(60), create_date datetime, modify_date datetime, is_ms_shipped bit, is_published bit, "
+     "is_schema_published bit, referenced_object_id int, key_index_id int, is_disabled bit, "
+     "is_not_for_replication bit, is_not_trusted bit, delete_referential_action tinyint, "
+     "delete_referential_action_desc nvarchar(60), update_referential_action tinyint, "
+     "update_referential_action_desc nvarchar(60), is_system_named bit, PRIMARY KEY (object_id)"},
+    {"sys.foreign_key_columns",
+     "constraint_object_id int, constraint_column_id int, parent_object_id int, parent_column_id int, "
+     "referenced_object_id int, referenced_column_id int, PRIMARY KEY (constraint_object_id, constraint_column_id)"},
     {"sys.databases",
      "name sysname, database_id int, create_date datetime, compatibility_level tinyint, collation_name sysname, "
      "state tinyint, state_desc nvarchar(60), PRIMARY KEY (database_id)"},
@@ -86,6 +97,10 @@ const char* const kTables[][2] = {
      "CONSTRAINT_CATALOG nvarchar(128), CONSTRAINT_SCHEMA nvarchar(128), CONSTRAINT_NAME sysname, "
      "TABLE_CATALOG nvarchar(128), TABLE_SCHEMA nvarchar(128), TABLE_NAME sysname, COLUMN_NAME sysname, "
      "ORDINAL_POSITION int"},
+    {"INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS",
+     "CONSTRAINT_CATALOG nvarchar(128), CONSTRAINT_SCHEMA nvarchar(128), CONSTRAINT_NAME sysname, "
+     "UNIQUE_CONSTRAINT_CATALOG nvarchar(128), UNIQUE_CONSTRAINT_SCHEMA nvarchar(128), "
+     "UNIQUE_CONSTRAINT_NAME sysname, MATCH_OPTION varchar(7), UPDATE_RULE varchar(11), DELETE_RULE varchar(11)"},
 };
 
 constexpr const char* kCreateDate = "2019-09-24 13:48:23.000";
@@ -256,9 +271,23 @@ std::optional<int64_t> Catalog::ResolveObject(const std::string& qualifiedName) 
 }
 
 std::optional<std::string> Catalog::ObjectName(int64_t id) const {
-    for (const auto& schema : db_.Schemas())
+    for (const auto& schema : db_.Schemas()) {
         for (const auto& [name, type] : ObjectsIn(db_, schema))
             if (ObjectId(db_.Name(), schema, name) == id) return name;
+        for (const auto& key : ForeignKeyStore::InSchema(db_, schema))
+            if (ObjectId(db_.Name(), schema, key.name) == id) return key.name;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Catalog::ColumnName(int64_t objectId, int64_t columnId) const {
+    for (const auto& schema : db_.Schemas())
+        for (const auto& [name, type] : ObjectsIn(db_, schema)) {
+            if (ObjectId(db_.Name(), schema, name) != objectId) continue;
+            for (const auto& c : TableColumns(db_, schema, name))
+                if (c.cid + 1 == columnId) return c.name;
+            return std::nullopt;
+        }
     return std::nullopt;
 }
 
@@ -281,6 +310,8 @@ std::string Catalog::Signature() const {
         Statement s = db_.Prepare("PRAGMA " + SqlToken::Quote(schema) + ".schema_version");
         sqlite3_step(s.get());
         signature += "|" + schema + ":" + std::to_string(sqlite3_column_int64(s.get(), 0));
+        // ALTER TABLE ... ADD CONSTRAINT only writes rows: the version stays.
+        signature += ":" + ForeignKeyStore::Version(db_, schema);
     }
     for (const auto& name : db_.Databases()) signature += "|" + name;
     return signature;
@@ -296,6 +327,7 @@ void Catalog::Refresh() {
         for (const auto& t : kTables) db_.Exec("DELETE FROM main." + SqlToken::Quote(t[0]));
         FillStatic();
         for (const auto& schema : db_.Schemas()) FillSchema(schema);
+        for (const auto& schema : db_.Schemas()) FillForeignKeys(schema);
         db_.Exec("RELEASE catalog");
         signature_ = signature;
     } catch (...) {
@@ -440,6 +472,84 @@ void Catalog::FillIndexes(const std::string& schema, const std::string& table, i
         for (const auto& c : ix.columns)
             if (!c.included)
                 keyUsage.Add({db_.Name(), schema, ix.name, db_.Name(), schema, table, columnNames[c.columnId], ++ordinal});
+    }
+}
+
+}  // namespace stilbrook::tds
+
+namespace stilbrook::tds {
+
+namespace {
+
+const char* const kRules[] = {"NO ACTION", "CASCADE", "SET NULL", "SET DEFAULT"};
+const char* const kActionDesc[] = {"NO_ACTION", "CASCADE", "SET_NULL", "SET_DEFAULT"};
+
+std::string Rule(int action, const char* const (&names)[4]) { return names[action >= 0 && action < 4 ? action : 0]; }
+
+// Column ids of the named columns, in their order; empty when one is gone.
+std::vector<int64_t> ColumnIds(const Database& db, const std::string& schema, const std::string& table,
+                               const std::vector<std::string>& names) {
+    auto columns = TableColumns(db, schema, table);
+    std::vector<int64_t> ids;
+    for (const auto& name : names)
+        for (const auto& c : columns)
+            if (SqlToken::EqualsIgnoreCase(c.name, name)) ids.push_back(c.cid + 1);
+    if (ids.size() != names.size()) ids.clear();
+    return ids;
+}
+
+// The unique index whose key columns the foreign key references, in any order.
+const IndexReflection::Index* KeyIndex(const std::vector<IndexReflection::Index>& indexes, std::vector<int64_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    for (const auto& ix : indexes) {
+        if (!ix.unique) continue;
+        std::vector<int64_t> key;
+        for (const auto& c : ix.columns)
+            if (!c.included) key.push_back(c.columnId);
+        std::sort(key.begin(), key.end());
+        if (key == ids) return &ix;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void Catalog::FillForeignKeys(const std::string& schema) {
+    Inserter objects(db_, "sys.objects", 12);
+    Inserter keys(db_, "sys.foreign_keys", 22);
+    Inserter keyColumns(db_, "sys.foreign_key_columns", 6);
+    Inserter constraints(db_, "INFORMATION_SCHEMA.TABLE_CONSTRAINTS", 9);
+    Inserter keyUsage(db_, "INFORMATION_SCHEMA.KEY_COLUMN_USAGE", 8);
+    Inserter referential(db_, "INFORMATION_SCHEMA.REFERENTIAL_CONSTRAINTS", 9);
+    for (const auto& key : ForeignKeyStore::InSchema(db_, schema)) {
+        // A key whose tables or columns are gone (a column dropped since) is left out.
+        auto parentColumns = ColumnIds(db_, schema, key.table, key.columns);
+        auto referencedColumns = ColumnIds(db_, key.referencedSchema, key.referencedTable, key.referencedColumns);
+        if (parentColumns.empty() || referencedColumns.empty()) continue;
+        auto indexes = IndexReflection::Describe(db_, key.referencedSchema, key.referencedTable);
+        const IndexReflection::Index* index = KeyIndex(indexes, referencedColumns);
+        int64_t id = ObjectId(db_.Name(), schema, key.name);
+        int64_t parent = ObjectId(db_.Name(), schema, key.table);
+        int64_t referenced = ObjectId(db_.Name(), key.referencedSchema, key.referencedTable);
+        Row object{key.name, id, nullptr, SchemaId(schema), parent, std::string("F"), std::string("FOREIGN_KEY_CONSTRAINT"),
+                   std::string(kCreateDate), std::string(kCreateDate), int64_t{0}, int64_t{0}, int64_t{0}};
+        objects.Add(object);
+        for (Value v : {Value(referenced), index ? Value(int64_t{index->indexId}) : Value(nullptr), Value(int64_t{0}),
+                        Value(int64_t{0}), Value(int64_t{0}), Value(int64_t{key.deleteAction}),
+                        Value(Rule(key.deleteAction, kActionDesc)), Value(int64_t{key.updateAction}),
+                        Value(Rule(key.updateAction, kActionDesc)), Value(int64_t{key.systemNamed})})
+            object.push_back(v);
+        keys.Add(object);
+        constraints.Add({db_.Name(), schema, key.name, db_.Name(), schema, key.table, std::string("FOREIGN KEY"),
+                         std::string("NO"), std::string("NO")});
+        referential.Add({db_.Name(), schema, key.name, db_.Name(), key.referencedSchema,
+                         index ? Value(index->name) : Value(nullptr), std::string("SIMPLE"),
+                         Rule(key.updateAction, kRules), Rule(key.deleteAction, kRules)});
+        for (size_t i = 0; i < parentColumns.size(); ++i) {
+            int64_t ordinal = static_cast<int64_t>(i + 1);
+            keyColumns.Add({id, ordinal, parent, parentColumns[i], referenced, referencedColumns[i]});
+            keyUsage.Add({db_.Name(), schema, key.name, db_.Name(), schema, key.table, key.columns[i], ordinal});
+        }
     }
 }
 

@@ -24,7 +24,10 @@ public:
     /// "dbo.Orders", "[dbo].[Orders]", "Orders" -> id, when the table or view exists.
     std::optional<int64_t> ResolveObject(const std::string& qualifiedName) const;
     std::optional<std::string> SchemaName(int64_t id) const;
+    /// A table's, view's or foreign key's name.
     std::optional<std::string> ObjectName(int64_t id) const;
+    /// COL_NAME(object_id, column_id).
+    std::optional<std::string> ColumnName(int64_t objectId, int64_t columnId) const;
 
 private:
     std::string Signature() const;
@@ -34,6 +37,7 @@ private:
     void FillTable(const std::string& schema, const std::string& table, bool view, int64_t schemaId);
     void FillColumns(const std::string& schema, const std::string& table, int64_t objectId);
     void FillIndexes(const std::string& schema, const std::string& table, int64_t objectId);
+    void FillForeignKeys(const std::string& schema);
 
     Database& db_;
     bool created_ = false;

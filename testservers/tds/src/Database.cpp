@@ -174,6 +174,13 @@ void Database::Attach(const std::string& schema) {
     Exec("CREATE TABLE IF NOT EXISTS " + s + "." + kIndexTable +
          "(table_name TEXT COLLATE NOCASE, index_name TEXT COLLATE NOCASE, kind TEXT, is_clustered INTEGER, "
          "included_columns TEXT, PRIMARY KEY(table_name, index_name))");
+    // AUTOINCREMENT never hands an id out twice, so the row count and the
+    // last id together tell the catalog that keys came or went.
+    Exec("CREATE TABLE IF NOT EXISTS " + s + "." + kForeignKeyTable +
+         "(id INTEGER PRIMARY KEY AUTOINCREMENT, constraint_name TEXT COLLATE NOCASE, table_name TEXT COLLATE NOCASE, "
+         "column_ordinal INTEGER, column_name TEXT, referenced_schema TEXT COLLATE NOCASE, "
+         "referenced_table TEXT COLLATE NOCASE, referenced_column TEXT, delete_action INTEGER, update_action INTEGER, "
+         "is_system_named INTEGER, UNIQUE(constraint_name, column_ordinal))");
     schemas_.push_back(schema);
 }
 

@@ -19,6 +19,7 @@ class Database {
 public:
     static constexpr const char* kIdentityTable = "__tds_identity";
     static constexpr const char* kIndexTable = "__tds_index";
+    static constexpr const char* kForeignKeyTable = "__tds_foreign_key";
 
     explicit Database(std::filesystem::path root);
     ~Database();

@@ -59,6 +59,37 @@ bool IsColumnOption(const SqlToken& t) {
     return false;
 }
 
+// The first word of each item: the column names of a key's column list.
+std::vector<std::string> ColumnNames(const Tokens& t, size_t open, size_t close) {
+    std::vector<std::string> out;
+    for (const auto& item : Items(t, open, close)) out.push_back(item[0].text);
+    return out;
+}
+
+// SQL Server names an unnamed key FK__<table>__<first column>__<hex>, both cut short.
+std::string ForeignKeyName(const ForeignKeyStore::ForeignKey& key) {
+    std::string seed = key.schema + "." + key.table + "(";
+    for (const auto& c : key.columns) seed += c + ",";
+    seed += ")" + key.referencedSchema + "." + key.referencedTable;
+    return "FK__" + key.table.substr(0, 8) + "__" + key.columns.front().substr(0, 7) + "__" + Hex8(seed);
+}
+
+int ReadAction(const Tokens& e, size_t& i) {
+    if (i < e.size() && e[i].Is("cascade")) {
+        ++i;
+        return ForeignKeyStore::kCascade;
+    }
+    if (i + 1 < e.size() && e[i].Is("no") && e[i + 1].Is("action")) {
+        i += 2;
+        return ForeignKeyStore::kNoAction;
+    }
+    if (i + 1 < e.size() && e[i].Is("set") && (e[i + 1].Is("null") || e[i + 1].Is("default"))) {
+        i += 2;
+        return e[i - 1].Is("null") ? ForeignKeyStore::kSetNull : ForeignKeyStore::kSetDefault;
+    }
+    throw SqlError(102, "Incorrect syntax near '" + (i < e.size() ? e[i].text : std::string("")) + "'.", 16, true);
+}
+
 std::string MetaInsert(const std::string& schema, const std::string& table, const std::string& name,
                        const std::string& kind, bool clustered, const std::string& included) {
     return "INSERT OR REPLACE INTO " + SqlToken::Quote(schema) + "." + Database::kIndexTable + " VALUES (" +
@@ -77,6 +108,21 @@ struct DdlTranslator::TableState {
     std::string rowversionColumn;    // the table's one timestamp column, once seen
     bool hasRows = false;            // ALTER TABLE: a new rowversion column fills the rows there are
     std::vector<std::string> rowversion;  // its triggers, for #temp tables too
+    // What foreign keys are checked against once the whole statement is read.
+    std::vector<std::string> columns;
+    std::vector<std::string> primaryKey;
+    std::vector<std::vector<std::string>> uniqueKeys;
+    std::vector<ForeignKeyStore::ForeignKey> foreignKeys;
+
+    ForeignKeyStore::TableShape Shape() const {
+        ForeignKeyStore::TableShape shape;
+        shape.exists = true;
+        shape.name = table;
+        shape.columns = columns;
+        shape.primaryKey = primaryKey;
+        shape.uniqueKeys = uniqueKeys;
+        return shape;
+    }
 };
 
 std::string DdlTranslator::StorageType(const std::string& written) {
@@ -164,7 +210,6 @@ std::vector<std::string> DdlTranslator::CreateTable(const Tokens& t) const {
     state.temporary = q.temporary;
     std::string body;
     for (const auto& e : Items(t, q.end, close)) {
-        if (!body.empty()) body += ", ";
         size_t i = 0;
         std::string constraintName;
         if (e[0].Is("constraint") && e.size() > 1) {
@@ -173,7 +218,8 @@ std::vector<std::string> DdlTranslator::CreateTable(const Tokens& t) const {
         }
         bool tableConstraint = i < e.size() && (e[i].Is("primary") || e[i].Is("unique") || e[i].Is("foreign") ||
                                                 e[i].Is("check"));
-        body += tableConstraint ? TableConstraint(e, i, constraintName, state) : ColumnDefinition(e, state);
+        std::string sql = tableConstraint ? TableConstraint(e, i, constraintName, state) : ColumnDefinition(e, state);
+        if (!sql.empty()) body += (body.empty() ? "" : ", ") + sql;
     }
     std::string target = q.temporary ? "TEMP TABLE " + SqlToken::Quote(q.name)
                                      : "TABLE " + SqlToken::Quote(q.schema) + "." + SqlToken::Quote(q.name);
@@ -183,7 +229,9 @@ std::vector<std::string> DdlTranslator::CreateTable(const Tokens& t) const {
                       " WHERE table_name = " + SqlToken::QuoteString(q.name));
         out.push_back("DELETE FROM " + SqlToken::Quote(q.schema) + "." + Database::kIdentityTable +
                       " WHERE table_name = " + SqlToken::QuoteString(q.name));
+        out.push_back(ForeignKeyStore::ForgetTableSql(q.schema, q.name));
         out.insert(out.end(), state.after.begin(), state.after.end());
+        StoreForeignKeys(state, state.Shape(), out);
     }
     out.insert(out.end(), state.rowversion.begin(), state.rowversion.end());
     return out;
@@ -204,23 +252,77 @@ std::string DdlTranslator::TableConstraint(const Tokens& e, size_t i, const std:
                                                   : constraintName;
         state.hasClustered |= clustered;
         state.after.push_back(MetaInsert(state.schema, state.table, name, pk ? "PK" : "UQ", clustered, ""));
+        state.uniqueKeys.push_back(ColumnNames(e, i, close));
+        if (pk) state.primaryKey = state.uniqueKeys.back();
         return out + (pk ? "PRIMARY KEY " : "UNIQUE ") + Join(e, i, close + 1);
     }
     if (e[i].Is("foreign")) {
-        // REFERENCES must name a table of the same schema file, unqualified.
-        std::string sql;
-        for (size_t k = i; k < e.size(); ++k) {
-            if (e[k].Is("references")) {
-                QualifiedName ref = ReadName(e, k + 1, false);
-                sql += " REFERENCES " + SqlToken::Quote(ref.name);
-                k = ref.end - 1;
-                continue;
-            }
-            AppendSql(sql, e[k], e[k].Sql());
-        }
-        return out + sql;
+        ReadForeignKey(e, i, constraintName, state);
+        return {};
     }
     return out + Expression(e, i, e.size());
+}
+
+// FOREIGN KEY (a, b) REFERENCES ... at e[i], as a table constraint.
+void DdlTranslator::ReadForeignKey(const Tokens& e, size_t& i, const std::string& constraintName,
+                                   TableState& state) const {
+    i += 2;
+    if (i >= e.size() || !e[i].IsSymbol("(")) throw SqlError(102, "Incorrect syntax near 'KEY'.", 16, true);
+    size_t close = MatchingParen(e, i);
+    std::vector<std::string> columns = ColumnNames(e, i, close);
+    if (columns.empty()) throw SqlError(102, "Incorrect syntax near ')'.", 16, true);
+    i = close + 1;
+    if (i >= e.size() || !e[i].Is("references")) throw SqlError(102, "Incorrect syntax near ')'.", 16, true);
+    ReadReference(e, i, columns, constraintName, state);
+    if (i < e.size()) throw SqlError(102, "Incorrect syntax near '" + e[i].text + "'.", 16, true);
+}
+
+// REFERENCES [schema.]table [(columns)] [ON DELETE|UPDATE action]... at e[i]; i moves past it.
+void DdlTranslator::ReadReference(const Tokens& e, size_t& i, std::vector<std::string> columns,
+                                  const std::string& constraintName, TableState& state) const {
+    QualifiedName ref = ReadName(e, i + 1, false);
+    ForeignKeyStore::ForeignKey key;
+    key.schema = state.schema;
+    key.table = state.table;
+    key.columns = std::move(columns);
+    key.referencedSchema = ref.schema;
+    key.referencedTable = ref.name;
+    i = ref.end;
+    if (i < e.size() && e[i].IsSymbol("(")) {
+        size_t close = MatchingParen(e, i);
+        key.referencedColumns = ColumnNames(e, i, close);
+        i = close + 1;
+    }
+    while (i < e.size()) {
+        if (i + 1 < e.size() && e[i].Is("on") && (e[i + 1].Is("delete") || e[i + 1].Is("update"))) {
+            bool onDelete = e[i + 1].Is("delete");
+            i += 2;
+            (onDelete ? key.deleteAction : key.updateAction) = ReadAction(e, i);
+        } else if (i + 2 < e.size() && e[i].Is("not") && e[i + 1].Is("for")) {
+            i += 3;  // NOT FOR REPLICATION
+        } else {
+            break;
+        }
+    }
+    key.systemNamed = constraintName.empty();
+    key.name = key.systemNamed ? ForeignKeyName(key) : constraintName;
+    // As SQL Server, a #temp table keeps no foreign keys.
+    if (!state.temporary) state.foreignKeys.push_back(std::move(key));
+}
+
+void DdlTranslator::StoreForeignKeys(TableState& state, const ForeignKeyStore::TableShape& self,
+                                     std::vector<std::string>& out) const {
+    for (auto& key : state.foreignKeys) {
+        bool selfReference = SqlToken::EqualsIgnoreCase(key.referencedSchema, state.schema) &&
+                             SqlToken::EqualsIgnoreCase(key.referencedTable, state.table);
+        ForeignKeyStore::Check(key, self,
+                               selfReference ? self
+                                             : ForeignKeyStore::TableShape::Of(db_, key.referencedSchema,
+                                                                               key.referencedTable));
+        ForeignKeyStore::CheckNameFree(db_, state.schema, key.name);
+        auto rows = ForeignKeyStore::StoreSql(key);
+        out.insert(out.end(), rows.begin(), rows.end());
+    }
 }
 
 // What the options after a column's type amount to.
@@ -276,6 +378,8 @@ void DdlTranslator::ReadKey(const Tokens& e, size_t& i, const std::string& colum
                                                 : o.constraintName;
     state.hasClustered |= clustered;
     state.after.push_back(MetaInsert(state.schema, state.table, name, pk ? "PK" : "UQ", clustered, ""));
+    state.uniqueKeys.push_back({column});
+    if (pk) state.primaryKey = {column};
     o.sql.push_back((o.constraintName.empty() ? "" : "CONSTRAINT " + SqlToken::Quote(o.constraintName) + " ") +
                     (pk ? "PRIMARY KEY" : "UNIQUE"));
     o.constraintName.clear();
@@ -316,10 +420,10 @@ void DdlTranslator::ReadColumnOption(const Tokens& e, size_t& i, const std::stri
         size_t close = MatchingParen(e, i + 1);
         o.sql.push_back((t.Is("as") ? "GENERATED ALWAYS AS " : "CHECK ") + Expression(e, i + 1, close + 1));
         i = close + 1;
-    } else if (t.Is("references")) {
-        QualifiedName ref = ReadName(e, i + 1, false);  // same schema file, so unqualified
-        o.sql.push_back("REFERENCES " + SqlToken::Quote(ref.name));
-        i = ref.end;
+    } else if (t.Is("references") || (t.Is("foreign") && i + 2 < e.size() && e[i + 2].Is("references"))) {
+        if (t.Is("foreign")) i += 2;  // FOREIGN KEY REFERENCES ...
+        ReadReference(e, i, {column}, o.constraintName, state);
+        o.constraintName.clear();
     } else {
         o.sql.push_back(t.Sql());
         ++i;
@@ -373,6 +477,7 @@ std::string DdlTranslator::RowversionTrigger(const std::string& table, const std
 
 std::string DdlTranslator::ColumnDefinition(const Tokens& e, TableState& state) const {
     std::string name = e[0].text;
+    state.columns.push_back(name);
     size_t i = 1;
     std::string written = ReadWrittenType(e, i);
     // As in SQL Server, a column named timestamp without a type is a timestamp column.
@@ -459,10 +564,14 @@ std::vector<std::string> DdlTranslator::DropTable(const Tokens& t) const {
     QualifiedName q = ReadName(t, i);
     std::string qualified = q.temporary ? SqlToken::Quote(q.name) : SqlToken::Quote(q.schema) + "." + SqlToken::Quote(q.name);
     std::vector<std::string> out{std::string("DROP TABLE ") + (ifExists ? "IF EXISTS " : "") + qualified};
-    if (!q.temporary)
-        for (const char* meta : {Database::kIndexTable, Database::kIdentityTable})
-            out.push_back("DELETE FROM " + SqlToken::Quote(q.schema) + "." + meta + " WHERE table_name = " +
-                          SqlToken::QuoteString(q.name));
+    if (q.temporary) return out;
+    if (!ForeignKeyStore::ReferencingTable(db_, q.schema, q.name).empty())
+        throw SqlError(3726, "Could not drop object '" + q.schema + "." + q.name +
+                                 "' because it is referenced by a FOREIGN KEY constraint.");
+    for (const char* meta : {Database::kIndexTable, Database::kIdentityTable})
+        out.push_back("DELETE FROM " + SqlToken::Quote(q.schema) + "." + meta + " WHERE table_name = " +
+                      SqlToken::QuoteString(q.name));
+    out.push_back(ForeignKeyStore::ForgetTableSql(q.schema, q.name));
     return out;
 }
 
@@ -490,11 +599,45 @@ std::vector<std::string> DdlTranslator::DropIndex(const Tokens& t) const {
                 SqlToken::QuoteString(index)};
 }
 
+// ALTER TABLE t ADD [CONSTRAINT name] FOREIGN KEY (...) REFERENCES ... [, ...]:
+// SQLite cannot add a constraint to a table, and needs none, as keys are recorded only.
+std::vector<std::string> DdlTranslator::AddConstraints(const QualifiedName& q, const Tokens& t, size_t add) const {
+    auto self = ForeignKeyStore::TableShape::Of(db_, q.schema, q.name);
+    if (!self.exists)
+        throw SqlError(4902, "Cannot find the object \"" + q.name +
+                                 "\" because it does not exist or you do not have permissions.");
+    TableState state;
+    state.schema = q.schema;
+    state.table = q.name;
+    for (const auto& e : Items(t, add, t.size())) {
+        size_t i = 0;
+        std::string constraintName;
+        if (e.size() > 2 && e[0].Is("constraint")) {
+            constraintName = e[1].text;
+            i = 2;
+        }
+        if (i >= e.size() || !e[i].Is("foreign"))
+            throw SqlError(102, "Incorrect syntax near '" + (i < e.size() ? e[i].text : std::string("ADD")) + "'.", 16, true);
+        ReadForeignKey(e, i, constraintName, state);
+    }
+    std::vector<std::string> out;
+    StoreForeignKeys(state, self, out);
+    return out;
+}
+
 std::vector<std::string> DdlTranslator::AlterTable(const Tokens& t) const {
     QualifiedName q = ReadName(t, 2);
     size_t i = q.end;
     std::string target = "ALTER TABLE " + SqlToken::Quote(q.schema) + "." + SqlToken::Quote(q.name);
     std::string rowversion = db_.RowversionColumn(q.schema, q.name);
+    if (i + 1 < t.size() && t[i].Is("with") && (t[i + 1].Is("check") || t[i + 1].Is("nocheck"))) i += 2;
+    bool constraint = i + 1 < t.size() && t[i].Is("add") && !q.temporary &&
+                      (t[i + 1].Is("foreign") || (i + 3 < t.size() && t[i + 1].Is("constraint") && t[i + 3].Is("foreign")));
+    if (constraint) return AddConstraints(q, t, i);
+    if (i + 2 < t.size() && t[i].Is("drop") && t[i + 1].Is("constraint") && !q.temporary)
+        for (const auto& key : ForeignKeyStore::InSchema(db_, q.schema))
+            if (SqlToken::EqualsIgnoreCase(key.name, t[i + 2].text) && SqlToken::EqualsIgnoreCase(key.table, q.name))
+                return {ForeignKeyStore::ForgetKeySql(q.schema, key.name)};
     if (i < t.size() && t[i].Is("add")) {
         TableState state;
         state.schema = q.schema;
@@ -508,6 +651,11 @@ std::vector<std::string> DdlTranslator::AlterTable(const Tokens& t) const {
         std::vector<std::string> out{target + " ADD COLUMN " + ColumnDefinition(def, state)};
         out.insert(out.end(), state.after.begin(), state.after.end());
         out.insert(out.end(), state.rowversion.begin(), state.rowversion.end());
+        if (!state.foreignKeys.empty()) {
+            auto self = ForeignKeyStore::TableShape::Of(db_, q.schema, q.name);
+            self.columns.insert(self.columns.end(), state.columns.begin(), state.columns.end());
+            StoreForeignKeys(state, self, out);
+        }
         return out;
     }
     std::vector<std::string> out;

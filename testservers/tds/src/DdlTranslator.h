@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Database.h"
+#include "ForeignKeyStore.h"
 #include "SqlToken.h"
 #include "SqlTranslator.h"
 
@@ -12,8 +13,8 @@ namespace stilbrook::tds {
 
 /// Turns SQL Server DDL into SQLite DDL plus the rows of the schema's
 /// metadata tables that keep what SQLite cannot express: constraint and
-/// index names, clustering, included columns and IDENTITY columns (filled
-/// by triggers). Column types keep their SQL Server names. A rowversion
+/// index names, clustering, included columns, IDENTITY columns (filled
+/// by triggers) and foreign keys (recorded, not enforced). Column types keep their SQL Server names. A rowversion
 /// column is declared `timestamp` and filled on INSERT by a trigger that
 /// takes the next value of the database's counter.
 class DdlTranslator {
@@ -42,6 +43,7 @@ private:
     std::vector<std::string> DropTable(const SqlTokens& t) const;
     std::vector<std::string> DropIndex(const SqlTokens& t) const;
     std::vector<std::string> AlterTable(const SqlTokens& t) const;
+    std::vector<std::string> AddConstraints(const QualifiedName& q, const SqlTokens& t, size_t add) const;
 
     struct TableState;
     struct ColumnOptions;
@@ -55,6 +57,11 @@ private:
     void AddRowversion(TableState& state, const std::string& column) const;
     static std::string RowversionTrigger(const std::string& table, const std::string& kind);
     std::string TableConstraint(const SqlTokens& e, size_t i, const std::string& constraintName, TableState& state) const;
+    void ReadForeignKey(const SqlTokens& e, size_t& i, const std::string& constraintName, TableState& state) const;
+    void ReadReference(const SqlTokens& e, size_t& i, std::vector<std::string> columns,
+                       const std::string& constraintName, TableState& state) const;
+    void StoreForeignKeys(TableState& state, const ForeignKeyStore::TableShape& self,
+                          std::vector<std::string>& out) const;
     std::string Expression(const SqlTokens& t, size_t begin, size_t end) const;
 
     const Database& db_;
