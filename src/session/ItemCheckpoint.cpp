@@ -84,14 +84,17 @@ void TItemCheckpoint::Configure(TSourceOptions& source, TMongoCollectionDestOpti
     // for integers: a collation or a date's finer fractions order otherwise.
     integerKey_ = true;
     for (const auto& type : keyTypes_) integerKey_ = integerKey_ && TKeyRanges("", type).IsInteger();
-    for (const auto& type : keyTypes_) {
-        if (load != "merge" && !TKeyRanges("", type).IsInteger()) {
-            if (resume) {
-                TRunLog::Info("resume=1: " + source.SourceIdentity() + " is read as it would be: only loads by an "
-                              "integer key, or merges, go on from where they stopped");
-            }
-            return;
+    // Nor does an "Append" or "Replace" make the server sort its rows: it
+    // reads in the key's order only where they are stored in it.
+    std::vector<std::string> primary = source.PrimaryKeyColumns();
+    bool stored = keys.size() == primary.size() && source.PrimaryKeyClustered();
+    for (std::size_t i = 0; stored && i < keys.size(); ++i) stored = SameText(keys[i], primary[i]);
+    if (load != "merge" && (!integerKey_ || !stored)) {
+        if (resume) {
+            TRunLog::Info("resume=1: " + source.SourceIdentity() + " is read as it would be: only merges, and loads "
+                          "by a clustered integer primary key, go on from where they stopped");
         }
+        return;
     }
     services_ = &source.Services();
     dest_ = &dest;

@@ -71,6 +71,9 @@ public:
     virtual std::string SourceIdentity() const { return GetItemDescription(); }
     /// The columns of the source's primary key in key order; none for a query.
     virtual std::vector<std::string> PrimaryKeyColumns() const { return {}; }
+    /// Whether the source's rows are stored in the order of its primary key
+    /// (a clustered primary key), so that reading them in it needs no sort.
+    virtual bool PrimaryKeyClustered() const { return false; }
     /// Every column the rows come from, as name and server type ("int",
     /// "timestamp"), read by one statement that returns no row; none when
     /// the source is neither a table nor a query. Raises the server's error

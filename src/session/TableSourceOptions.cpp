@@ -139,6 +139,10 @@ std::vector<std::string> TTableSourceOptions::PrimaryKeyColumns() const {
     return columns;
 }
 
+bool TTableSourceOptions::PrimaryKeyClustered() const {
+    return Services().Database().Dictionary().GetTableInfo(Schema(), Table())->PrimaryKeyClustered;
+}
+
 std::vector<std::string> TTableSourceOptions::GetSelectedColumnNames() const {
     if (LegacyFieldList) return SelectedNames;
     return TSourceOptions::GetSelectedColumnNames();

@@ -49,6 +49,7 @@ public:
     std::string RowsFromSql() const override;
     std::string SourceIdentity() const override;
     std::vector<std::string> PrimaryKeyColumns() const override;
+    bool PrimaryKeyClustered() const override;
     std::string GetItemName() const override;
     void SetItemName(const std::string& name) override;
     /// "select <quoted selected columns> from <quoted schema.table>".

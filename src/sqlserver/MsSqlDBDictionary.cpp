@@ -83,7 +83,7 @@ void TMsSqlDBDictionary::ReadColumns(TTableInfo& info) {
 }
 
 void TMsSqlDBDictionary::ReadKeysAndIndexes(TTableInfo& info) {
-    ForEachRow("select i.is_unique,i.is_primary_key, i.name as IndexName, o.name as TableName,  "
+    ForEachRow("select i.is_unique,i.is_primary_key, i.type as IndexType, i.name as IndexName, o.name as TableName,  "
                "co.[name] as ColumnName from sys.indexes i  join sys.objects o on i.object_id = o.object_id "
                "join sys.schemas s on s.schema_id = o.schema_id join sys.index_columns ic on ic.object_id = "
                "i.object_id  and ic.index_id = i.index_id join sys.columns co on co.object_id = i.object_id  "
@@ -93,6 +93,8 @@ void TMsSqlDBDictionary::ReadKeysAndIndexes(TTableInfo& info) {
                    std::string column = Field(row, "ColumnName");
                    if (Field(row, "is_primary_key") == "true") {
                        info.PrimaryKey.SetValue(column, TTableInfo::kMarked);
+                       // 1: the rows are stored in the key's order.
+                       info.PrimaryKeyClustered = Field(row, "IndexType") == "1";
                        return;
                    }
                    std::string index = Field(row, "IndexName");

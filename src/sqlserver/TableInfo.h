@@ -24,6 +24,9 @@ public:
     TNameValueList ColumnTypes;     ///< name=type text
     TNameValueList ColumnRequired;  ///< name=-1 for NOT NULL, name=0 otherwise
     TNameValueList PrimaryKey;      ///< name=-1 per key column
+    /// The primary key is the clustered index: reading in its order costs
+    /// the server no sort.
+    bool PrimaryKeyClustered = false;
     TNameValueList Identity;        ///< name=-1 per identity column
     TNameValueList Defaults;        ///< name=default text as stored
     TNameValueList IndexColumns;    ///< index=columns joined by "," in key order

@@ -80,6 +80,13 @@ protected:
         });
     }
 
+    /// `table`: the rows `sql` makes in dbo.Loose, stored in the order of
+    /// a clustered primary key on "id".
+    void KeyedTable(const std::string& table, const std::string& sql) {
+        servers_->RunSql("Rows", sql + "\ncreate table dbo." + table + " (id int not null primary key clustered, "
+                                       "v varchar(300))\ninsert into dbo." + table + " select id, v from dbo.Loose\n");
+    }
+
     /// The checkpoint the item of `table` keeps in "stilbrook.state"; false
     /// when there is none.
     bool Checkpoint(const std::string& table, TBsonDocument& checkpoint) const {
@@ -357,14 +364,14 @@ TEST_F(PartitionedJobTest, AMergeKilledHalfWayGoesOnFromItsCheckpointWithResume)
 
 TEST_F(PartitionedJobTest, AnAppendKilledHalfWayRemovesWhatItWroteAfterItsCheckpointAndGoesOn) {
     // Every 10,000th row is rejected, in both halves of the load.
-    servers_->RunSql("Rows", test::BigTableSql("Large", 300000, true));
+    KeyedTable("Large", test::BigTableSql("Loose", 300000, true));
     // Documents the collection held before the load, with keys the load
     // also writes: the resumed run must leave them be.
     for (const char* earlier : {R"({"_id": {"$oid": "5e0be1000000000000000001"}, "id": 299999, "v": "earlier"})",
                                 R"({"_id": {"$oid": "5e0be1000000000000000002"}, "id": 3, "v": "earlier"})"}) {
         servers_->RunCommand("rows", std::string(R"({"insert": "large", "documents": [)") + earlier + "]}");
     }
-    std::string session = Session("Large", "LoadType=Append\nKeyFields=id\nDestFields=id|v\n");
+    std::string session = Session("Large", "LoadType=Append\nDestFields=id|v\n");
     auto killed = StopHalfWay(session, "killed.log", "large", 150000, SIGKILL);
     ASSERT_EQ(killed.ExitCode, -1) << "killed by the signal\n" << LogText("killed.log");
     TBsonDocument checkpoint;
@@ -421,9 +428,9 @@ TEST_F(PartitionedJobTest, AnAppendKilledHalfWayRemovesWhatItWroteAfterItsCheckp
 }
 
 TEST_F(PartitionedJobTest, AStoppedReplaceKeepsItsStagingCollectionForResumeToGoOnWith) {
-    servers_->RunSql("Rows", test::BigTableSql("Large", 300000));
+    KeyedTable("Large", test::BigTableSql("Loose", 300000));
     servers_->RunCommand("rows", R"({"insert": "large", "documents": [{"id": -1, "old": true}, {"id": -2, "old": true}]})");
-    std::string session = Session("Large", "LoadType=Replace\nKeyFields=id\nDestFields=id|v\n");
+    std::string session = Session("Large", "LoadType=Replace\nDestFields=id|v\n");
     auto stopped = StopHalfWay(session, "stopped.log", "stilbrook.staging.large", 150000, SIGTERM);
     std::string stoppedLog = LogText("stopped.log");
     EXPECT_NE(stopped.ExitCode, 0) << stoppedLog;
@@ -450,18 +457,32 @@ TEST_F(PartitionedJobTest, AStoppedReplaceKeepsItsStagingCollectionForResumeToGo
     EXPECT_FALSE(Checkpoint("Large", checkpoint));
 }
 
-TEST_F(PartitionedJobTest, OnlyLoadsByAnIntegerKeyOrMergesGoOnFromWhereTheyStopped) {
+TEST_F(PartitionedJobTest, OnlyLoadsByAClusteredIntegerKeyOrMergesGoOnFromWhereTheyStopped) {
     // SQL Server orders text by its collation, MongoDB by bytes: what an
-    // append wrote after a checkpoint could not be found by the key.
-    auto result = Run(Session("Codes", "LoadType=Append\nDestFields=code|n\n"), "codes.log", {"resume=1"});
-    std::string log = LogText("codes.log");
-    EXPECT_EQ(result.ExitCode, 0) << log;
-    EXPECT_NE(log.find("resume=1: Rows.dbo.Codes is read as it would be: only loads by an integer key, or merges, go on"),
-              std::string::npos)
-        << log;
-    TBsonDocument checkpoint;
-    EXPECT_FALSE(Checkpoint("Codes", checkpoint));
-    EXPECT_EQ(servers_->Count("rows", "codes"), 1000);
+    // append wrote after a checkpoint could not be found by the key. And a
+    // key the rows are not stored in the order of would cost a sort.
+    servers_->RunSql("Rows", "create table dbo.Side (id int primary key nonclustered, n int)\n"
+                             "insert into dbo.Side select i, i from dbo.D\n");
+    struct Case {
+        const char* Table;
+        const char* Settings;
+        std::int64_t Rows;
+    };
+    for (const Case& c : {Case{"Codes", "LoadType=Append\nDestFields=code|n\n", 1000},
+                          Case{"Side", "LoadType=Replace\nDestFields=id|n\n", 10},
+                          Case{"Big", "LoadType=Append\nKeyFields=id\nDestFields=id|v\n", kBigRows}}) {
+        SCOPED_TRACE(c.Table);
+        auto result = Run(Session(c.Table, c.Settings), "resume.log", {"resume=1"});
+        std::string log = LogText("resume.log");
+        EXPECT_EQ(result.ExitCode, 0) << log;
+        EXPECT_NE(log.find("resume=1: Rows.dbo." + std::string(c.Table) + " is read as it would be: only merges, and "
+                           "loads by a clustered integer primary key, go on"),
+                  std::string::npos)
+            << log;
+        TBsonDocument checkpoint;
+        EXPECT_FALSE(Checkpoint(c.Table, checkpoint));
+        EXPECT_EQ(servers_->Count("rows", LowerCase(c.Table)), c.Rows);
+    }
 }
 
 TEST_F(PartitionedJobTest, APartLoadFindsItsWindowByTheKeyOnTheServer) {
