@@ -17,6 +17,7 @@
 #include "platform/MyIniFile.h"
 #include "platform/TextUtil.h"
 #include "session/ContentCheck.h"
+#include "session/EmbedOptions.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "session/ConvertSessionObjectFactory.h"
@@ -53,13 +54,15 @@ TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
       misc_(std::make_unique<TConvertMiscOptions>()),
       merge_(std::make_unique<TMergeOptions>()),
       verify_(std::make_unique<TVerifyOptions>()),
+      embeds_(std::make_unique<TEmbedOptions>()),
       mergeItem_(std::make_unique<TMergeItem>()),
       contentCheck_(std::make_unique<TContentCheck>()),
       checkpoint_(std::make_unique<TItemCheckpoint>()) {
     itemMap_->SetSourceSet(sourceSet_.get());
     itemMap_->SetDestSet(destSet_.get());
     models_ = {convertTypeOptions_.get(), sourceSet_.get(), destSet_.get(),
-               itemMap_.get(),            rowsSelect_.get(), misc_.get(), merge_.get(), verify_.get()};
+               itemMap_.get(),            rowsSelect_.get(), misc_.get(), merge_.get(), verify_.get(),
+               embeds_.get()};
 }
 
 TConvertSession::~TConvertSession() = default;

@@ -27,6 +27,7 @@ class TMergeItem;
 class TMergeOptions;
 class TSourceSetOptions;
 class TVerifyOptions;
+class TEmbedOptions;
 
 /// A conversion session: eight option models in fixed order (convert type,
 /// source set, destination set, item map, rows select, misc, merge, verify)
@@ -94,6 +95,8 @@ public:
     TConvertMiscOptions& Misc() const { return *misc_; }
     TMergeOptions& Merge() const { return *merge_; }
     TVerifyOptions& Verify() const { return *verify_; }
+    /// The tables embedded into the documents of the session's collections.
+    TEmbedOptions& Embeds() const { return *embeds_; }
     /// This run reads every row of an incremental item ("full=1"), and
     /// records the mark all the same.
     bool ReadEverything = false;
@@ -173,6 +176,7 @@ private:
     std::unique_ptr<TConvertMiscOptions> misc_;
     std::unique_ptr<TMergeOptions> merge_;
     std::unique_ptr<TVerifyOptions> verify_;
+    std::unique_ptr<TEmbedOptions> embeds_;
     /// The eight models above, in save/load order.
     std::vector<TDataConvertModel*> models_;
     std::vector<std::string> succeededItems_;

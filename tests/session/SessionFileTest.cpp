@@ -8,6 +8,7 @@
 #include "session/ConvertSession.h"
 #include "session/ConvertTypeOptions.h"
 #include "session/DestSetOptions.h"
+#include "session/EmbedOptions.h"
 #include "session/ItemMapSourceColumnOptions.h"
 #include "session/MergeOptions.h"
 #include "platform/Exceptions.h"
@@ -143,6 +144,90 @@ TEST_F(SessionFileTest, SettingsTakenBackGoFromTheFileTheSessionIsSavedOver) {
         loaded->LoadFromFile(path);
         EXPECT_TRUE(loaded->Merge().Equals(session->Merge()));
         EXPECT_TRUE(loaded->Verify().Equals(session->Verify()));
+    }
+}
+
+TEST_F(SessionFileTest, EmbeddedTablesKeepTheirSectionsAndASaveOverTheFileDropsTheRemovedOnes) {
+    auto session = CustomersSession();
+    TEmbedding orders;
+    orders.Field = "orders";
+    orders.Schema = "dbo";
+    orders.Table = "orders";
+    orders.ParentColumns = {"customer_id"};
+    orders.Columns = {"customer_id"};
+    orders.OrderBy = {"order_date", "order_id"};
+    orders.Limit = 100;
+    orders.ForeignKey = "FK__orders__customer";
+    TEmbedding lines = orders;
+    lines.Parent = "orders";
+    lines.Field = "lines";
+    lines.Table = "order items";
+    lines.ParentColumns = {"order_id"};
+    lines.Columns = {"order_id"};
+    lines.OrderBy = {"line_no"};
+    lines.Limit = 0;
+    lines.SelectedColumns = {"line_no", "quantity"};
+    lines.DestFields = {"line", "qty|x"};
+    TEmbedding tags = orders;
+    tags.Field = "tags";
+    tags.Kind = TEmbedding::TKind::ManyToMany;
+    tags.Table = "tags";
+    tags.ParentColumns = {"customer_id"};
+    tags.Columns = {"tag_id"};
+    tags.LinkSchema = "dbo";
+    tags.LinkTable = "customer_tags";
+    tags.LinkParentColumns = {"customer_id"};
+    tags.LinkColumns = {"tag_id"};
+    tags.KeepJoinColumns = true;
+    lines.DestFields = {"line", "qty"};
+    for (const auto& e : {orders, lines, tags}) session->Embeds().Add(e);
+    std::string path = File("embeds.uld");
+    session->SaveToFile(path);
+    EXPECT_EQ(TIniFile(path).ReadString("Embed 2", "Parent", ""), "orders");
+    EXPECT_EQ(TIniFile(path).ReadString("Embed 2", "Table", ""), "order items");
+    EXPECT_EQ(TIniFile(path).ReadString("Embed 3", "Kind", ""), "ManyToMany");
+    auto loaded = CustomersToCollection();
+    loaded->LoadFromFile(path);
+    EXPECT_EQ(loaded->Embeds().Embeddings, (std::vector<TEmbedding>{orders, lines, tags}));
+
+    // Removing "orders" takes what hangs from it too.
+    session->Embeds().Remove("", "orders");
+    session->SaveToFile(path);
+    EXPECT_FALSE(TIniFile(path).SectionExists("Embed 2"));
+    EXPECT_FALSE(TIniFile(path).SectionExists("Embed 3"));
+    loaded->LoadFromFile(path);
+    EXPECT_EQ(loaded->Embeds().Embeddings, (std::vector<TEmbedding>{tags}));
+}
+
+TEST_F(SessionFileTest, AnEmbeddingThatCannotBeIsRefusedNamingItsSection) {
+    struct Case {
+        const char* Lines;
+        const char* Says;
+    };
+    const std::vector<Case> cases = {
+        {"Field=lines\nTable=order_items\nKind=Nested\nParentColumns=a\nColumns=a\n", "is none of Array"},
+        {"Field=lines\nTable=order_items\nParentColumns=a|b\nColumns=a\n", "as many Columns as ParentColumns"},
+        {"Field=lines\nTable=order_items\nParent=orders\nParentColumns=a\nColumns=a\n",
+         "hangs from orders, which no embedding before it defines"},
+        {"Field=tags\nTable=tags\nKind=ManyToMany\nParentColumns=a\nColumns=b\n", "it needs a LinkTable"},
+        {"Field=a.b\nTable=t\nParentColumns=a\nColumns=a\n", "holds no \".\""},
+        {"Field=lines\nTable=t\nParentColumns=a\nColumns=a\nLimit=-1\n", "Limit=-1 is not a whole number"},
+        {"Field=lines\nTable=t\nParentColumns=a\nColumns=a\nSelectedColumnNames=a|b\nDestFields=x\n",
+         "1 DestFields for 2 SelectedColumnNames"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Lines);
+        std::string path = File("bad.uld");
+        CustomersSession()->SaveToFile(path);
+        std::ofstream(path, std::ios::app) << "[Embed 1]\n" << c.Lines;
+        auto loaded = CustomersToCollection();
+        try {
+            loaded->LoadFromFile(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::exception& error) {
+            EXPECT_NE(std::string(error.what()).find("[Embed 1]"), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.Says), std::string::npos) << error.what();
+        }
     }
 }
 
