@@ -1,5 +1,6 @@
 #include "embed/DocumentEmbedder.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/DataReader.h"
@@ -159,13 +160,15 @@ void TDocumentEmbedder::Complete(TBsonDocument& document) {
     std::vector<std::string> parts;
     for (std::size_t i = 0; i < all_.size(); ++i) {
         current_[i] = placed[i] - before_[i];
-        if (current_[i] > 0) parts.push_back(Rows(current_[i], "rows of " + all_[i]->Qualified()));
+        if (current_[i] > 0) parts.push_back(Rows(current_[i], "rows of " + all_[i]->Name()));
     }
     auto size = static_cast<std::int64_t>(document.Bytes().size());
     if (overflow == 0 && size <= kMaxDocumentBytes) return;
     Commit(current_, false);
-    throw EStilbrook("The document would be larger than MongoDB's 16 MB with the rows embedded in it (" +
-                     Join(parts, ", ") + "): its row is rejected, and those rows with it");
+    std::int64_t wouldBe = std::max(size, kMaxDocumentBytes - room);
+    throw EStilbrook("The document would take " + std::to_string(wouldBe) + " bytes with the rows embedded in it (" +
+                     Join(parts, ", ") + "), more than MongoDB's 16 MB (" + std::to_string(kMaxDocumentBytes) +
+                     "): its row is rejected, and those rows with it");
 }
 
 void TDocumentEmbedder::Commit(const TTally& tally, bool stored) {
@@ -244,7 +247,7 @@ bool TDocumentEmbedder::Proves(const TEmbedNode& node) const {
 
 std::string TDocumentEmbedder::Line(const TEmbedNode& node) const {
     const TEmbedNode::TCounts& c = node.Counts;
-    std::string line = "Embedded " + root_.Database + "." + ReplaceAll(ReplaceAll(node.Qualified(), "[", ""), "]", "") +
+    std::string line = "Embedded " + root_.Database + "." + node.Name() +
                        " into " + collection_ + "." + node.Embedding().Path() + ": " + Rows(c.Read, "rows read") +
                        ", " + Rows(c.Embedded, "embedded") + ", " + Rows(c.Orphans, c.Orphans == 1 ? "orphan" : "orphans") +
                        ", " + Rows(c.InRejected, "in rejected documents");
@@ -282,7 +285,7 @@ bool TDocumentEmbedder::Account(const std::function<void(const std::string&)>& r
         count->Open();
         std::string held = count->HasNext() ? std::string(count->GetValue(0)) : "0";
         count->Close();
-        std::string table = ReplaceAll(ReplaceAll(node->OrphanTable(), "[", ""), "]", "");
+        std::string table = node->OrphanName();
         if (held == std::to_string(c.Read)) {
             report("Verified: " + table + " holds " + held + " rows, each read once");
         } else {

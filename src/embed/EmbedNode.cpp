@@ -45,6 +45,15 @@ std::string TEmbedNode::Qualified() const {
     return Quote(embedding_.Schema.empty() ? "dbo" : embedding_.Schema) + "." + Quote(embedding_.Table);
 }
 
+std::string TEmbedNode::Name() const {
+    return (embedding_.Schema.empty() ? "dbo" : embedding_.Schema) + "." + embedding_.Table;
+}
+
+std::string TEmbedNode::OrphanName() const {
+    if (embedding_.Kind != TEmbedding::TKind::ManyToMany) return Name();
+    return (embedding_.LinkSchema.empty() ? "dbo" : embedding_.LinkSchema) + "." + embedding_.LinkTable;
+}
+
 std::string TEmbedNode::OrphanTable() const {
     if (embedding_.Kind != TEmbedding::TKind::ManyToMany) return Qualified();
     return Quote(embedding_.LinkSchema.empty() ? "dbo" : embedding_.LinkSchema) + "." + Quote(embedding_.LinkTable);
@@ -280,13 +289,11 @@ void TEmbedNode::EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, st
             NextRow();
             for (auto& child : children_) child->EmbedInto(own, element, room, overflow);
             auto size = static_cast<std::int64_t>(element.Bytes().size()) + kElementOverhead;
-            if (size <= room) {
-                array.AppendDocument(std::to_string(placed), element);
-                room -= size;
-            } else {
-                ++overflow;
-                room = 0;
-            }
+            // Past the room the document is rejected: its size is still
+            // summed, for the reason it is rejected with.
+            if (size <= room) array.AppendDocument(std::to_string(placed), element);
+            if (size > room) ++overflow;
+            room -= size;
             ++placed;
         }
         into.AppendArray(embedding_.Field, array);
@@ -305,12 +312,12 @@ void TEmbedNode::EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, st
         NextRow();
     }
     auto size = static_cast<std::int64_t>(document.Bytes().size()) + static_cast<std::int64_t>(embedding_.Field.size());
-    if (size > room) {
+    bool fits = size <= room;
+    room -= size;
+    if (!fits) {
         ++overflow;
-        room = 0;
         return;
     }
-    room -= size;
     if (embedding_.Kind == TEmbedding::TKind::Document) {
         into.AppendDocument(embedding_.Field, document);
     } else {

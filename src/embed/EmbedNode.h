@@ -96,6 +96,10 @@ public:
     const std::vector<std::string>& Columns() const { return columns_; }
     const std::vector<std::string>& FieldNames() const { return fields_; }
     std::string Qualified() const;
+    /// "dbo.order_items", as the log names it; and the same of the orphans'
+    /// table.
+    std::string Name() const;
+    std::string OrphanName() const;
 
     /// Rows the stream gave, and what became of them.
     struct TCounts {
