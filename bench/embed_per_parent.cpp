@@ -6,7 +6,8 @@
 // another its customer, through unixODBC + FreeTDS; the documents go in
 // through libmongoc 1,000 at a time, ordered, with the types Stilbrook
 // gives these columns (integers as int64, decimals as double, date-times as
-// UTC dates) and the embedded tables' join columns left out.
+// UTC dates), as Stilbrook embeds them: each line without its order_id, the
+// customer with its own key.
 //
 //   bench_embed_per_parent SQL_PORT MONGO_PORT ORDERS COLLECTION
 //                                   (password in STILBROOK_MSSQL_PASSWORD)
@@ -197,9 +198,9 @@ public:
             std::vector<TColumn>{{"line_no", TKind::Integer}, {"product", TKind::Text}, {"quantity", TKind::Integer},
                                  {"unit_price", TKind::Decimal}});
         customer_ = std::make_unique<TQuery>(
-            dbc_.get(), "select name, email, city, created from dbo.customers where customer_id = ?",
-            std::vector<TColumn>{{"name", TKind::Text}, {"email", TKind::Text}, {"city", TKind::Text},
-                                 {"created", TKind::Time}});
+            dbc_.get(), "select customer_id, name, email, city, created from dbo.customers where customer_id = ?",
+            std::vector<TColumn>{{"customer_id", TKind::Integer}, {"name", TKind::Text}, {"email", TKind::Text},
+                                 {"city", TKind::Text}, {"created", TKind::Time}});
 
         client_.reset(mongoc_client_new(("mongodb://127.0.0.1:" + mongoPort + "/").c_str()));
         if (!client_) throw std::runtime_error("bad port " + mongoPort);

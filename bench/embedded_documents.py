@@ -10,8 +10,9 @@ orders 1..ORDERS, each with a `lines` array whose elements have line_no 1, 2,
 arrays must hold LINES elements in all. The documents of the first 10,000
 orders must also equal, field for field (leaving out _id, in any field order),
 those that the flat copy's collections give: the `orders` document, its
-`order_items` documents as `lines` (in line order, without order_id) and its
-`customers` document as `customer` (without customer_id).
+`order_items` documents as `lines` (in line order, without their reference
+to the order) and its `customers` document as `customer` (keeping its own
+key), as Stilbrook's README says embedded tables take their columns.
 
 Prints "embedded N documents, L lines" and exits 0; prints "no lines" and
 exits 3 when the documents have no `lines` field at all (a build that does
@@ -62,7 +63,7 @@ def check_against_flat(database, name, compared):
         lines.setdefault(item["order_id"], []).append(without(item, "order_id"))
     orders = list(database.orders.find(first, {"_id": 0}))
     wanted = {order["customer_id"] for order in orders}
-    customers = {customer["customer_id"]: without(customer, "customer_id")
+    customers = {customer["customer_id"]: customer
                  for customer in database.customers.find({"customer_id": {"$in": sorted(wanted)}}, {"_id": 0})}
     embedded = {document["order_id"]: document for document in database[name].find(first, {"_id": 0})}
     if len(orders) != compared or len(embedded) != compared:
