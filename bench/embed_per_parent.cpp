@@ -235,7 +235,9 @@ private:
     std::vector<TParent> ReadOrders(SQLBIGINT after, long count) {
         std::vector<TParent> parents;
         orders_->Execute(after);
-        while (static_cast<long>(parents.size()) < count && orders_->Fetch()) {
+        // Read to the end: a result left open would be cancelled, one more round trip.
+        while (orders_->Fetch()) {
+            if (static_cast<long>(parents.size()) == count) continue;
             Bson document(bson_new());
             bson_oid_t oid;
             bson_oid_init(&oid, nullptr);
@@ -243,7 +245,6 @@ private:
             orders_->AppendTo(document.get());
             parents.push_back({std::move(document), orders_->Integer(0), orders_->Integer(1)});
         }
-        orders_->Close();
         return parents;
     }
 
@@ -273,7 +274,9 @@ private:
         BSON_APPEND_DOCUMENT_BEGIN(parent.document.get(), "customer", &customer);
         customer_->AppendTo(&customer);
         bson_append_document_end(parent.document.get(), &customer);
-        customer_->Close();
+        while (customer_->Fetch()) {
+            // the end of the result (a key has one row): closing it earlier would cancel it
+        }
     }
 
     void Insert(const std::vector<TParent>& parents) {

@@ -153,7 +153,8 @@ run_job() {
 
 mkdir -p "$WORK/home" "$WORK/tds"
 echo "making the tables: $ORDERS orders, their lines and customers"
-read -r _ LINES CUSTOMERS <<<"$("$BIN/bench/bench_make_embed_tables" "$WORK/tds" "$ORDERS")"
+counts=$("$BIN/bench/bench_make_embed_tables" "$WORK/tds" "$ORDERS")
+read -r _ LINES CUSTOMERS <<<"$counts"
 echo "  $ORDERS orders, $LINES lines, $CUSTOMERS customers"
 ROWS=$((ORDERS + LINES + CUSTOMERS))
 write_embed_sessions
