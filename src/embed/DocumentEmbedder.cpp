@@ -105,6 +105,7 @@ void TDocumentEmbedder::Open() {
         node->SetOrphanFile(file.get());
         orphanFiles_[path] = std::move(file);
     }
+    for (auto& node : top_) node->ReferToRoot(*rootReader_);
     for (auto& node : top_) node->Open(*readers_, collection_);
     before_.assign(all_.size(), 0);
     opened_ = true;
@@ -136,6 +137,9 @@ void TDocumentEmbedder::BeginRow() {
         for (TEmbedNode* node : all_) node->SkipRoot(position_);
     }
     position_ = RootPosition();
+    for (auto& node : top_) {
+        if (node->Cached()) node->NoteReference(*rootReader_);
+    }
     pending_ = true;
     before_ = Placed();
 }

@@ -4,6 +4,7 @@
 
 #include "base/ConfigSettings.h"
 #include "engine/TxtWriter.h"
+#include "log/RunLog.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoWriter.h"
 #include "platform/Exceptions.h"
@@ -182,31 +183,127 @@ void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
                      " as [t] where " + Join(terms, " and ") + ")";
     }
     for (auto& child : children_) child->Resolve(dictionary, root);
+    DecideCache(dictionary, *info);
+}
+
+void TEmbedNode::DecideCache(TDBDictionary& dictionary, const TTableInfo& info) {
+    // A small table of documents found by an integer reference is read once,
+    // rather than joined to every row that references it.
+    cached_ = false;
+    int limit = TConfigSettings::Current().EmbedCacheRows;
+    if (embedding_.IsArray() || !children_.empty() || limit <= 0) return;
+    for (const auto& column : embedding_.Columns) {
+        std::string type = LowerCase(info.ColumnTypes.Value(column));
+        if (type != "int" && type != "bigint" && type != "smallint" && type != "tinyint") return;
+    }
+    std::optional<std::string> rows = dictionary.ReadFirstValue("select count_big(*) from " + Qualified()).Value;
+    long long count = 0;
+    cached_ = rows && TryParseInt64(*rows, count) && count <= limit;
+    referenceColumns_.clear();
+    if (!cached_ || parent_ == nullptr) return;
+    for (const auto& column : embedding_.ParentColumns) {
+        auto at = std::find_if(parent_->columns_.begin(), parent_->columns_.end(),
+                               [&](const std::string& name) { return SameText(name, column); });
+        if (at == parent_->columns_.end()) {
+            cached_ = false;
+            return;
+        }
+        referenceColumns_.push_back(static_cast<int>(parent_->keys_.size() + (at - parent_->columns_.begin())));
+    }
+}
+
+void TEmbedNode::ReferToRoot(TDataReader& root) {
+    if (!cached_ || parent_ != nullptr) return;
+    referenceColumns_.clear();
+    for (const auto& column : embedding_.ParentColumns) {
+        int found = -1;
+        for (int i = 0; i < root.GetColumnCount() && found < 0; ++i) {
+            if (SameText(root.GetColumnName(i), column)) found = i;
+        }
+        if (found < 0) {
+            // The root's rows do not hold the reference: the stream finds it.
+            cached_ = false;
+            return;
+        }
+        referenceColumns_.push_back(found);
+    }
+}
+
+void TEmbedNode::NoteReference(TDataReader& parent) {
+    reference_.reset();
+    std::string key;
+    for (std::size_t i = 0; i < referenceColumns_.size(); ++i) {
+        if (parent.IsNull(referenceColumns_[i])) return;
+        if (i > 0) key += '\x1F';
+        key += parent.GetValue(referenceColumns_[i]);
+    }
+    reference_ = std::move(key);
+}
+
+void TEmbedNode::NoteReferences() {
+    for (auto& child : children_) {
+        if (child->Cached()) child->NoteReference(*reader_);
+    }
+}
+
+void TEmbedNode::ReadCache(TDBConvertObjectFactory& readers) {
+    std::vector<std::string> select;
+    for (const auto& column : embedding_.Columns) select.push_back(Alias() + "." + Quote(column));
+    for (const auto& column : columns_) select.push_back(Alias() + "." + Quote(column));
+    std::unique_ptr<TDBReader> reader = readers.CreateDataReader();
+    reader->SetSourceKind("Query");
+    reader->SetSqlText("select " + Join(select, ", ") + " from " + Qualified() + " as " + Alias());
+    reader->Open();
+    SetUpWriter(*reader, embedding_.Columns.size());
+    for (; reader->HasNext(); reader->Next()) {
+        std::string key;
+        bool null = false;
+        for (std::size_t i = 0; i < embedding_.Columns.size(); ++i) {
+            null = null || reader->IsNull(static_cast<int>(i));
+            if (i > 0) key += '\x1F';
+            key += reader->GetValue(static_cast<int>(i));
+        }
+        if (null) continue;
+        cache_[key] = std::string(RowDocument(*reader, embedding_.Columns.size()).Bytes());
+    }
+    reader->Close();
+    TRunLog::Info("The " + std::to_string(cache_.size()) + " rows of " + Name() + " are read once, for the "
+                  "documents that reference them (EmbedCacheRows)");
 }
 
 void TEmbedNode::Open(TDBConvertObjectFactory& readers, const std::string& collection) {
+    collection_ = collection + "." + embedding_.Path();
+    if (cached_) {
+        ReadCache(readers);
+        return;
+    }
     reader_ = readers.CreateDataReader();
     reader_->SetSourceKind("Query");
     reader_->SetSqlText(streamSql_);
     reader_->Open();
     hasRow_ = reader_->HasNext();
+    SetUpWriter(*reader_, keys_.size());
+    for (auto& child : children_) child->Open(readers, collection);
+}
+
+void TEmbedNode::SetUpWriter(TDataReader& reader, std::size_t offset) {
     writer_ = std::make_unique<TMongoWriter>();
-    writer_->SetCollection(collection + "." + embedding_.Path());
+    writer_->SetCollection(collection_);
     writer_->SetFieldNames(fields_);
     std::vector<TColumnKind> kinds;
     if (TConfigSettings::Current().TypeBySource) {
         for (const auto& column : types_) {
             auto at = std::find(columns_.begin(), columns_.end(), column) - columns_.begin();
-            kinds.push_back(reader_->GetColumnKind(static_cast<int>(keys_.size() + at)));
+            kinds.push_back(reader.GetColumnKind(static_cast<int>(offset + at)));
         }
     }
     writer_->SetColumnKinds(kinds);
     values_.assign(fields_.size(), std::nullopt);
-    for (auto& child : children_) child->Open(readers, collection);
 }
 
 void TEmbedNode::Close() {
     for (auto& child : children_) child->Close();
+    cache_.clear();
     if (reader_) reader_->Close();
     reader_.reset();
     hasRow_ = false;
@@ -243,10 +340,10 @@ TEmbedPosition TEmbedNode::Position() const {
     return position;
 }
 
-TBsonDocument TEmbedNode::RowDocument() {
+TBsonDocument TEmbedNode::RowDocument(TDataReader& reader, std::size_t offset) {
     for (std::size_t i = 0; i < types_.size(); ++i) {
-        auto at = static_cast<int>(keys_.size() + (std::find(columns_.begin(), columns_.end(), types_[i]) - columns_.begin()));
-        values_[i] = reader_->IsNull(at) ? std::nullopt : std::optional(reader_->FilteredValue(at));
+        auto at = static_cast<int>(offset + (std::find(columns_.begin(), columns_.end(), types_[i]) - columns_.begin()));
+        values_[i] = reader.IsNull(at) ? std::nullopt : std::optional(reader.FilteredValue(at));
     }
     std::string bytes;
     writer_->AppendStoredDocument(values_, bytes);
@@ -268,6 +365,10 @@ void TEmbedNode::Unmatched() {
 
 void TEmbedNode::EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, std::int64_t& room,
                            std::int64_t& overflow) {
+    if (cached_) {
+        EmbedCached(into, room, overflow);
+        return;
+    }
     while (HasRow() && CompareParent(parent) < 0) Unmatched();
     // A row is counted once it is typed: one that cannot be stays in the
     // stream, and goes with the rest of its document (`SkipRoot`).
@@ -283,9 +384,10 @@ void TEmbedNode::EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, st
                 for (auto& child : children_) child->Skip(own, false);
                 continue;
             }
-            TBsonDocument element = RowDocument();
+            TBsonDocument element = RowDocument(*reader_, keys_.size());
             ++Counts.Read;
             ++Counts.Placed;
+            NoteReferences();
             NextRow();
             for (auto& child : children_) child->EmbedInto(own, element, room, overflow);
             auto size = static_cast<std::int64_t>(element.Bytes().size()) + kElementOverhead;
@@ -301,9 +403,10 @@ void TEmbedNode::EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, st
     }
     if (!HasRow() || CompareParent(parent) != 0) return;
     TEmbedPosition own = Position();
-    TBsonDocument document = RowDocument();
+    TBsonDocument document = RowDocument(*reader_, keys_.size());
     ++Counts.Read;
     ++Counts.Placed;
+    NoteReferences();
     NextRow();
     for (auto& child : children_) child->EmbedInto(own, document, room, overflow);
     while (HasRow() && CompareParent(parent) == 0) {
@@ -311,6 +414,22 @@ void TEmbedNode::EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, st
         ++Counts.Repeated;
         NextRow();
     }
+    Place(document, into, room, overflow);
+}
+
+void TEmbedNode::EmbedCached(TBsonDocument& into, std::int64_t& room, std::int64_t& overflow) {
+    if (!reference_) return;
+    auto found = cache_.find(*reference_);
+    reference_.reset();
+    if (found == cache_.end()) return;
+    ++Counts.Read;
+    ++Counts.Placed;
+    TBsonDocument document =
+        TBsonDocument::FromBytes(reinterpret_cast<const std::uint8_t*>(found->second.data()), found->second.size());
+    Place(document, into, room, overflow);
+}
+
+void TEmbedNode::Place(TBsonDocument& document, TBsonDocument& into, std::int64_t& room, std::int64_t& overflow) {
     auto size = static_cast<std::int64_t>(document.Bytes().size()) + static_cast<std::int64_t>(embedding_.Field.size());
     bool fits = size <= room;
     room -= size;

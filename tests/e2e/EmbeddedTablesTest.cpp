@@ -45,6 +45,7 @@ protected:
     }
 
     test::ProcessResult Run(const std::string& session) {
+        std::filesystem::remove(dirs_.File("run.log"));
         std::vector<std::string> arguments{"session=" + session, "logfile=" + dirs_.File("run.log")};
         for (const auto& param : servers_->LogonParams("DemoShop", database_)) arguments.push_back(param);
         return test::RunProcess(STILBROOK_BINARY, arguments, dirs_.Environment());
@@ -83,6 +84,9 @@ protected:
         }
     }
 
+    /// Runs the orders session and compares every document with the joins.
+    void CheckOrders(bool cached);
+
     static inline std::unique_ptr<test::E2eServers> servers_;
     test::IsolatedUserDirs dirs_;
     std::string database_;
@@ -100,9 +104,26 @@ constexpr const char* kCustomer =
     "SelectedColumnNames=first_name|last_name|city\nDestFields=firstName|lastName|city\n";
 
 TEST_F(EmbeddedTablesTest, OrdersCarryTheirLinesEachWithItsProductAndTheirCustomer) {
+    // Small tables of documents are read once into memory; without that
+    // each is a stream joined to its parents: the documents are the same.
+    for (const char* cache : {"", "0"}) {
+        SCOPED_TRACE(std::string("EmbedCacheRows=") + cache);
+        std::filesystem::create_directories(dirs_.DataHome() + "/Stilbrook");
+        std::ofstream(dirs_.DataHome() + "/Stilbrook/config.ini", std::ios::trunc)
+            << (*cache != 0 ? std::string("[Convert]\nEmbedCacheRows=") + cache + "\n" : "");
+        CheckOrders(*cache == 0);
+    }
+}
+
+void EmbeddedTablesTest::CheckOrders(bool cached) {
     auto result = Run(Session("orders", "orders", kOrderFields, {kLines, kLineProduct, kCustomer}));
     std::string log = Log();
     ASSERT_EQ(result.ExitCode, 0) << log;
+    EXPECT_EQ(log.find("rows of dbo.customers are read once, for the documents that reference them") !=
+                  std::string::npos,
+              cached)
+        << log;
+    EXPECT_EQ(log.find("rows of dbo.products are read once") != std::string::npos, cached) << log;
 
     // What the joins give, order by order.
     std::map<std::int64_t, std::vector<std::vector<std::string>>> lines;
