@@ -345,5 +345,27 @@ TEST_F(EmbeddedTablesTest, ADocumentPastSixteenMegabytesIsARejectedRowOfItsRootW
     EXPECT_EQ(documents[2].GetArray("children").Keys().size(), 2u);
 }
 
+TEST_F(EmbeddedTablesTest, ASessionOfManyTablesEmbedsIntoTheCollectionEachEmbeddingNames) {
+    std::string path = dirs_.File("shop.ula");
+    std::ofstream(path, std::ios::trunc)
+        << "[Convert]\nConvertType=TableSetToMongoCollectionSet\nSourceType=TableSet\nDestType=MongoCollectionSet\n"
+           "SourceSchema=dbo\nSelectedItems=orders,suppliers\nSourceTable=orders\nLoadType=Replace\n"
+           "IncludeAllSourceItems=1\nCollectionMaps=-1;orders;To Be Created|-1;suppliers;To Be Created\n"
+           "LoadRowsType=All\nErrorsToAllow=0\n"
+           "[Embed 1]\nCollection=orders\n" << kLines;
+    auto result = Run(path);
+    std::string log = Log();
+    ASSERT_EQ(result.ExitCode, 0) << log;
+    std::int64_t lines = 0;
+    for (const auto& [id, document] : ByKey("orders", "order_id")) {
+        lines += static_cast<std::int64_t>(document.GetArray("lines").Keys().size());
+    }
+    EXPECT_EQ(lines, static_cast<std::int64_t>(Rows("select order_id from dbo.order_items").size()));
+    for (const auto& document : servers_->Documents(database_, "suppliers")) EXPECT_FALSE(document.Has("lines"));
+    EXPECT_NE(log.find("Embedded DemoShop.dbo.order_items into orders.lines: " + std::to_string(lines)),
+              std::string::npos)
+        << log;
+}
+
 }  // namespace
 }  // namespace stilbrook
