@@ -58,6 +58,13 @@ TDocumentEmbedder::~TDocumentEmbedder() {
     for (auto& node : top_) node->Close();
 }
 
+std::string TDocumentEmbedder::ChangeCondition(const std::string& root, const std::string& lower,
+                                               const std::string& upper) const {
+    std::vector<std::string> terms;
+    for (const TEmbedNode* node : all_) terms.push_back(node->ChangeCondition(root, lower, upper));
+    return Join(terms, " or ");
+}
+
 void TDocumentEmbedder::Resolve(TDBDictionary& dictionary) {
     for (auto& node : top_) node->Resolve(dictionary, root_);
 }

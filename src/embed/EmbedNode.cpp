@@ -82,6 +82,57 @@ std::string TEmbedNode::OwnJoin() const {
 
 std::string TEmbedNode::ChainJoins() const { return (parent_ != nullptr ? parent_->ChainJoins() : "") + OwnJoin(); }
 
+std::string TEmbedNode::ChangeCondition(const std::string& root, const std::string& lower,
+                                        const std::string& upper) const {
+    bool link = embedding_.Kind == TEmbedding::TKind::ManyToMany;
+    if (embedding_.IncrementalColumn.empty() || (link && embedding_.LinkIncrementalColumn.empty())) {
+        throw EStilbrook("The embedded table " + Name() + " names no IncrementalColumn" +
+                         (link ? " and LinkIncrementalColumn" : "") + ": a merge by a rowversion reads again only "
+                         "the documents whose rows changed, and a change of its rows would not be seen.");
+    }
+    auto between = [&](const std::string& column) {
+        std::string term = column + " < " + upper;
+        return lower.empty() ? term : "(" + column + " > " + lower + " and " + term + ")";
+    };
+    auto on = [&](const std::string& alias, const std::vector<std::string>& columns, const std::string& other,
+                  const std::vector<std::string>& otherColumns) {
+        std::vector<std::string> terms;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            terms.push_back(alias + "." + Quote(columns[i]) + " = " + other + "." + Quote(otherColumns[i]));
+        }
+        return Join(terms, " and ");
+    };
+    // From this table up to the one right under the root, which the root's
+    // row of the outer query is matched with.
+    std::string own = "[c" + std::to_string(alias_) + "]";
+    std::string changed = between(own + "." + Quote(embedding_.IncrementalColumn));
+    std::string from = Qualified() + " as " + own;
+    const TEmbedNode* node = this;
+    std::string alias = own;
+    while (true) {
+        const TEmbedding& e = node->embedding_;
+        std::string above = node->parent_ != nullptr ? "[c" + std::to_string(node->parent_->alias_) + "]" : root;
+        std::string match;
+        std::string via = alias;
+        std::vector<std::string> columns = e.Columns;
+        if (e.Kind == TEmbedding::TKind::ManyToMany) {
+            std::string linkAlias = "[k" + std::to_string(node->alias_) + "]";
+            from += " join " + node->OrphanTable() + " as " + linkAlias + " on " +
+                    on(linkAlias, e.LinkColumns, alias, e.Columns);
+            if (node == this) changed = "(" + changed + " or " + between(linkAlias + "." + Quote(e.LinkIncrementalColumn)) + ")";
+            via = linkAlias;
+            columns = e.LinkParentColumns;
+        }
+        if (node->parent_ == nullptr) {
+            return "exists (select 1 from " + from + " where " + on(via, columns, root, e.ParentColumns) + " and " +
+                   changed + ")";
+        }
+        from += " join " + node->parent_->Qualified() + " as " + above + " on " + on(via, columns, above, e.ParentColumns);
+        node = node->parent_;
+        alias = above;
+    }
+}
+
 void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
     std::string schema = embedding_.Schema.empty() ? "dbo" : embedding_.Schema;
     std::unique_ptr<TTableInfo> info = dictionary.GetTableInfo(schema, embedding_.Table);

@@ -101,6 +101,11 @@ public:
     /// no parent takes (empty for an embedded document: a parent without
     /// the row it references has no field for it).
     const std::string& StreamSql() const { return streamSql_; }
+    /// The SQL condition, on the root table `root` of the outer query, that
+    /// a row of this table below the root's row has a rowversion above
+    /// `lower` (none: any) and below `upper`. Raises when it names no
+    /// IncrementalColumn (a many-to-many, none of its link table).
+    std::string ChangeCondition(const std::string& root, const std::string& lower, const std::string& upper) const;
     const std::string& OrphanSql() const { return orphanSql_; }
     /// The table the orphans are rows of: this one, or the link table of a
     /// many-to-many.

@@ -39,7 +39,8 @@ protected:
         std::ofstream file(path, std::ios::trunc);
         file << "[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\nDestType=MongoCollection\n"
                 "SourceSchema=dbo\nSourceTable=" << table << "\nCollection=" << collection
-             << "\nLoadType=Replace\nLoadRowsType=All\nErrorsToAllow=0\n" << convert;
+             << (convert.find("LoadType=") == std::string::npos ? "\nLoadType=Replace" : "")
+             << "\nLoadRowsType=All\nErrorsToAllow=0\n" << convert;
         for (std::size_t i = 0; i < embeds.size(); ++i) file << "[Embed " << i + 1 << "]\n" << embeds[i];
         return path;
     }
@@ -365,6 +366,51 @@ TEST_F(EmbeddedTablesTest, ASessionOfManyTablesEmbedsIntoTheCollectionEachEmbedd
     EXPECT_NE(log.find("Embedded DemoShop.dbo.order_items into orders.lines: " + std::to_string(lines)),
               std::string::npos)
         << log;
+}
+
+TEST_F(EmbeddedTablesTest, AnIncrementalMergeRewritesTheDocumentsWhoseOwnOrEmbeddedRowsChanged) {
+    servers_->RunSql("DemoShop", "create table dbo.i_orders (id int primary key, name nvarchar(20), rv rowversion)\n"
+                                 "insert into dbo.i_orders (id, name) values (1, N'one'), (2, N'two'), (3, N'three')\n"
+                                 "create table dbo.i_lines (id int primary key, order_id int, item nvarchar(20), "
+                                 "rv rowversion)\n"
+                                 "insert into dbo.i_lines (id, order_id, item) values (10, 1, N'a'), (20, 2, N'b'), "
+                                 "(30, 3, N'c')\n");
+    std::string convert = "LoadType=Merge\nIncrementalColumn=rv\nColumns=1|2\nSelectedColumnNames=id|name\n"
+                          "MapColumns=1\nDestFields=id|name\n";
+    std::string lines = "Field=lines\nTable=i_lines\nParentColumns=id\nColumns=order_id\nOrderBy=id\n"
+                        "SelectedColumnNames=id|item\n";
+    // Without the embedded table's own rowversion its changes would go unseen.
+    auto refused = Run(Session("i_orders", "i_orders", convert, {lines}));
+    EXPECT_EQ(refused.ExitCode, 1) << Log();
+    EXPECT_NE(Log().find("The embedded table dbo.i_lines names no IncrementalColumn"), std::string::npos) << Log();
+
+    std::string session = Session("i_orders", "i_orders", convert, {lines + "IncrementalColumn=rv\n"});
+    auto items = [&](std::int64_t id) {
+        std::vector<std::string> names;
+        TBsonDocument array = ByKey("i_orders", "id")[id].GetArray("lines");
+        for (const auto& key : array.Keys()) names.push_back(Text(array.GetDocument(key), "item"));
+        return names;
+    };
+    auto first = Run(session);
+    EXPECT_EQ(first.ExitCode, 0) << Log();
+    EXPECT_NE(Log().find("Verified: 3 rows read"), std::string::npos) << Log();
+
+    servers_->RunSql("DemoShop", "update dbo.i_lines set item = N'b2' where id = 20\n"
+                                 "insert into dbo.i_lines (id, order_id, item) values (31, 3, N'd')\n");
+    auto second = Run(session);
+    std::string log = Log();
+    EXPECT_EQ(second.ExitCode, 0) << log;
+    EXPECT_NE(log.find("Reading also the rows of DemoShop.dbo.i_orders whose embedded rows changed since the mark"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Verified: 2 rows read, 2 written (0 inserted, 2 updated"), std::string::npos) << log;
+    EXPECT_EQ(items(1), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(items(2), (std::vector<std::string>{"b2"}));
+    EXPECT_EQ(items(3), (std::vector<std::string>{"c", "d"}));
+
+    auto third = Run(session);
+    EXPECT_EQ(third.ExitCode, 0) << Log();
+    EXPECT_NE(Log().find("Verified: 0 rows read"), std::string::npos) << Log();
 }
 
 }  // namespace
