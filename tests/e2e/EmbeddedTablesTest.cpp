@@ -45,9 +45,10 @@ protected:
         return path;
     }
 
-    test::ProcessResult Run(const std::string& session) {
+    test::ProcessResult Run(const std::string& session, const std::vector<std::string>& more = {}) {
         std::filesystem::remove(dirs_.File("run.log"));
         std::vector<std::string> arguments{"session=" + session, "logfile=" + dirs_.File("run.log")};
+        arguments.insert(arguments.end(), more.begin(), more.end());
         for (const auto& param : servers_->LogonParams("DemoShop", database_)) arguments.push_back(param);
         return test::RunProcess(STILBROOK_BINARY, arguments, dirs_.Environment());
     }
@@ -411,6 +412,22 @@ TEST_F(EmbeddedTablesTest, AnIncrementalMergeRewritesTheDocumentsWhoseOwnOrEmbed
     auto third = Run(session);
     EXPECT_EQ(third.ExitCode, 0) << Log();
     EXPECT_NE(Log().find("Verified: 0 rows read"), std::string::npos) << Log();
+}
+
+TEST_F(EmbeddedTablesTest, APreviewShowsTheFirstDocumentsWithTheirEmbeddedRowsAndWritesNothing) {
+    auto result = Run(Session("orders", "orders", kOrderFields, {kLines, kLineProduct, kCustomer}), {"preview=2"});
+    std::string log = Log();
+    EXPECT_EQ(result.ExitCode, 0) << log;
+    auto lines = Rows("select line_no from dbo.order_items where order_id = 1 order by line_no");
+    ASSERT_FALSE(lines.empty());
+    std::size_t first = log.find("\"order_id\": NumberLong(1)");
+    ASSERT_NE(first, std::string::npos) << log;
+    std::size_t array = log.find("\"lines\": [{\"line_no\": ", first);
+    EXPECT_NE(array, std::string::npos) << log;
+    EXPECT_NE(log.find("\"product\": {\"product_id\": ", first), std::string::npos) << log;
+    EXPECT_NE(log.find("\"customer\": {\"firstName\": ", first), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"order_id\": NumberLong(3)"), std::string::npos) << "two documents only\n" << log;
+    EXPECT_TRUE(servers_->Documents(database_, "orders").empty());
 }
 
 }  // namespace
