@@ -99,7 +99,9 @@ void TDocumentEmbedder::Open() {
         rootKeys_.push_back(found);
     }
     for (TEmbedNode* node : all_) {
-        if (node->Embedding().Kind != TEmbedding::TKind::Array) continue;
+        // One load of the table writes its orphans file: the other ranges
+        // of a load in ranges leave it alone.
+        if (node->Embedding().Kind != TEmbedding::TKind::Array || !root_.FindOrphans) continue;
         std::string path = OrphanPath(*node);
         if (orphanFiles_.count(path) != 0) {
             node->SetOrphanFile(orphanFiles_[path].get());
@@ -305,7 +307,13 @@ bool TDocumentEmbedder::Account(const std::function<void(const std::string&)>& r
         }
     }
     std::map<std::string, std::int64_t> orphans;
-    for (TEmbedNode* node : all_) orphans[OrphanPath(*node)] += node->Counts.Orphans;
+    for (TEmbedNode* node : all_) {
+        orphans[OrphanPath(*node)] += node->Counts.Orphans;
+        if (orphanFiles_.count(OrphanPath(*node)) == 0 && node->Counts.Orphans > 0) {
+            TRunLog::Warn(std::to_string(node->Counts.Orphans) + " rows of " + node->Name() + " came for parents "
+                          "this load did not read (rows changed while it read them): counted as orphans, in no file");
+        }
+    }
     for (auto& [path, file] : orphanFiles_) {
         file->Close();
         std::error_code ignored;

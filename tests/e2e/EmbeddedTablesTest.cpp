@@ -430,5 +430,28 @@ TEST_F(EmbeddedTablesTest, APreviewShowsTheFirstDocumentsWithTheirEmbeddedRowsAn
     EXPECT_TRUE(servers_->Documents(database_, "orders").empty());
 }
 
+TEST_F(EmbeddedTablesTest, TheRangesOfATableLoadedSideBySideEmbedEachItsOwnRowsAndTheFirstFindsTheOrphans) {
+    servers_->RunSql("DemoShop", std::string(test::kDigitsSql) + "create table dbo.p_orders (id int primary key, name nvarchar(20))\n"
+                                 "insert into dbo.p_orders select i, N'o' from (select a.i*10+b.i+1 as i from dbo.D a, "
+                                 "dbo.D b) x\n"
+                                 "create table dbo.p_lines (id int primary key, order_id int, item nvarchar(20))\n"
+                                 "insert into dbo.p_lines select i, (i % 100) + 1, N'l' from (select a.i*100+b.i*10+c.i "
+                                 "as i from dbo.D a, dbo.D b, dbo.D c) x\n"
+                                 "insert into dbo.p_lines values (5000, 777, N'lost')\n");
+    auto result = Run(Session("p_orders", "p_orders", "DestFields=id|name\nPartitions=2\n",
+                              {"Field=lines\nTable=p_lines\nParentColumns=id\nColumns=order_id\nOrderBy=id\n"}));
+    std::string log = Log();
+    EXPECT_EQ(result.ExitCode, 0) << log;
+    EXPECT_NE(log.find("Loading range 2 of 2"), std::string::npos) << log;
+    std::int64_t embedded = 0;
+    for (const auto& [id, document] : ByKey("p_orders", "id")) {
+        EXPECT_EQ(document.GetArray("lines").Keys().size(), 10u) << "order " << id;
+        embedded += static_cast<std::int64_t>(document.GetArray("lines").Keys().size());
+    }
+    EXPECT_EQ(embedded, 1000);
+    std::string orphans = test::FileText(Folder() + "DemoShop.dbo.p_lines_orphans.csv");
+    EXPECT_EQ(orphans, "\xEF\xBB\xBF\"id\",\"order_id\",\"item\"\r\n\"5000\",\"777\",\"lost\"\r\n");
+}
+
 }  // namespace
 }  // namespace stilbrook
