@@ -453,5 +453,28 @@ TEST_F(EmbeddedTablesTest, TheRangesOfATableLoadedSideBySideEmbedEachItsOwnRowsA
     EXPECT_EQ(orphans, "\xEF\xBB\xBF\"id\",\"order_id\",\"item\"\r\n\"5000\",\"777\",\"lost\"\r\n");
 }
 
+TEST_F(EmbeddedTablesTest, TextKeysOfMixedCaseAndBeyondAsciiMergeInTheOrderBothStreamsCameIn) {
+    // The server's collation would put "a" before "B"; the streams are
+    // merged by code point, the order they are read in.
+    servers_->RunSql("DemoShop", "create table dbo.t_parents (code nvarchar(10) primary key, n int)\n"
+                                 "insert into dbo.t_parents values (N'a', 1), (N'B', 2), (N'c', 3), (N'Ä', 4), "
+                                 "(N'ab', 5)\n"
+                                 "create table dbo.t_children (id int primary key, code nvarchar(10), v int)\n"
+                                 "insert into dbo.t_children values (1, N'a', 10), (2, N'B', 20), (3, N'B', 21), "
+                                 "(4, N'c', 30), (5, N'Ä', 40), (6, N'ab', 50), (7, N'zz', 99)\n");
+    auto result = Run(Session("t_parents", "t_parents", "DestFields=code|n\n",
+                              {"Field=children\nTable=t_children\nParentColumns=code\nColumns=code\nOrderBy=id\n"}));
+    std::string log = Log();
+    EXPECT_EQ(result.ExitCode, 0) << log;
+    std::map<std::string, std::vector<std::string>> children;
+    for (const auto& document : servers_->Documents(database_, "t_parents")) {
+        TBsonDocument array = document.GetArray("children");
+        for (const auto& key : array.Keys()) children[document.GetString("code")].push_back(Text(array.GetDocument(key), "v"));
+    }
+    EXPECT_EQ(children, (std::map<std::string, std::vector<std::string>>{
+                            {"a", {"10"}}, {"B", {"20", "21"}}, {"c", {"30"}}, {"\xC3\x84", {"40"}}, {"ab", {"50"}}}));
+    EXPECT_NE(log.find("7 rows read, 6 embedded, 1 orphan, 0 in rejected documents"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace stilbrook
