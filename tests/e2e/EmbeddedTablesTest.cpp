@@ -476,5 +476,26 @@ TEST_F(EmbeddedTablesTest, TextKeysOfMixedCaseAndBeyondAsciiMergeInTheOrderBothS
     EXPECT_NE(log.find("7 rows read, 6 embedded, 1 orphan, 0 in rejected documents"), std::string::npos) << log;
 }
 
+TEST_F(EmbeddedTablesTest, TheDemoSessionOfOrderDocumentsRunsAsSaved) {
+    std::string session = dirs_.File("order_documents.uld");
+    std::filesystem::copy_file(std::string(STILBROOK_SOURCE_DIR) + "/examples/sessions/order_documents.uld", session,
+                               std::filesystem::copy_options::overwrite_existing);
+    auto result = Run(session);
+    std::string log = Log();
+    ASSERT_EQ(result.ExitCode, 0) << log;
+    std::map<std::int64_t, std::int64_t> lines;
+    for (const auto& row : Rows("select order_id, count(*) from dbo.order_items group by order_id")) {
+        lines[std::stoll(row[0])] = std::stoll(row[1]);
+    }
+    auto documents = ByKey("order_documents", "_id");
+    ASSERT_EQ(documents.size(), Rows("select order_id from dbo.orders").size());
+    for (const auto& [id, document] : documents) {
+        TBsonDocument array = document.GetArray("lines");
+        ASSERT_EQ(static_cast<std::int64_t>(array.Keys().size()), lines[id]) << "order " << id;
+        for (const auto& key : array.Keys()) EXPECT_TRUE(array.GetDocument(key).GetDocument("product").Has("sku"));
+        EXPECT_TRUE(document.GetDocument("customer").Has("lastName")) << "order " << id;
+    }
+}
+
 }  // namespace
 }  // namespace stilbrook
