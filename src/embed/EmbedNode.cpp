@@ -134,14 +134,22 @@ std::string TEmbedNode::ChangeCondition(const std::string& root, const std::stri
 }
 
 void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
-    std::string schema = embedding_.Schema.empty() ? "dbo" : embedding_.Schema;
-    std::unique_ptr<TTableInfo> info = dictionary.GetTableInfo(schema, embedding_.Table);
-    std::string name = schema + "." + embedding_.Table;
-    if (info->Columns.empty()) throw EStilbrook("The embedded table " + name + " is not there, or has no columns.");
-    for (auto& column : embedding_.Columns) column = ColumnIn(*info, column, name);
+    std::unique_ptr<TTableInfo> info = dictionary.GetTableInfo(embedding_.Schema.empty() ? "dbo" : embedding_.Schema,
+                                                               embedding_.Table);
+    if (info->Columns.empty()) throw EStilbrook("The embedded table " + Name() + " is not there, or has no columns.");
+    for (auto& column : embedding_.Columns) column = ColumnIn(*info, column, Name());
+    for (const auto& child : children_) {
+        for (const auto& column : child->embedding_.ParentColumns) ColumnIn(*info, column, Name());
+    }
     for (const auto& [column, mark] : info->PrimaryKey.Entries()) primaryKey_.push_back(column);
-    auto typeOf = [&](const std::string& column) { return info->ColumnTypes.Value(ColumnIn(*info, column, name)); };
+    ResolveKeys(*info, root);
+    ResolveColumns(*info);
+    BuildQueries(root);
+    for (auto& child : children_) child->Resolve(dictionary, root);
+    DecideCache(dictionary, *info);
+}
 
+void TEmbedNode::ResolveKeys(const TTableInfo& info, const TEmbedRoot& root) {
     // The order of the stream: the parent's, then for an array its own.
     if (parent_ != nullptr) {
         keys_ = parent_->keys_;
@@ -151,23 +159,28 @@ void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
         }
     }
     parentKeys_ = keys_.size();
-    if (embedding_.IsArray()) {
-        if (primaryKey_.empty() && !children_.empty()) {
-            throw EStilbrook(name + " has no primary key: the tables embedded in its documents need one to find "
-                             "their parent by.");
-        }
-        std::vector<std::string> own = embedding_.OrderBy;
-        for (const auto& column : primaryKey_) {
-            if (!Contains(own, column)) own.push_back(column);
-        }
-        for (const auto& column : own) keys_.emplace_back(Alias() + "." + Quote(ColumnIn(*info, column, name)), typeOf(column));
+    if (!embedding_.IsArray()) return;
+    if (primaryKey_.empty() && !children_.empty()) {
+        throw EStilbrook(Name() + " has no primary key: the tables embedded in its documents need one to find "
+                         "their parent by.");
     }
+    std::vector<std::string> own = embedding_.OrderBy;
+    for (const auto& column : primaryKey_) {
+        if (!Contains(own, column)) own.push_back(column);
+    }
+    for (const auto& column : own) {
+        std::string name = ColumnIn(info, column, Name());
+        keys_.emplace_back(Alias() + "." + Quote(name), info.ColumnTypes.Value(name));
+    }
+}
 
+void TEmbedNode::ResolveColumns(const TTableInfo& info) {
     // The document's columns: the chosen ones, else all but those that
     // only serve a join: an array's reference to its parent, and the
     // references the documents embedded below take the place of (their
-    // own key stays in them).
-    columns_ = info->Columns;
+    // own key stays in them). The stream reads every column, for the
+    // orphans file and the references.
+    columns_ = info.Columns;
     std::vector<std::string> joins;
     if (embedding_.Kind == TEmbedding::TKind::Array) joins = embedding_.Columns;
     for (const auto& child : children_) {
@@ -177,18 +190,20 @@ void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
     }
     std::vector<std::string> chosen = embedding_.SelectedColumns;
     if (chosen.empty()) {
-        for (const auto& column : info->Columns) {
+        for (const auto& column : info.Columns) {
             if (embedding_.KeepJoinColumns || !Contains(joins, column)) chosen.push_back(column);
         }
     }
     fields_.clear();
     types_.clear();
     for (std::size_t i = 0; i < chosen.size(); ++i) {
-        std::string column = ColumnIn(*info, chosen[i], name);
+        std::string column = ColumnIn(info, chosen[i], Name());
         fields_.push_back(i < embedding_.DestFields.size() ? embedding_.DestFields[i] : column);
         types_.push_back(column);
     }
+}
 
+void TEmbedNode::BuildQueries(const TEmbedRoot& root) {
     std::string window;
     if (root.Skip > 0 || root.Take > 0) {
         std::vector<std::string> order;
@@ -210,8 +225,12 @@ void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
     for (const auto& column : columns_) select.push_back(Alias() + "." + Quote(column));
     streamSql_ = "select " + Join(select, ", ") + " from " + rootFrom_ + ChainJoins() + " order by " +
                  Join(order, ", ");
+    orphanSql_ = BuildOrphanSql();
+}
 
-    // Rows of the table (or of the link table) that no parent takes.
+std::string TEmbedNode::BuildOrphanSql() const {
+    // Rows of the table (or of the link table) that no parent takes, of
+    // the root's rows however this load filters them.
     std::string parentChain = parent_ != nullptr ? parent_->ChainJoins() : "";
     std::string parentAlias = parent_ != nullptr ? parent_->Alias() : "[e0]";
     auto hasParent = [&](const std::vector<std::string>& columns) {
@@ -223,18 +242,15 @@ void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
                ")";
     };
     if (embedding_.Kind == TEmbedding::TKind::Array) {
-        orphanSql_ = "select [x].* from " + Qualified() + " as [x] where not " + hasParent(embedding_.Columns);
-    } else if (embedding_.Kind == TEmbedding::TKind::ManyToMany) {
-        std::vector<std::string> terms;
-        for (std::size_t i = 0; i < embedding_.Columns.size(); ++i) {
-            terms.push_back("[t]." + Quote(embedding_.Columns[i]) + " = [x]." + Quote(embedding_.LinkColumns[i]));
-        }
-        orphanSql_ = "select [x].* from " + OrphanTable() + " as [x] where not " +
-                     hasParent(embedding_.LinkParentColumns) + " or not exists (select 1 from " + Qualified() +
-                     " as [t] where " + Join(terms, " and ") + ")";
+        return "select [x].* from " + Qualified() + " as [x] where not " + hasParent(embedding_.Columns);
     }
-    for (auto& child : children_) child->Resolve(dictionary, root);
-    DecideCache(dictionary, *info);
+    if (embedding_.Kind != TEmbedding::TKind::ManyToMany) return {};
+    std::vector<std::string> terms;
+    for (std::size_t i = 0; i < embedding_.Columns.size(); ++i) {
+        terms.push_back("[t]." + Quote(embedding_.Columns[i]) + " = [x]." + Quote(embedding_.LinkColumns[i]));
+    }
+    return "select [x].* from " + OrphanTable() + " as [x] where not " + hasParent(embedding_.LinkParentColumns) +
+           " or not exists (select 1 from " + Qualified() + " as [t] where " + Join(terms, " and ") + ")";
 }
 
 void TEmbedNode::DecideCache(TDBDictionary& dictionary, const TTableInfo& info) {

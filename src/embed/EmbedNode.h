@@ -147,6 +147,10 @@ private:
     void ReadCache(TDBConvertObjectFactory& readers);
     void SetUpWriter(TDataReader& reader, std::size_t offset);
     void DecideCache(TDBDictionary& dictionary, const TTableInfo& info);
+    void ResolveKeys(const TTableInfo& info, const TEmbedRoot& root);
+    void ResolveColumns(const TTableInfo& info);
+    void BuildQueries(const TEmbedRoot& root);
+    std::string BuildOrphanSql() const;
     void EmbedCached(TBsonDocument& into, std::int64_t& room, std::int64_t& overflow);
     void Place(TBsonDocument& document, TBsonDocument& into, std::int64_t& room, std::int64_t& overflow);
     /// Writes the current row, of a parent that did not come, as an orphan.

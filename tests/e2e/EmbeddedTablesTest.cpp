@@ -497,5 +497,34 @@ TEST_F(EmbeddedTablesTest, TheDemoSessionOfOrderDocumentsRunsAsSaved) {
     }
 }
 
+TEST_F(EmbeddedTablesTest, AnEmbeddingThatCannotBeFailsTheItemBeforeAnyRowIsWritten) {
+    servers_->RunSql("DemoShop", "create table dbo.h_lines (order_id int, n int)\n"
+                                 "create table dbo.h_notes (id int primary key, order_id int)\n");
+    struct Case {
+        std::vector<std::string> Embeds;
+        const char* Says;
+    };
+    const std::vector<Case> cases = {
+        {{"Field=lines\nTable=no_such_table\nParentColumns=order_id\nColumns=order_id\n"},
+         "The embedded table dbo.no_such_table is not there"},
+        {{"Field=lines\nTable=order_items\nParentColumns=order_id\nColumns=no_such_column\n"},
+         "dbo.order_items has no column no_such_column"},
+        {{"Field=lines\nTable=h_lines\nParentColumns=order_id\nColumns=order_id\n",
+          "Parent=lines\nField=notes\nTable=h_notes\nParentColumns=order_id\nColumns=order_id\n"},
+         "dbo.h_lines has no primary key: the tables embedded in its documents need one"},
+        {{"Field=lines\nTable=order_items\nParentColumns=order_id\nColumns=order_id\nOrderBy=no_such_column\n"},
+         "dbo.order_items has no column no_such_column"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Says);
+        auto result = Run(Session("orders", "orders", kOrderFields, c.Embeds));
+        std::string log = Log();
+        EXPECT_EQ(result.ExitCode, 1) << log;
+        EXPECT_NE(log.find(c.Says), std::string::npos) << log;
+        EXPECT_NE(log.find("Total Convert Records: 0"), std::string::npos) << log;
+        EXPECT_TRUE(servers_->Documents(database_, "orders").empty());
+    }
+}
+
 }  // namespace
 }  // namespace stilbrook
