@@ -60,24 +60,25 @@ std::string TEmbedNode::OrphanTable() const {
     return Quote(embedding_.LinkSchema.empty() ? "dbo" : embedding_.LinkSchema) + "." + Quote(embedding_.LinkTable);
 }
 
+std::string TEmbedNode::On(const std::string& alias, const std::vector<std::string>& columns,
+                           const std::string& other, const std::vector<std::string>& otherColumns) const {
+    std::vector<std::string> terms;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        terms.push_back(alias + "." + Quote(columns[i]) + " = " + other + "." + Quote(otherColumns[i]));
+    }
+    return Join(terms, " and ");
+}
+
 std::string TEmbedNode::OwnJoin() const {
     std::string parent = parent_ != nullptr ? parent_->Alias() : "[e0]";
-    auto on = [&](const std::string& alias, const std::vector<std::string>& columns, const std::string& other,
-                  const std::vector<std::string>& otherColumns) {
-        std::vector<std::string> terms;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            terms.push_back(alias + "." + Quote(columns[i]) + " = " + other + "." + Quote(otherColumns[i]));
-        }
-        return Join(terms, " and ");
-    };
     if (embedding_.Kind != TEmbedding::TKind::ManyToMany) {
         return " join " + Qualified() + " as " + Alias() + " on " +
-               on(Alias(), embedding_.Columns, parent, embedding_.ParentColumns);
+               On(Alias(), embedding_.Columns, parent, embedding_.ParentColumns);
     }
     std::string link = "[l" + std::to_string(alias_) + "]";
     return " join " + OrphanTable() + " as " + link + " on " +
-           on(link, embedding_.LinkParentColumns, parent, embedding_.ParentColumns) + " join " + Qualified() +
-           " as " + Alias() + " on " + on(Alias(), embedding_.Columns, link, embedding_.LinkColumns);
+           On(link, embedding_.LinkParentColumns, parent, embedding_.ParentColumns) + " join " + Qualified() +
+           " as " + Alias() + " on " + On(Alias(), embedding_.Columns, link, embedding_.LinkColumns);
 }
 
 std::string TEmbedNode::ChainJoins() const { return (parent_ != nullptr ? parent_->ChainJoins() : "") + OwnJoin(); }
@@ -93,14 +94,6 @@ std::string TEmbedNode::ChangeCondition(const std::string& root, const std::stri
     auto between = [&](const std::string& column) {
         std::string term = column + " < " + upper;
         return lower.empty() ? term : "(" + column + " > " + lower + " and " + term + ")";
-    };
-    auto on = [&](const std::string& alias, const std::vector<std::string>& columns, const std::string& other,
-                  const std::vector<std::string>& otherColumns) {
-        std::vector<std::string> terms;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            terms.push_back(alias + "." + Quote(columns[i]) + " = " + other + "." + Quote(otherColumns[i]));
-        }
-        return Join(terms, " and ");
     };
     // From this table up to the one right under the root, which the root's
     // row of the outer query is matched with.
@@ -118,16 +111,16 @@ std::string TEmbedNode::ChangeCondition(const std::string& root, const std::stri
         if (e.Kind == TEmbedding::TKind::ManyToMany) {
             std::string linkAlias = "[k" + std::to_string(node->alias_) + "]";
             from += " join " + node->OrphanTable() + " as " + linkAlias + " on " +
-                    on(linkAlias, e.LinkColumns, alias, e.Columns);
+                    On(linkAlias, e.LinkColumns, alias, e.Columns);
             if (node == this) changed = "(" + changed + " or " + between(linkAlias + "." + Quote(e.LinkIncrementalColumn)) + ")";
             via = linkAlias;
             columns = e.LinkParentColumns;
         }
         if (node->parent_ == nullptr) {
-            return "exists (select 1 from " + from + " where " + on(via, columns, root, e.ParentColumns) + " and " +
+            return "exists (select 1 from " + from + " where " + On(via, columns, root, e.ParentColumns) + " and " +
                    changed + ")";
         }
-        from += " join " + node->parent_->Qualified() + " as " + above + " on " + on(via, columns, above, e.ParentColumns);
+        from += " join " + node->parent_->Qualified() + " as " + above + " on " + On(via, columns, above, e.ParentColumns);
         node = node->parent_;
         alias = above;
     }

@@ -161,6 +161,10 @@ private:
     /// The joins from the root down to this table.
     std::string Joins() const;
     std::string OwnJoin() const;
+    /// "a.[c1] = b.[d1] and ...": `columns` of `alias` paired with
+    /// `otherColumns` of `other`.
+    std::string On(const std::string& alias, const std::vector<std::string>& columns, const std::string& other,
+                   const std::vector<std::string>& otherColumns) const;
     std::string ChainJoins() const;
 
     TEmbedding embedding_;
