@@ -260,8 +260,12 @@ bool TDocumentEmbedder::Proves(const TEmbedNode& node) const {
 
 std::string TDocumentEmbedder::Line(const TEmbedNode& node) const {
     const TEmbedNode::TCounts& c = node.Counts;
+    // A table read once into memory gives a row for each reference to it.
+    std::string read = node.Cached() ? Rows(c.Read, "references found") + " (its " +
+                                           Rows(node.CachedRows(), "rows read once") + ")"
+                                     : Rows(c.Read, "rows read");
     std::string line = "Embedded " + root_.Database + "." + node.Name() +
-                       " into " + collection_ + "." + node.Embedding().Path() + ": " + Rows(c.Read, "rows read") +
+                       " into " + collection_ + "." + node.Embedding().Path() + ": " + read +
                        ", " + Rows(c.Embedded, "embedded") + ", " + Rows(c.Orphans, c.Orphans == 1 ? "orphan" : "orphans") +
                        ", " + Rows(c.InRejected, "in rejected documents");
     if (c.BeyondLimit > 0) line += ", " + Rows(c.BeyondLimit, "left out by the limit");

@@ -327,6 +327,7 @@ void TEmbedNode::ReadCache(TDBConvertObjectFactory& readers) {
         cache_[key] = std::string(RowDocument(*reader, embedding_.Columns.size()).Bytes());
     }
     reader->Close();
+    cachedRows_ = static_cast<std::int64_t>(cache_.size());
     TRunLog::Info("The " + std::to_string(cache_.size()) + " rows of " + Name() + " are read once, for the "
                   "documents that reference them (EmbedCacheRows)");
 }

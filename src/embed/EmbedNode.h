@@ -87,6 +87,7 @@ public:
     /// An embedded document of a small table, read once into memory (see
     /// `Resolve`) and found by the reference in its parent's row.
     bool Cached() const { return cached_; }
+    std::int64_t CachedRows() const { return cachedRows_; }
     /// For a cached table under the root: where the root's rows hold the
     /// reference (`ParentColumns`); none leaves it to its stream.
     void ReferToRoot(TDataReader& root);
@@ -190,6 +191,7 @@ private:
     TTxtWriter* orphanFile_ = nullptr;
     std::vector<std::optional<std::string_view>> values_;
     bool cached_ = false;
+    std::int64_t cachedRows_ = 0;
     /// The typed document of each key ("\x1F"-joined texts of `Columns`).
     std::unordered_map<std::string, std::string> cache_;
     /// Where the parent's row holds the reference; the reference noted.

@@ -169,8 +169,10 @@ void EmbeddedTablesTest::CheckOrders(bool cached) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Verified: dbo.order_items holds " + rows + " rows, each read once"), std::string::npos) << log;
-    EXPECT_NE(log.find("Embedded DemoShop.dbo.products into orders.lines.product: " + rows + " rows read, " + rows +
-                       " embedded"),
+    std::string products = std::to_string(Rows("select product_id from dbo.products").size());
+    EXPECT_NE(log.find("Embedded DemoShop.dbo.products into orders.lines.product: " +
+                       (cached ? rows + " references found (its " + products + " rows read once)" : rows + " rows read") +
+                       ", " + rows + " embedded"),
               std::string::npos)
         << log;
 }
