@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace stilbrook {
+
+/// One collection the embedded tables page shapes: its name as the
+/// session's embeddings name it (empty for a session of one collection),
+/// the name shown, the table its documents are made of, that table's
+/// fields and the session's item that fills it.
+struct TEmbedTarget {
+    std::string Collection;
+    std::string Shown;
+    std::string Schema;
+    std::string Table;
+    std::vector<std::string> Fields;
+    int Item = 0;
+};
+
+}  // namespace stilbrook
