@@ -6,6 +6,7 @@
 
 namespace stilbrook {
 
+class TItemAccount;
 class TItemCheck;
 class TItemCompletion;
 class TItemProgress;
@@ -30,6 +31,9 @@ struct TConvertPlan {
     /// What follows the item's rows (its checkpoints); none when null (not
     /// owned).
     TItemProgress* Progress = nullptr;
+    /// What accounts for the rows the item reads beside its source's (the
+    /// tables embedded in its documents); none when null (not owned).
+    TItemAccount* Account = nullptr;
     TRowWindow Rows;
     /// Failed rows the item tolerates before it stops; 0 tolerates any number.
     std::int64_t ErrorsToAllow = kDefaultErrorsToAllow;

@@ -17,6 +17,7 @@
 #include "engine/DataWriter.h"
 #include "engine/ItemCheck.h"
 #include "engine/ItemCompletion.h"
+#include "engine/ItemAccount.h"
 #include "engine/ItemProgress.h"
 #include "log/Log.h"
 #include "log/LogBlock.h"
@@ -326,7 +327,27 @@ bool TConvertSessionExecutor::Verify(const std::string& itemName) {
         MarkUnverified(itemName, counts.VerificationLine());
         return false;
     }
+    if (!AccountEmbedded(itemName)) return false;
     return !countTargets_ || VerifyTargetCount(itemName);
+}
+
+bool TConvertSessionExecutor::AccountEmbedded(const std::string& itemName) {
+    TItemAccount* account = item_->Plan.Account;
+    if (account == nullptr) return true;
+    std::string unaccounted;
+    try {
+        if (account->Account([this, &unaccounted](const std::string& line) {
+                ReportCheck(line);
+                if (line.starts_with("NOT VERIFIED") && unaccounted.empty()) unaccounted = line;
+            })) {
+            return true;
+        }
+    } catch (const std::exception& error) {
+        unaccounted = std::string("NOT VERIFIED: ") + error.what();
+        ReportCheck(unaccounted);
+    }
+    MarkUnverified(itemName, unaccounted);
+    return false;
 }
 
 bool TConvertSessionExecutor::Complete(const std::string& itemName) {

@@ -111,6 +111,9 @@ private:
     bool Verify(const std::string& itemName);
     /// The item's work after it verified (a merge's deletes and mark);
     /// false, with the item failed, when that work fails.
+    /// The rows of the tables embedded in the item's documents, each
+    /// accounted for; false marks the item not verified.
+    bool AccountEmbedded(const std::string& itemName);
     bool Complete(const std::string& itemName);
     /// The target compared with the source, when the plan asks for it;
     /// false, with the item unverified, when they differ or cannot be

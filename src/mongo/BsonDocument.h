@@ -107,6 +107,8 @@ public:
     void AppendDocument(std::string_view key, const TBsonDocument& value);
     /// `value` holds the items under the keys "0", "1", ...
     void AppendArray(std::string_view key, const TBsonDocument& value);
+    /// Appends every field of `fields`, each name behind `prefix`.
+    void AppendFieldsOf(const TBsonDocument& fields, const std::string& prefix);
 
     void SetUtf8(std::string_view key, std::string_view value);
     void SetInt32(std::string_view key, std::int32_t value);

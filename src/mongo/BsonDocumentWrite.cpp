@@ -168,6 +168,15 @@ void TBsonDocument::AppendArray(std::string_view key, const TBsonDocument& value
     CheckAppended(bson_append_array(Handle(), key.data(), KeyLength(key), Source(value, *this, copy)), key);
 }
 
+void TBsonDocument::AppendFieldsOf(const TBsonDocument& fields, const std::string& prefix) {
+    bson_iter_t field;
+    if (!bson_iter_init(&field, fields.Handle())) return;
+    while (bson_iter_next(&field)) {
+        std::string key = prefix + bson_iter_key(&field);
+        CheckAppended(bson_append_iter(Handle(), key.c_str(), static_cast<int>(key.size()), &field), key);
+    }
+}
+
 void TBsonDocument::SetUtf8(std::string_view key, std::string_view value) {
     SetWith(*this, key, [&](bson_t* b) {
         return bson_append_utf8(b, key.data(), KeyLength(key), value.data(), Length(value));

@@ -9,6 +9,7 @@
 #include "log/Logger.h"
 #include "log/RunLog.h"
 #include "mongo/BsonAccess.h"
+#include "mongo/DocumentExtension.h"
 #include "mongo/FieldPaths.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoCommandError.h"
@@ -326,6 +327,7 @@ void TMongoWriter::BeginRecord() {
     // that landed from one that did not; it is what the driver would add.
     // A merged document takes its "_id" from its key, or keeps the one it has.
     if (!hasIdColumn_ && !merging_) document_.AppendNewObjectId("_id", objectIds_);
+    if (extension_ != nullptr) extension_->BeginRow();
 }
 
 TMongoClient& TMongoWriter::Client() const {
@@ -336,10 +338,32 @@ TMongoClient& TMongoWriter::Client() const {
 
 void TMongoWriter::Write() {
     CloseNests();
+    if (extension_ != nullptr) extension_->Complete(document_);
     if (preview_) {
         ShowDocument();
         return;
     }
+    if (extension_ == nullptr) {
+        WriteDocument();
+        return;
+    }
+    // The extension follows each document to where it ends: stored, in the
+    // batch, or refused.
+    std::int64_t number = queued_;
+    try {
+        WriteDocument();
+    } catch (...) {
+        if (queued_ == number) extension_->Refused(-1);
+        throw;
+    }
+    if (IsBatch()) {
+        extension_->Sent(number, GetBatchFirstPending());
+    } else {
+        extension_->Sent(-1, 0);
+    }
+}
+
+void TMongoWriter::WriteDocument() {
     if (merging_) {
         CheckDocument();
         const TBsonDocument& statement = MergeStatement();

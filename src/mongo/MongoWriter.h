@@ -23,6 +23,7 @@ namespace stilbrook {
 
 class TDateFormatParser;
 class TMongoConnection;
+class TDocumentExtension;
 class TStagingCollection;
 class TTargetLease;
 class TTargetLock;
@@ -112,6 +113,9 @@ public:
     /// puts in place once all have verified; this writer neither empties
     /// nor settles anything. Empty: the writer's own load.
     void WriteRangeInto(const std::string& collection) { rangeInto_ = collection; }
+    /// What completes each row's document (the tables embedded in it), for
+    /// the items to come; none when null (not owned).
+    void SetExtension(TDocumentExtension* extension) { extension_ = extension; }
     /// Receives each previewed document's shell JSON as well as the log
     /// (the wizard shows them on its summary page); none when empty.
     using TDocumentSink = std::function<void(const std::string& json)>;
@@ -273,6 +277,8 @@ private:
     void NoteLeftCollection();
     void EnsureId();
     void CheckDocument() const;
+    /// Stores the completed document, or adds it to the batch.
+    void WriteDocument();
     void WriteOne();
     void AddToBatch(const TBsonDocument& document);
     /// A "Merge" row: {q: its key, u: the document, upsert: true}, valid
@@ -386,6 +392,7 @@ private:
     TBsonDocument document_;
     std::string share_;
     std::string rangeInto_;
+    TDocumentExtension* extension_ = nullptr;
     /// A merged row's document with its "_id" in front, reused row to row.
     TBsonDocument stored_;
     std::unique_ptr<TDateFormatParser> dateParser_;

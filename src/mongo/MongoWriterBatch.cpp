@@ -7,6 +7,7 @@
 #include "mongo/BsonAccess.h"
 #include "mongo/MongoClient.h"
 #include "mongo/MongoCommandError.h"
+#include "mongo/DocumentExtension.h"
 #include "mongo/MongoWriter.h"
 
 #include <bson/bson.h>
@@ -118,6 +119,7 @@ bool TMongoWriter::Settle(TMongoClient::TInsertOutcome& outcome) {
     }
     // The rest waits: the row loop decides whether it goes.
     refused_.push_back({sending.First + outcome.RefusedIndex, std::move(outcome.RefusedMessage)});
+    if (extension_ != nullptr) extension_->Refused(sending.First + outcome.RefusedIndex);
     sending.Documents.DropFront(static_cast<std::size_t>(outcome.RefusedIndex) + 1);
     sending.First += outcome.RefusedIndex + 1;
     return true;

@@ -25,6 +25,7 @@
 #include "session/DestOptions.h"
 #include "session/DestSetOptions.h"
 #include "session/IncrementalMark.h"
+#include "session/ItemEmbedding.h"
 #include "session/ItemCheckpoint.h"
 #include "session/KeyRanges.h"
 #include "sqlserver/DBDictionary.h"
@@ -57,7 +58,8 @@ TConvertSession::TConvertSession(TConvertSessionObjectFactory& factory,
       embeds_(std::make_unique<TEmbedOptions>()),
       mergeItem_(std::make_unique<TMergeItem>()),
       contentCheck_(std::make_unique<TContentCheck>()),
-      checkpoint_(std::make_unique<TItemCheckpoint>()) {
+      checkpoint_(std::make_unique<TItemCheckpoint>()),
+      embedding_(std::make_unique<TItemEmbedding>()) {
     itemMap_->SetSourceSet(sourceSet_.get());
     itemMap_->SetDestSet(destSet_.get());
     models_ = {convertTypeOptions_.get(), sourceSet_.get(), destSet_.get(),
@@ -248,9 +250,28 @@ void TConvertSession::ConfigItem(int index, TConvertPlan& plan) {
     } else if (VerifyContent || verify_->Content) {
         ConfigContentCheck(plan);
     }
+    ConfigEmbedding(plan);
     if (plan.Check != nullptr && Partition.Count > 0) {
         contentCheck_->Skip(std::string(Partition.Job.empty() ? "this worker" : "this process") + " loads " +
                             RangeName() + " of the rows; compare the collection once every range is loaded");
+    }
+}
+
+void TConvertSession::ConfigEmbedding(TConvertPlan& plan) {
+    plan.Account = nullptr;
+    auto* dest = dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions());
+    if (dest == nullptr) return;
+    bool findOrphans = Partition.Count == 0 || Partition.Index == 1;
+    if (!merge_->IncrementalColumn.empty() && !embeds_->Of(dest->Collection).empty()) {
+        throw EStilbrook("Collection " + dest->Collection + " embeds other tables, and IncrementalColumn reads only "
+                         "the rows of " + sourceSet_->SourceOptions().GetItemName() + " that changed: a change to "
+                         "an embedded row alone would never reach its document. Merge it without "
+                         "IncrementalColumn.");
+    }
+    plan.Account = embedding_->Configure(sourceSet_->SourceOptions(), *dest, embeds_->Of(dest->Collection),
+                                         merge_->KeyFields, plan.Rows, findOrphans);
+    if (plan.Account != nullptr && plan.Check == contentCheck_.get()) {
+        contentCheck_->Skip("its documents embed other tables, which the comparison does not read");
     }
 }
 
@@ -294,9 +315,11 @@ void TConvertSession::ConfigCheckpoint(TConvertPlan& plan) {
     auto* dest = dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions());
     if (dest == nullptr || Preview > 0) return;
     // A range of a replace fills what the run puts in place: it goes on
-    // from no checkpoint of its own.
+    // from no checkpoint of its own. Documents with embedded tables are
+    // read in the order their streams are merged in: they keep none either.
+    bool embeds = !embeds_->Of(dest->Collection).empty();
     checkpoint_->Configure(source, *dest, *merge_, RangeName(), Resume,
-                           LowerCase(rowsSelect_->LoadRowsType) == "part" || !dest->RangeStaging.empty());
+                           LowerCase(rowsSelect_->LoadRowsType) == "part" || !dest->RangeStaging.empty() || embeds);
     if (checkpoint_->Active()) plan.Progress = checkpoint_.get();
 }
 

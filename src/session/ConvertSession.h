@@ -28,6 +28,7 @@ class TMergeOptions;
 class TSourceSetOptions;
 class TVerifyOptions;
 class TEmbedOptions;
+class TItemEmbedding;
 
 /// A conversion session: eight option models in fixed order (convert type,
 /// source set, destination set, item map, rows select, misc, merge, verify)
@@ -144,6 +145,9 @@ private:
     /// Whether and how the current item's collection is compared with its
     /// source once loaded.
     void ConfigContentCheck(TConvertPlan& plan);
+    /// The tables embedded into the item's documents: their streams, the
+    /// root read in their order, the writer completing each document.
+    void ConfigEmbedding(TConvertPlan& plan);
     /// The range of the current item's rows this process loads; raises for
     /// a load that cannot be shared (a Replace, a source without a key).
     void ConfigPartition();
@@ -184,6 +188,8 @@ private:
     std::unique_ptr<TMergeItem> mergeItem_;
     std::unique_ptr<TContentCheck> contentCheck_;
     std::unique_ptr<TItemCheckpoint> checkpoint_;
+    /// The current item's embedded tables.
+    std::unique_ptr<TItemEmbedding> embedding_;
 };
 
 }  // namespace stilbrook

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "session/DataConvertModel.h"
-#include "session/Embedding.h"
+#include "embed/Embedding.h"
 
 namespace stilbrook {
 

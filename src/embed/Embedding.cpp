@@ -1,4 +1,4 @@
-#include "session/Embedding.h"
+#include "embed/Embedding.h"
 
 #include "platform/Exceptions.h"
 #include "platform/TextUtil.h"

@@ -49,9 +49,10 @@ struct TEmbedding {
     /// For arrays: the order of the elements, and how many at most (0: all).
     std::vector<std::string> OrderBy;
     int Limit = 0;
-    /// The columns taken into the documents, empty for all of them but the
-    /// join's own (unless `KeepJoinColumns`), and their field names (empty:
-    /// the column names).
+    /// The columns taken into the documents, and their field names (empty:
+    /// the column names). Empty takes every column but those that only
+    /// serve a join (unless `KeepJoinColumns`): an array's reference to its
+    /// parent, and a reference that a document embedded below replaces.
     std::vector<std::string> SelectedColumns;
     std::vector<std::string> DestFields;
     bool KeepJoinColumns = false;

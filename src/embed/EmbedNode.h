@@ -1,0 +1,159 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "embed/EmbedKey.h"
+#include "embed/Embedding.h"
+
+namespace stilbrook {
+
+class TBsonDocument;
+class TDBConvertObjectFactory;
+class TDBDictionary;
+class TDBReader;
+class TMongoWriter;
+class TTxtWriter;
+
+/// A row's place in the order its stream comes in: the values of the keys
+/// of its instance and of every instance above it.
+using TEmbedPosition = std::vector<std::optional<std::string>>;
+
+/// What the root table gives the embedded tables' queries.
+struct TEmbedRoot {
+    /// The rows as one item of a FROM clause, with the filter and the
+    /// window of rows the item reads (empty: all of them).
+    std::string RowsSql;
+    std::string Filter;
+    std::int64_t Skip = 0;
+    std::int64_t Take = 0;
+    /// The root's key, the order its rows are read in.
+    std::vector<std::string> KeyColumns;
+    std::vector<std::string> KeyTypes;
+    std::string Database;
+    /// Whether this load looks for the rows no parent takes: not every
+    /// range of a table loaded in ranges does.
+    bool FindOrphans = true;
+};
+
+/// One embedded table of a collection, read as one stream in the order of
+/// the documents it goes into: its query joins it to the chain of tables
+/// above it up to the root (so it reads only the rows that find their way
+/// into a document) and orders it by their keys, so that merging the
+/// streams puts each row into its parent's document with no query per
+/// parent. Its rows are typed as the collection's own writer types
+/// columns, each into a document of its own.
+class TEmbedNode {
+public:
+    /// `alias` numbers it among the collection's embeddings (from 1).
+    TEmbedNode(TEmbedding embedding, TEmbedNode* parent, int alias);
+    ~TEmbedNode();
+    TEmbedNode(const TEmbedNode&) = delete;
+    TEmbedNode& operator=(const TEmbedNode&) = delete;
+
+    /// Finds the table's columns, key and types, and builds the queries.
+    /// Raises for what cannot be embedded: a missing table or column, an
+    /// array with tables below it but no primary key, a key of a kind no
+    /// order can be kept of.
+    void Resolve(TDBDictionary& dictionary, const TEmbedRoot& root);
+    /// Opens the stream (on a session of its own) and makes the writer that
+    /// types its rows, and those of the embeddings below it.
+    void Open(TDBConvertObjectFactory& readers, const std::string& collection);
+    void Close();
+
+    /// Puts the rows of the parent at `parent` into `into`: an array, an
+    /// embedded document, or its fields. `room` is what the document may
+    /// still grow by; the rows that would pass it are consumed and counted
+    /// in `overflow`.
+    void EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, std::int64_t& room, std::int64_t& overflow);
+    /// Consumes the rows of the parent at `parent` and of everything below
+    /// them, placing none: their document was rejected (`rejected`), or
+    /// their parent was left out by its array's limit.
+    void Skip(const TEmbedPosition& parent, bool rejected);
+    /// Consumes every row left of the document of the root at `root`, in
+    /// this table alone: what a document that failed half-way left.
+    void SkipRoot(const TEmbedPosition& root);
+    /// Rows of parents that did not come (added after the parents were
+    /// read, or a parent refused) go to `orphans`, one line each.
+    void SetOrphanFile(TTxtWriter* orphans) { orphanFile_ = orphans; }
+
+    const TEmbedding& Embedding() const { return embedding_; }
+    TEmbedNode* Parent() const { return parent_; }
+    std::vector<std::unique_ptr<TEmbedNode>>& Children() { return children_; }
+    /// The query of the rows it embeds, and of the rows of its table that
+    /// no parent takes (empty for an embedded document: a parent without
+    /// the row it references has no field for it).
+    const std::string& StreamSql() const { return streamSql_; }
+    const std::string& OrphanSql() const { return orphanSql_; }
+    /// The table the orphans are rows of: this one, or the link table of a
+    /// many-to-many.
+    std::string OrphanTable() const;
+    /// The columns of the document rows, as the stream gives them.
+    const std::vector<std::string>& Columns() const { return columns_; }
+    const std::vector<std::string>& FieldNames() const { return fields_; }
+    std::string Qualified() const;
+    /// "dbo.order_items", as the log names it; and the same of the orphans'
+    /// table.
+    std::string Name() const;
+    std::string OrphanName() const;
+
+    /// Rows the stream gave, and what became of them.
+    struct TCounts {
+        std::int64_t Read = 0;
+        /// In documents still to be stored, and stored.
+        std::int64_t Placed = 0;
+        std::int64_t Embedded = 0;
+        std::int64_t InRejected = 0;
+        std::int64_t BeyondLimit = 0;
+        /// Further rows for a parent that references one.
+        std::int64_t Repeated = 0;
+        std::int64_t Orphans = 0;
+    };
+    TCounts Counts;
+
+private:
+    bool HasRow() const { return hasRow_; }
+    void NextRow();
+    /// How the current row's parent compares with `parent`.
+    int CompareParent(const TEmbedPosition& parent) const;
+    /// The current row's own position, for the rows below it.
+    TEmbedPosition Position() const;
+    TBsonDocument RowDocument();
+    /// Writes the current row, of a parent that did not come, as an orphan.
+    void Unmatched();
+    void SkipRow();
+    std::string Quote(const std::string& name) const;
+    std::string Alias() const { return "[e" + std::to_string(alias_) + "]"; }
+    /// The joins from the root down to this table.
+    std::string Joins() const;
+    std::string OwnJoin() const;
+    std::string ChainJoins() const;
+
+    TEmbedding embedding_;
+    TEmbedNode* parent_;
+    int alias_;
+    std::vector<std::unique_ptr<TEmbedNode>> children_;
+    /// The keys of its stream's order: its parent's (`parentKeys_` of them),
+    /// then its own.
+    std::vector<TEmbedKey> keys_;
+    std::size_t parentKeys_ = 0;
+    std::vector<std::string> primaryKey_;
+    std::vector<std::string> columns_;
+    std::vector<std::string> fields_;
+    std::vector<std::string> types_;
+    std::string rootFrom_;
+    std::string rootTable_;
+    std::string streamSql_;
+    std::string orphanSql_;
+    std::unique_ptr<TDBReader> reader_;
+    std::unique_ptr<TMongoWriter> writer_;
+    bool hasRow_ = false;
+    TTxtWriter* orphanFile_ = nullptr;
+    std::vector<std::optional<std::string_view>> values_;
+};
+
+}  // namespace stilbrook
