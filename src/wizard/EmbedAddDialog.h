@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "session/Embedding.h"
+#include "embed/Embedding.h"
 
 namespace stilbrook {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "session/Embedding.h"
+#include "embed/Embedding.h"
 #include "sqlserver/DBDictionary.h"
 
 namespace stilbrook {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "session/Embedding.h"
+#include "embed/Embedding.h"
 
 namespace stilbrook {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "controls/TreeControl.h"
-#include "session/Embedding.h"
+#include "embed/Embedding.h"
 #include "wizard/EmbedTarget.h"
 
 namespace stilbrook {
