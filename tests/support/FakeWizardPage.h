@@ -172,7 +172,7 @@ inline void RegisterFakePages() {
                              [] { return std::make_unique<FakeMapFieldsDialog>(); });
     for (const char* name : {"OpenTableDlg", "OpenQueryDlg", "SelectSourceDBSchemaDlg", "SetMongoCollectionDlg",
                              "DestMongoCollectionListDlg", "ItemMapDlg", "SimpleSummaryDlg", "OutputDlg",
-                             "OutputAllDlg"}) {
+                             "OutputAllDlg", "EmbedDlg"}) {
         const std::string pageClass = std::string("T") + name;
         TRttiUtil::RegisterClass(TRttiUtil::QualifiedName(name),
                                  [pageClass] { return std::make_unique<FakeWizardPage>(pageClass); });
