@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The main job on the bundled demo data: builds Stilbrook, starts a SQL Server
 # stand-in (tds-test-server) with the demo shop database and a MongoDB
-# stand-in (mongo-test-server) on free loopback ports, runs the four saved
+# stand-in (mongo-test-server) on free loopback ports, runs the five saved
 # sessions of examples/sessions through the command line, prints their logs
 # and what arrived in MongoDB, and exits with the worst exit status of the
 # runs (the demo data holds a few rows that are rejected on purpose, so the
 # table sessions end "partly", status 2).
 #
 # scripts/demo.sh --gui: the same servers and data, then the desktop
-# application with both demo logons and the four sessions offered; the servers
+# application with both demo logons and the five sessions offered; the servers
 # stop when its window closes.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -75,7 +75,7 @@ echo "SQL Server stand-in on 127.0.0.1:$TDS_PORT, MongoDB stand-in on 127.0.0.1:
 
 if [ "$GUI" -eq 1 ]; then
     recent=()
-    for session in customers.uld delivered_orders.ulq shop_tables.ula quarterly_sales.uls; do
+    for session in customers.uld delivered_orders.ulq shop_tables.ula quarterly_sales.uls order_documents.uld; do
         cp "examples/sessions/$session" "$WORK/sessions/"
         recent+=(--recent "$WORK/sessions/$session")
     done
@@ -89,7 +89,7 @@ if [ "$GUI" -eq 1 ]; then
 fi
 
 worst=0
-for session in customers.uld delivered_orders.ulq shop_tables.ula quarterly_sales.uls; do
+for session in customers.uld delivered_orders.ulq shop_tables.ula quarterly_sales.uls order_documents.uld; do
     cp "examples/sessions/$session" "$WORK/sessions/"
     log="$WORK/logs/$session.log"
     "$BIN" "session=$WORK/sessions/$session" "logfile=$log" \

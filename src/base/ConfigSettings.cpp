@@ -157,6 +157,8 @@ TConfigSettings TConfigSettings::ReadFile(const std::string& path) {
     settings.LeaseSeconds = file.Count("Convert", "LeaseSeconds", kDefaultLeaseSeconds, 1, kMaxLeaseSeconds);
     settings.PartitionMinRows =
         file.Count("Convert", "PartitionMinRows", kDefaultPartitionMinRows, 0, std::numeric_limits<int>::max());
+    settings.EmbedCacheRows =
+        file.Count("Convert", "EmbedCacheRows", kDefaultEmbedCacheRows, 0, std::numeric_limits<int>::max());
     settings.ReportFile = file.String("Convert", "ReportFile", "");
     settings.MongoBatchSize =
         file.Count("Convert", "MongoBatchSize", kDefaultMongoBatchSize, 1, kMaxMongoBatchSize);

@@ -74,6 +74,10 @@ public:
     /// "Convert"/"PartitionMinRows": with "partitions=N" on the command line,
     /// only tables of at least this many rows are split into ranges.
     int PartitionMinRows = kDefaultPartitionMinRows;
+    /// "Convert"/"EmbedCacheRows": a table embedded as a document (the row
+    /// its parent references) of at most this many rows is read once into
+    /// memory instead of as a stream joined to its parents; 0 never.
+    int EmbedCacheRows = kDefaultEmbedCacheRows;
     /// "Convert"/"ReportFile": where a command-line run writes its JSON
     /// report (the "report" parameter wins); empty writes none.
     std::string ReportFile;
@@ -102,6 +106,7 @@ public:
     static constexpr int kMaxWriteRetryPauseMs = 60000;
     static constexpr int kDefaultLeaseSeconds = 180;
     static constexpr int kDefaultPartitionMinRows = 1000000;
+    static constexpr int kDefaultEmbedCacheRows = 100000;
     static constexpr int kDefaultMongoBatchSize = 1000;
     static constexpr int kMaxMongoBatchSize = 100000;
 

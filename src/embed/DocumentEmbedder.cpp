@@ -58,6 +58,13 @@ TDocumentEmbedder::~TDocumentEmbedder() {
     for (auto& node : top_) node->Close();
 }
 
+std::string TDocumentEmbedder::ChangeCondition(const std::string& root, const std::string& lower,
+                                               const std::string& upper) const {
+    std::vector<std::string> terms;
+    for (const TEmbedNode* node : all_) terms.push_back(node->ChangeCondition(root, lower, upper));
+    return Join(terms, " or ");
+}
+
 void TDocumentEmbedder::Resolve(TDBDictionary& dictionary) {
     for (auto& node : top_) node->Resolve(dictionary, root_);
 }
@@ -92,7 +99,9 @@ void TDocumentEmbedder::Open() {
         rootKeys_.push_back(found);
     }
     for (TEmbedNode* node : all_) {
-        if (node->Embedding().Kind != TEmbedding::TKind::Array) continue;
+        // One load of the table writes its orphans file: the other ranges
+        // of a load in ranges leave it alone.
+        if (node->Embedding().Kind != TEmbedding::TKind::Array || !root_.FindOrphans) continue;
         std::string path = OrphanPath(*node);
         if (orphanFiles_.count(path) != 0) {
             node->SetOrphanFile(orphanFiles_[path].get());
@@ -105,6 +114,7 @@ void TDocumentEmbedder::Open() {
         node->SetOrphanFile(file.get());
         orphanFiles_[path] = std::move(file);
     }
+    for (auto& node : top_) node->ReferToRoot(*rootReader_);
     for (auto& node : top_) node->Open(*readers_, collection_);
     before_.assign(all_.size(), 0);
     opened_ = true;
@@ -136,6 +146,9 @@ void TDocumentEmbedder::BeginRow() {
         for (TEmbedNode* node : all_) node->SkipRoot(position_);
     }
     position_ = RootPosition();
+    for (auto& node : top_) {
+        if (node->Cached()) node->NoteReference(*rootReader_);
+    }
     pending_ = true;
     before_ = Placed();
 }
@@ -294,7 +307,13 @@ bool TDocumentEmbedder::Account(const std::function<void(const std::string&)>& r
         }
     }
     std::map<std::string, std::int64_t> orphans;
-    for (TEmbedNode* node : all_) orphans[OrphanPath(*node)] += node->Counts.Orphans;
+    for (TEmbedNode* node : all_) {
+        orphans[OrphanPath(*node)] += node->Counts.Orphans;
+        if (orphanFiles_.count(OrphanPath(*node)) == 0 && node->Counts.Orphans > 0) {
+            TRunLog::Warn(std::to_string(node->Counts.Orphans) + " rows of " + node->Name() + " came for parents "
+                          "this load did not read (rows changed while it read them): counted as orphans, in no file");
+        }
+    }
     for (auto& [path, file] : orphanFiles_) {
         file->Close();
         std::error_code ignored;

@@ -41,6 +41,11 @@ public:
     TDocumentEmbedder(const std::vector<TEmbedding>& embeddings, TEmbedRoot root, std::string collection);
     ~TDocumentEmbedder() override;
 
+    /// For a merge by a rowversion: the condition, on the root table `root`
+    /// of the outer query, that a row of any embedded table changed between
+    /// `lower` (empty: from the first) and `upper`; raises for an embedding
+    /// without its IncrementalColumn.
+    std::string ChangeCondition(const std::string& root, const std::string& lower, const std::string& upper) const;
     /// Checks every embedding against the catalogue and builds its query;
     /// raises for one that cannot be.
     void Resolve(TDBDictionary& dictionary);

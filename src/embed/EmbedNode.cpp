@@ -4,6 +4,7 @@
 
 #include "base/ConfigSettings.h"
 #include "engine/TxtWriter.h"
+#include "log/RunLog.h"
 #include "mongo/BsonDocument.h"
 #include "mongo/MongoWriter.h"
 #include "platform/Exceptions.h"
@@ -59,37 +60,89 @@ std::string TEmbedNode::OrphanTable() const {
     return Quote(embedding_.LinkSchema.empty() ? "dbo" : embedding_.LinkSchema) + "." + Quote(embedding_.LinkTable);
 }
 
+std::string TEmbedNode::On(const std::string& alias, const std::vector<std::string>& columns,
+                           const std::string& other, const std::vector<std::string>& otherColumns) const {
+    std::vector<std::string> terms;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        terms.push_back(alias + "." + Quote(columns[i]) + " = " + other + "." + Quote(otherColumns[i]));
+    }
+    return Join(terms, " and ");
+}
+
 std::string TEmbedNode::OwnJoin() const {
     std::string parent = parent_ != nullptr ? parent_->Alias() : "[e0]";
-    auto on = [&](const std::string& alias, const std::vector<std::string>& columns, const std::string& other,
-                  const std::vector<std::string>& otherColumns) {
-        std::vector<std::string> terms;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            terms.push_back(alias + "." + Quote(columns[i]) + " = " + other + "." + Quote(otherColumns[i]));
-        }
-        return Join(terms, " and ");
-    };
     if (embedding_.Kind != TEmbedding::TKind::ManyToMany) {
         return " join " + Qualified() + " as " + Alias() + " on " +
-               on(Alias(), embedding_.Columns, parent, embedding_.ParentColumns);
+               On(Alias(), embedding_.Columns, parent, embedding_.ParentColumns);
     }
     std::string link = "[l" + std::to_string(alias_) + "]";
     return " join " + OrphanTable() + " as " + link + " on " +
-           on(link, embedding_.LinkParentColumns, parent, embedding_.ParentColumns) + " join " + Qualified() +
-           " as " + Alias() + " on " + on(Alias(), embedding_.Columns, link, embedding_.LinkColumns);
+           On(link, embedding_.LinkParentColumns, parent, embedding_.ParentColumns) + " join " + Qualified() +
+           " as " + Alias() + " on " + On(Alias(), embedding_.Columns, link, embedding_.LinkColumns);
 }
 
 std::string TEmbedNode::ChainJoins() const { return (parent_ != nullptr ? parent_->ChainJoins() : "") + OwnJoin(); }
 
-void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
-    std::string schema = embedding_.Schema.empty() ? "dbo" : embedding_.Schema;
-    std::unique_ptr<TTableInfo> info = dictionary.GetTableInfo(schema, embedding_.Table);
-    std::string name = schema + "." + embedding_.Table;
-    if (info->Columns.empty()) throw EStilbrook("The embedded table " + name + " is not there, or has no columns.");
-    for (auto& column : embedding_.Columns) column = ColumnIn(*info, column, name);
-    for (const auto& [column, mark] : info->PrimaryKey.Entries()) primaryKey_.push_back(column);
-    auto typeOf = [&](const std::string& column) { return info->ColumnTypes.Value(ColumnIn(*info, column, name)); };
+std::string TEmbedNode::ChangeCondition(const std::string& root, const std::string& lower,
+                                        const std::string& upper) const {
+    bool link = embedding_.Kind == TEmbedding::TKind::ManyToMany;
+    if (embedding_.IncrementalColumn.empty() || (link && embedding_.LinkIncrementalColumn.empty())) {
+        throw EStilbrook("The embedded table " + Name() + " names no IncrementalColumn" +
+                         (link ? " and LinkIncrementalColumn" : "") + ": a merge by a rowversion reads again only "
+                         "the documents whose rows changed, and a change of its rows would not be seen.");
+    }
+    auto between = [&](const std::string& column) {
+        std::string term = column + " < " + upper;
+        return lower.empty() ? term : "(" + column + " > " + lower + " and " + term + ")";
+    };
+    // From this table up to the one right under the root, which the root's
+    // row of the outer query is matched with.
+    std::string own = "[c" + std::to_string(alias_) + "]";
+    std::string changed = between(own + "." + Quote(embedding_.IncrementalColumn));
+    std::string from = Qualified() + " as " + own;
+    const TEmbedNode* node = this;
+    std::string alias = own;
+    while (true) {
+        const TEmbedding& e = node->embedding_;
+        std::string above = node->parent_ != nullptr ? "[c" + std::to_string(node->parent_->alias_) + "]" : root;
+        std::string match;
+        std::string via = alias;
+        std::vector<std::string> columns = e.Columns;
+        if (e.Kind == TEmbedding::TKind::ManyToMany) {
+            std::string linkAlias = "[k" + std::to_string(node->alias_) + "]";
+            from += " join " + node->OrphanTable() + " as " + linkAlias + " on " +
+                    On(linkAlias, e.LinkColumns, alias, e.Columns);
+            if (node == this) changed = "(" + changed + " or " + between(linkAlias + "." + Quote(e.LinkIncrementalColumn)) + ")";
+            via = linkAlias;
+            columns = e.LinkParentColumns;
+        }
+        if (node->parent_ == nullptr) {
+            return "exists (select 1 from " + from + " where " + On(via, columns, root, e.ParentColumns) + " and " +
+                   changed + ")";
+        }
+        from += " join " + node->parent_->Qualified() + " as " + above + " on " + On(via, columns, above, e.ParentColumns);
+        node = node->parent_;
+        alias = above;
+    }
+}
 
+void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
+    std::unique_ptr<TTableInfo> info = dictionary.GetTableInfo(embedding_.Schema.empty() ? "dbo" : embedding_.Schema,
+                                                               embedding_.Table);
+    if (info->Columns.empty()) throw EStilbrook("The embedded table " + Name() + " is not there, or has no columns.");
+    for (auto& column : embedding_.Columns) column = ColumnIn(*info, column, Name());
+    for (const auto& child : children_) {
+        for (const auto& column : child->embedding_.ParentColumns) ColumnIn(*info, column, Name());
+    }
+    for (const auto& [column, mark] : info->PrimaryKey.Entries()) primaryKey_.push_back(column);
+    ResolveKeys(*info, root);
+    ResolveColumns(*info);
+    BuildQueries(root);
+    for (auto& child : children_) child->Resolve(dictionary, root);
+    DecideCache(dictionary, *info);
+}
+
+void TEmbedNode::ResolveKeys(const TTableInfo& info, const TEmbedRoot& root) {
     // The order of the stream: the parent's, then for an array its own.
     if (parent_ != nullptr) {
         keys_ = parent_->keys_;
@@ -99,23 +152,28 @@ void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
         }
     }
     parentKeys_ = keys_.size();
-    if (embedding_.IsArray()) {
-        if (primaryKey_.empty() && !children_.empty()) {
-            throw EStilbrook(name + " has no primary key: the tables embedded in its documents need one to find "
-                             "their parent by.");
-        }
-        std::vector<std::string> own = embedding_.OrderBy;
-        for (const auto& column : primaryKey_) {
-            if (!Contains(own, column)) own.push_back(column);
-        }
-        for (const auto& column : own) keys_.emplace_back(Alias() + "." + Quote(ColumnIn(*info, column, name)), typeOf(column));
+    if (!embedding_.IsArray()) return;
+    if (primaryKey_.empty() && !children_.empty()) {
+        throw EStilbrook(Name() + " has no primary key: the tables embedded in its documents need one to find "
+                         "their parent by.");
     }
+    std::vector<std::string> own = embedding_.OrderBy;
+    for (const auto& column : primaryKey_) {
+        if (!Contains(own, column)) own.push_back(column);
+    }
+    for (const auto& column : own) {
+        std::string name = ColumnIn(info, column, Name());
+        keys_.emplace_back(Alias() + "." + Quote(name), info.ColumnTypes.Value(name));
+    }
+}
 
+void TEmbedNode::ResolveColumns(const TTableInfo& info) {
     // The document's columns: the chosen ones, else all but those that
     // only serve a join: an array's reference to its parent, and the
     // references the documents embedded below take the place of (their
-    // own key stays in them).
-    columns_ = info->Columns;
+    // own key stays in them). The stream reads every column, for the
+    // orphans file and the references.
+    columns_ = info.Columns;
     std::vector<std::string> joins;
     if (embedding_.Kind == TEmbedding::TKind::Array) joins = embedding_.Columns;
     for (const auto& child : children_) {
@@ -125,18 +183,20 @@ void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
     }
     std::vector<std::string> chosen = embedding_.SelectedColumns;
     if (chosen.empty()) {
-        for (const auto& column : info->Columns) {
+        for (const auto& column : info.Columns) {
             if (embedding_.KeepJoinColumns || !Contains(joins, column)) chosen.push_back(column);
         }
     }
     fields_.clear();
     types_.clear();
     for (std::size_t i = 0; i < chosen.size(); ++i) {
-        std::string column = ColumnIn(*info, chosen[i], name);
+        std::string column = ColumnIn(info, chosen[i], Name());
         fields_.push_back(i < embedding_.DestFields.size() ? embedding_.DestFields[i] : column);
         types_.push_back(column);
     }
+}
 
+void TEmbedNode::BuildQueries(const TEmbedRoot& root) {
     std::string window;
     if (root.Skip > 0 || root.Take > 0) {
         std::vector<std::string> order;
@@ -158,8 +218,12 @@ void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
     for (const auto& column : columns_) select.push_back(Alias() + "." + Quote(column));
     streamSql_ = "select " + Join(select, ", ") + " from " + rootFrom_ + ChainJoins() + " order by " +
                  Join(order, ", ");
+    orphanSql_ = BuildOrphanSql();
+}
 
-    // Rows of the table (or of the link table) that no parent takes.
+std::string TEmbedNode::BuildOrphanSql() const {
+    // Rows of the table (or of the link table) that no parent takes, of
+    // the root's rows however this load filters them.
     std::string parentChain = parent_ != nullptr ? parent_->ChainJoins() : "";
     std::string parentAlias = parent_ != nullptr ? parent_->Alias() : "[e0]";
     auto hasParent = [&](const std::vector<std::string>& columns) {
@@ -171,42 +235,135 @@ void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
                ")";
     };
     if (embedding_.Kind == TEmbedding::TKind::Array) {
-        orphanSql_ = "select [x].* from " + Qualified() + " as [x] where not " + hasParent(embedding_.Columns);
-    } else if (embedding_.Kind == TEmbedding::TKind::ManyToMany) {
-        std::vector<std::string> terms;
-        for (std::size_t i = 0; i < embedding_.Columns.size(); ++i) {
-            terms.push_back("[t]." + Quote(embedding_.Columns[i]) + " = [x]." + Quote(embedding_.LinkColumns[i]));
-        }
-        orphanSql_ = "select [x].* from " + OrphanTable() + " as [x] where not " +
-                     hasParent(embedding_.LinkParentColumns) + " or not exists (select 1 from " + Qualified() +
-                     " as [t] where " + Join(terms, " and ") + ")";
+        return "select [x].* from " + Qualified() + " as [x] where not " + hasParent(embedding_.Columns);
     }
-    for (auto& child : children_) child->Resolve(dictionary, root);
+    if (embedding_.Kind != TEmbedding::TKind::ManyToMany) return {};
+    std::vector<std::string> terms;
+    for (std::size_t i = 0; i < embedding_.Columns.size(); ++i) {
+        terms.push_back("[t]." + Quote(embedding_.Columns[i]) + " = [x]." + Quote(embedding_.LinkColumns[i]));
+    }
+    return "select [x].* from " + OrphanTable() + " as [x] where not " + hasParent(embedding_.LinkParentColumns) +
+           " or not exists (select 1 from " + Qualified() + " as [t] where " + Join(terms, " and ") + ")";
+}
+
+void TEmbedNode::DecideCache(TDBDictionary& dictionary, const TTableInfo& info) {
+    // A small table of documents found by an integer reference is read once,
+    // rather than joined to every row that references it.
+    cached_ = false;
+    int limit = TConfigSettings::Current().EmbedCacheRows;
+    if (embedding_.IsArray() || !children_.empty() || limit <= 0) return;
+    for (const auto& column : embedding_.Columns) {
+        std::string type = LowerCase(info.ColumnTypes.Value(column));
+        if (type != "int" && type != "bigint" && type != "smallint" && type != "tinyint") return;
+    }
+    std::optional<std::string> rows = dictionary.ReadFirstValue("select count_big(*) from " + Qualified()).Value;
+    long long count = 0;
+    cached_ = rows && TryParseInt64(*rows, count) && count <= limit;
+    referenceColumns_.clear();
+    if (!cached_ || parent_ == nullptr) return;
+    for (const auto& column : embedding_.ParentColumns) {
+        auto at = std::find_if(parent_->columns_.begin(), parent_->columns_.end(),
+                               [&](const std::string& name) { return SameText(name, column); });
+        if (at == parent_->columns_.end()) {
+            cached_ = false;
+            return;
+        }
+        referenceColumns_.push_back(static_cast<int>(parent_->keys_.size() + (at - parent_->columns_.begin())));
+    }
+}
+
+void TEmbedNode::ReferToRoot(TDataReader& root) {
+    if (!cached_ || parent_ != nullptr) return;
+    referenceColumns_.clear();
+    for (const auto& column : embedding_.ParentColumns) {
+        int found = -1;
+        for (int i = 0; i < root.GetColumnCount() && found < 0; ++i) {
+            if (SameText(root.GetColumnName(i), column)) found = i;
+        }
+        if (found < 0) {
+            // The root's rows do not hold the reference: the stream finds it.
+            cached_ = false;
+            return;
+        }
+        referenceColumns_.push_back(found);
+    }
+}
+
+void TEmbedNode::NoteReference(TDataReader& parent) {
+    reference_.reset();
+    std::string key;
+    for (std::size_t i = 0; i < referenceColumns_.size(); ++i) {
+        if (parent.IsNull(referenceColumns_[i])) return;
+        if (i > 0) key += '\x1F';
+        key += parent.GetValue(referenceColumns_[i]);
+    }
+    reference_ = std::move(key);
+}
+
+void TEmbedNode::NoteReferences() {
+    for (auto& child : children_) {
+        if (child->Cached()) child->NoteReference(*reader_);
+    }
+}
+
+void TEmbedNode::ReadCache(TDBConvertObjectFactory& readers) {
+    std::vector<std::string> select;
+    for (const auto& column : embedding_.Columns) select.push_back(Alias() + "." + Quote(column));
+    for (const auto& column : columns_) select.push_back(Alias() + "." + Quote(column));
+    std::unique_ptr<TDBReader> reader = readers.CreateDataReader();
+    reader->SetSourceKind("Query");
+    reader->SetSqlText("select " + Join(select, ", ") + " from " + Qualified() + " as " + Alias());
+    reader->Open();
+    SetUpWriter(*reader, embedding_.Columns.size());
+    for (; reader->HasNext(); reader->Next()) {
+        std::string key;
+        bool null = false;
+        for (std::size_t i = 0; i < embedding_.Columns.size(); ++i) {
+            null = null || reader->IsNull(static_cast<int>(i));
+            if (i > 0) key += '\x1F';
+            key += reader->GetValue(static_cast<int>(i));
+        }
+        if (null) continue;
+        cache_[key] = std::string(RowDocument(*reader, embedding_.Columns.size()).Bytes());
+    }
+    reader->Close();
+    TRunLog::Info("The " + std::to_string(cache_.size()) + " rows of " + Name() + " are read once, for the "
+                  "documents that reference them (EmbedCacheRows)");
 }
 
 void TEmbedNode::Open(TDBConvertObjectFactory& readers, const std::string& collection) {
+    collection_ = collection + "." + embedding_.Path();
+    if (cached_) {
+        ReadCache(readers);
+        return;
+    }
     reader_ = readers.CreateDataReader();
     reader_->SetSourceKind("Query");
     reader_->SetSqlText(streamSql_);
     reader_->Open();
     hasRow_ = reader_->HasNext();
+    SetUpWriter(*reader_, keys_.size());
+    for (auto& child : children_) child->Open(readers, collection);
+}
+
+void TEmbedNode::SetUpWriter(TDataReader& reader, std::size_t offset) {
     writer_ = std::make_unique<TMongoWriter>();
-    writer_->SetCollection(collection + "." + embedding_.Path());
+    writer_->SetCollection(collection_);
     writer_->SetFieldNames(fields_);
     std::vector<TColumnKind> kinds;
     if (TConfigSettings::Current().TypeBySource) {
         for (const auto& column : types_) {
             auto at = std::find(columns_.begin(), columns_.end(), column) - columns_.begin();
-            kinds.push_back(reader_->GetColumnKind(static_cast<int>(keys_.size() + at)));
+            kinds.push_back(reader.GetColumnKind(static_cast<int>(offset + at)));
         }
     }
     writer_->SetColumnKinds(kinds);
     values_.assign(fields_.size(), std::nullopt);
-    for (auto& child : children_) child->Open(readers, collection);
 }
 
 void TEmbedNode::Close() {
     for (auto& child : children_) child->Close();
+    cache_.clear();
     if (reader_) reader_->Close();
     reader_.reset();
     hasRow_ = false;
@@ -243,10 +400,10 @@ TEmbedPosition TEmbedNode::Position() const {
     return position;
 }
 
-TBsonDocument TEmbedNode::RowDocument() {
+TBsonDocument TEmbedNode::RowDocument(TDataReader& reader, std::size_t offset) {
     for (std::size_t i = 0; i < types_.size(); ++i) {
-        auto at = static_cast<int>(keys_.size() + (std::find(columns_.begin(), columns_.end(), types_[i]) - columns_.begin()));
-        values_[i] = reader_->IsNull(at) ? std::nullopt : std::optional(reader_->FilteredValue(at));
+        auto at = static_cast<int>(offset + (std::find(columns_.begin(), columns_.end(), types_[i]) - columns_.begin()));
+        values_[i] = reader.IsNull(at) ? std::nullopt : std::optional(reader.FilteredValue(at));
     }
     std::string bytes;
     writer_->AppendStoredDocument(values_, bytes);
@@ -268,6 +425,10 @@ void TEmbedNode::Unmatched() {
 
 void TEmbedNode::EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, std::int64_t& room,
                            std::int64_t& overflow) {
+    if (cached_) {
+        EmbedCached(into, room, overflow);
+        return;
+    }
     while (HasRow() && CompareParent(parent) < 0) Unmatched();
     // A row is counted once it is typed: one that cannot be stays in the
     // stream, and goes with the rest of its document (`SkipRoot`).
@@ -283,9 +444,10 @@ void TEmbedNode::EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, st
                 for (auto& child : children_) child->Skip(own, false);
                 continue;
             }
-            TBsonDocument element = RowDocument();
+            TBsonDocument element = RowDocument(*reader_, keys_.size());
             ++Counts.Read;
             ++Counts.Placed;
+            NoteReferences();
             NextRow();
             for (auto& child : children_) child->EmbedInto(own, element, room, overflow);
             auto size = static_cast<std::int64_t>(element.Bytes().size()) + kElementOverhead;
@@ -301,9 +463,10 @@ void TEmbedNode::EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, st
     }
     if (!HasRow() || CompareParent(parent) != 0) return;
     TEmbedPosition own = Position();
-    TBsonDocument document = RowDocument();
+    TBsonDocument document = RowDocument(*reader_, keys_.size());
     ++Counts.Read;
     ++Counts.Placed;
+    NoteReferences();
     NextRow();
     for (auto& child : children_) child->EmbedInto(own, document, room, overflow);
     while (HasRow() && CompareParent(parent) == 0) {
@@ -311,6 +474,22 @@ void TEmbedNode::EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, st
         ++Counts.Repeated;
         NextRow();
     }
+    Place(document, into, room, overflow);
+}
+
+void TEmbedNode::EmbedCached(TBsonDocument& into, std::int64_t& room, std::int64_t& overflow) {
+    if (!reference_) return;
+    auto found = cache_.find(*reference_);
+    reference_.reset();
+    if (found == cache_.end()) return;
+    ++Counts.Read;
+    ++Counts.Placed;
+    TBsonDocument document =
+        TBsonDocument::FromBytes(reinterpret_cast<const std::uint8_t*>(found->second.data()), found->second.size());
+    Place(document, into, room, overflow);
+}
+
+void TEmbedNode::Place(TBsonDocument& document, TBsonDocument& into, std::int64_t& room, std::int64_t& overflow) {
     auto size = static_cast<std::int64_t>(document.Bytes().size()) + static_cast<std::int64_t>(embedding_.Field.size());
     bool fits = size <= room;
     room -= size;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "embed/EmbedKey.h"
@@ -16,7 +17,9 @@ class TBsonDocument;
 class TDBConvertObjectFactory;
 class TDBDictionary;
 class TDBReader;
+class TDataReader;
 class TMongoWriter;
+class TTableInfo;
 class TTxtWriter;
 
 /// A row's place in the order its stream comes in: the values of the keys
@@ -81,6 +84,16 @@ public:
     /// read, or a parent refused) go to `orphans`, one line each.
     void SetOrphanFile(TTxtWriter* orphans) { orphanFile_ = orphans; }
 
+    /// An embedded document of a small table, read once into memory (see
+    /// `Resolve`) and found by the reference in its parent's row.
+    bool Cached() const { return cached_; }
+    /// For a cached table under the root: where the root's rows hold the
+    /// reference (`ParentColumns`); none leaves it to its stream.
+    void ReferToRoot(TDataReader& root);
+    /// Takes the reference of the parent's current row, before the parent
+    /// moves on.
+    void NoteReference(TDataReader& parent);
+
     const TEmbedding& Embedding() const { return embedding_; }
     TEmbedNode* Parent() const { return parent_; }
     std::vector<std::unique_ptr<TEmbedNode>>& Children() { return children_; }
@@ -88,6 +101,11 @@ public:
     /// no parent takes (empty for an embedded document: a parent without
     /// the row it references has no field for it).
     const std::string& StreamSql() const { return streamSql_; }
+    /// The SQL condition, on the root table `root` of the outer query, that
+    /// a row of this table below the root's row has a rowversion above
+    /// `lower` (none: any) and below `upper`. Raises when it names no
+    /// IncrementalColumn (a many-to-many, none of its link table).
+    std::string ChangeCondition(const std::string& root, const std::string& lower, const std::string& upper) const;
     const std::string& OrphanSql() const { return orphanSql_; }
     /// The table the orphans are rows of: this one, or the link table of a
     /// many-to-many.
@@ -122,7 +140,19 @@ private:
     int CompareParent(const TEmbedPosition& parent) const;
     /// The current row's own position, for the rows below it.
     TEmbedPosition Position() const;
-    TBsonDocument RowDocument();
+    /// The current row of `reader` typed, its columns from `offset` on.
+    TBsonDocument RowDocument(TDataReader& reader, std::size_t offset);
+    /// Notes, for each cached table below, the reference of this row.
+    void NoteReferences();
+    void ReadCache(TDBConvertObjectFactory& readers);
+    void SetUpWriter(TDataReader& reader, std::size_t offset);
+    void DecideCache(TDBDictionary& dictionary, const TTableInfo& info);
+    void ResolveKeys(const TTableInfo& info, const TEmbedRoot& root);
+    void ResolveColumns(const TTableInfo& info);
+    void BuildQueries(const TEmbedRoot& root);
+    std::string BuildOrphanSql() const;
+    void EmbedCached(TBsonDocument& into, std::int64_t& room, std::int64_t& overflow);
+    void Place(TBsonDocument& document, TBsonDocument& into, std::int64_t& room, std::int64_t& overflow);
     /// Writes the current row, of a parent that did not come, as an orphan.
     void Unmatched();
     void SkipRow();
@@ -131,6 +161,10 @@ private:
     /// The joins from the root down to this table.
     std::string Joins() const;
     std::string OwnJoin() const;
+    /// "a.[c1] = b.[d1] and ...": `columns` of `alias` paired with
+    /// `otherColumns` of `other`.
+    std::string On(const std::string& alias, const std::vector<std::string>& columns, const std::string& other,
+                   const std::vector<std::string>& otherColumns) const;
     std::string ChainJoins() const;
 
     TEmbedding embedding_;
@@ -151,9 +185,16 @@ private:
     std::string orphanSql_;
     std::unique_ptr<TDBReader> reader_;
     std::unique_ptr<TMongoWriter> writer_;
+    std::string collection_;
     bool hasRow_ = false;
     TTxtWriter* orphanFile_ = nullptr;
     std::vector<std::optional<std::string_view>> values_;
+    bool cached_ = false;
+    /// The typed document of each key ("\x1F"-joined texts of `Columns`).
+    std::unordered_map<std::string, std::string> cache_;
+    /// Where the parent's row holds the reference; the reference noted.
+    std::vector<int> referenceColumns_;
+    std::optional<std::string> reference_;
 };
 
 }  // namespace stilbrook

@@ -58,6 +58,11 @@ struct TEmbedding {
     bool KeepJoinColumns = false;
     /// The catalogue's foreign key it follows; empty for one the user declared.
     std::string ForeignKey;
+    /// For a merge by a rowversion `IncrementalColumn`: this table's own
+    /// rowversion column, so that a parent whose embedded rows changed is
+    /// read again; for `ManyToMany` the link table's too.
+    std::string IncrementalColumn;
+    std::string LinkIncrementalColumn;
 
     /// "lines.product": where it is among the collection's embeddings.
     std::string Path() const { return Parent.empty() ? Field : Parent + "." + Field; }

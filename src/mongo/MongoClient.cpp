@@ -481,6 +481,22 @@ std::int64_t TMongoClient::Count(const std::string& collection) {
     return answer.GetInt64("n");
 }
 
+std::int64_t TMongoClient::Delete(const std::string& collection, const TBsonDocument& filter, bool one) {
+    TBsonDocument statement;
+    statement.AppendDocument("q", filter);
+    statement.AppendInt32("limit", one ? 1 : 0);
+    TBsonDocument statements;
+    statements.AppendDocument("0", statement);
+    TBsonDocument command;
+    command.AppendUtf8("delete", collection);
+    command.AppendArray("deletes", statements);
+    TBsonDocument answer = RunCommand(command);
+    if (answer.Has("writeErrors")) {
+        throw EMongoCommandError("Command \"delete\" failed: " + answer.GetArray("writeErrors").ToJson(false), 0);
+    }
+    return answer.Has("n") ? answer.GetInt64("n") : 0;
+}
+
 void TMongoClient::Logout() {
     try {
         TBsonDocument logout;

@@ -106,6 +106,10 @@ public:
     /// The documents of a collection by the server's "count" command; raises
     /// as `RunCommand` does.
     std::int64_t Count(const std::string& collection);
+    /// Deletes the documents of `collection` that `filter` matches (only the
+    /// first with `one`); answers how many. Raises as `RunCommand` does, and
+    /// for a write error the server reports.
+    std::int64_t Delete(const std::string& collection, const TBsonDocument& filter, bool one);
     void Logout();
     /// How many times a read found the connection lost and was sent again
     /// on a new one: a window compares it before and after to say so.

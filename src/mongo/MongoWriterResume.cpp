@@ -63,21 +63,12 @@ std::int64_t TMongoWriter::RemoveAfterResumePoint(const std::string& collection,
         filter = TBsonDocument();
         filter.AppendArray("$and", terms);
     }
-    TBsonDocument statement;
-    statement.AppendDocument("q", filter);
-    statement.AppendInt32("limit", 0);
-    TBsonDocument statements;
-    statements.AppendDocument("0", statement);
-    TBsonDocument command;
-    command.AppendUtf8("delete", collection);
-    command.AppendArray("deletes", statements);
-    command.AppendBool("ordered", true);
-    TBsonDocument answer = Client().RunCommand(command);
-    if (answer.Has("writeErrors")) {
+    try {
+        return Client().Delete(collection, filter, false);
+    } catch (const std::exception& error) {
         throw EStilbrook("MongoDB did not remove from " + collection + " the documents written after the "
-                         "checkpoint: " + answer.GetArray("writeErrors").ToJson(false));
+                         "checkpoint: " + error.what());
     }
-    return answer.Has("n") ? answer.GetInt64("n") : 0;
 }
 
 TBsonDocument TMongoWriter::AfterResumeKey() {

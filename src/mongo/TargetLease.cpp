@@ -178,15 +178,7 @@ void TTargetLease::Release(TMongoClient& client) noexcept {
         TBsonDocument filter;
         filter.AppendUtf8("_id", target_.LeaseId());
         filter.AppendUtf8("token", token_);
-        TBsonDocument statement;
-        statement.AppendDocument("q", filter);
-        statement.AppendInt32("limit", 1);
-        TBsonDocument statements;
-        statements.AppendDocument("0", statement);
-        TBsonDocument command;
-        command.AppendUtf8("delete", kCollection);
-        command.AppendArray("deletes", statements);
-        client.RunCommand(command);
+        client.Delete(kCollection, filter, true);
     } catch (const std::exception& error) {
         TLog::GetLogger().Warn("Could not release the lease of " + target_.Describe() + " (" + error.what() +
                                "); it expires on its own");

@@ -262,12 +262,6 @@ void TConvertSession::ConfigEmbedding(TConvertPlan& plan) {
     auto* dest = dynamic_cast<TMongoCollectionDestOptions*>(&destSet_->DestOptions());
     if (dest == nullptr) return;
     bool findOrphans = Partition.Count == 0 || Partition.Index == 1;
-    if (!merge_->IncrementalColumn.empty() && !embeds_->Of(dest->Collection).empty()) {
-        throw EStilbrook("Collection " + dest->Collection + " embeds other tables, and IncrementalColumn reads only "
-                         "the rows of " + sourceSet_->SourceOptions().GetItemName() + " that changed: a change to "
-                         "an embedded row alone would never reach its document. Merge it without "
-                         "IncrementalColumn.");
-    }
     plan.Account = embedding_->Configure(sourceSet_->SourceOptions(), *dest, embeds_->Of(dest->Collection),
                                          merge_->KeyFields, plan.Rows, findOrphans);
     if (plan.Account != nullptr && plan.Check == contentCheck_.get()) {
@@ -304,6 +298,7 @@ void TConvertSession::ConfigMerge(TConvertPlan& plan) {
                   : Partition.Job.empty() ? RangeName()
                                           : "job " + Partition.Job + ", " + RangeName();
     dest->RangeStaging = Partition.Count == 0 ? "" : Partition.Staging;
+    mergeItem_->SetEmbeddedChanges(embedding_->ChangesOf(source, embeds_->Of(dest->Collection)));
     mergeItem_->Configure(source, *dest, *merge_, source.Services(), ReadEverything, RangeName());
     if (Partition.Count > 0) ConfigPartition();
     if (mergeItem_->HasWork()) plan.Completion = mergeItem_.get();

@@ -189,15 +189,7 @@ std::int64_t TDeleteSync::DeleteDoomed(TMongoClient& client, std::FILE* doomed) 
         in.AppendArray("$in", ids);
         TBsonDocument filter;
         filter.AppendDocument("_id", in);
-        TBsonDocument statement;
-        statement.AppendDocument("q", filter);
-        statement.AppendInt32("limit", 0);
-        TBsonDocument statements;
-        statements.AppendDocument("0", statement);
-        TBsonDocument command;
-        command.AppendUtf8("delete", writer_.Collection());
-        command.AppendArray("deletes", statements);
-        deleted += client.RunCommand(command).GetInt64("n");
+        deleted += client.Delete(writer_.Collection(), filter, false);
     };
     TBsonDocument ids;
     std::size_t batched = 0;

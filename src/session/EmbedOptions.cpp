@@ -103,6 +103,8 @@ void TEmbedOptions::SaveTo(TIniFile& ini, const std::string&) {
         write("DestFields", Join(e.DestFields, "|"));
         write("KeepJoinColumns", e.KeepJoinColumns ? "1" : "");
         write("ForeignKey", e.ForeignKey);
+        write("IncrementalColumn", e.IncrementalColumn);
+        write("LinkIncrementalColumn", e.LinkIncrementalColumn);
     }
 }
 
@@ -145,6 +147,8 @@ TEmbedding TEmbedOptions::Read(const TIniFile& ini, const std::string& section) 
     e.DestFields = ReadList(ini, section, "DestFields");
     e.KeepJoinColumns = ini.ReadBool(section, "KeepJoinColumns", false);
     e.ForeignKey = Trim(ini.ReadString(section, "ForeignKey", ""));
+    e.IncrementalColumn = Trim(ini.ReadString(section, "IncrementalColumn", ""));
+    e.LinkIncrementalColumn = Trim(ini.ReadString(section, "LinkIncrementalColumn", ""));
     return e;
 }
 

@@ -293,15 +293,7 @@ void TItemCheckpoint::Finished() {
     try {
         TBsonDocument filter;
         filter.AppendUtf8("_id", StateId());
-        TBsonDocument statement;
-        statement.AppendDocument("q", filter);
-        statement.AppendInt32("limit", 1);
-        TBsonDocument statements;
-        statements.AppendDocument("0", statement);
-        TBsonDocument command;
-        command.AppendUtf8("delete", TLoadState::kCollection);
-        command.AppendArray("deletes", statements);
-        services_->Mongo().Connection().Client().RunCommand(command);
+        services_->Mongo().Connection().Client().Delete(TLoadState::kCollection, filter, true);
     } catch (const std::exception& error) {
         TLog::GetLogger().Warn("The checkpoint of " + item_ + " was not deleted: " + error.what());
     }

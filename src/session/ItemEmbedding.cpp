@@ -21,6 +21,16 @@ TItemEmbedding::TItemEmbedding() = default;
 
 TItemEmbedding::~TItemEmbedding() = default;
 
+std::function<std::string(const std::string&, const std::string&)> TItemEmbedding::ChangesOf(
+    TSourceOptions& source, const std::vector<TEmbedding>& embeddings) {
+    if (embeddings.empty()) return nullptr;
+    auto tree = std::make_shared<TDocumentEmbedder>(embeddings, TEmbedRoot(), "");
+    std::string root = source.RowsFromSql();
+    return [tree, root](const std::string& lower, const std::string& upper) {
+        return tree->ChangeCondition(root, lower, upper);
+    };
+}
+
 TItemAccount* TItemEmbedding::Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest,
                                         const std::vector<TEmbedding>& embeddings,
                                         const std::vector<std::string>& keyFields, const TRowWindow& rows,

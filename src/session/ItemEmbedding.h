@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ public:
     TItemAccount* Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest,
                             const std::vector<TEmbedding>& embeddings, const std::vector<std::string>& keyFields,
                             const TRowWindow& rows, bool findOrphans);
+
+    /// For an incremental merge: the condition that a row embedded in a
+    /// document of `source` changed between two rowversions; none when
+    /// `embeddings` is empty.
+    static std::function<std::string(const std::string&, const std::string&)> ChangesOf(
+        TSourceOptions& source, const std::vector<TEmbedding>& embeddings);
 
 private:
     std::unique_ptr<TDocumentEmbedder> embedder_;

@@ -120,6 +120,10 @@ void TMergeItem::ConfigureIncremental(TSourceOptions& source, const TMergeOption
         last = TIncrementalMark::FromText(kind, stored->Value);
     }
 
+    if (embeddedChanges_ && kind != TIncrementalMark::TKind::RowVersion) {
+        throw EStilbrook("The collection embeds other tables: its IncrementalColumn " + column_ + " must be a "
+                         "rowversion, as each embedded table's, so that one mark tells which documents changed.");
+    }
     std::optional<TIncrementalMark> bound = ReadBound(source, kind, column);
     std::vector<std::string> conditions;
     std::string from;
@@ -145,6 +149,15 @@ void TMergeItem::ConfigureIncremental(TSourceOptions& source, const TMergeOption
         newMark_ = last;
     }
     source.RowFilter = Join(conditions, " and ");
+    if (embeddedChanges_) {
+        // A document is read again when its own row or an embedded row
+        // changed: rowversions are one counter for the whole database.
+        TIncrementalMark start = last ? *last : *bound;
+        std::string embedded = embeddedChanges_(last ? start.Literal() : "", bound->Literal());
+        source.RowFilter = "((" + source.RowFilter + ") or " + embedded + ")";
+        TRunLog::Info("Reading also the rows of " + source_ + " whose embedded rows changed" +
+                      (last ? " since the mark" : ""));
+    }
     if (source.RowFilter.empty()) {
         TRunLog::Info("Reading every row of " + source_ + " (" + column_ + " has no value yet)");
         return;

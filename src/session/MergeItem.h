@@ -32,6 +32,12 @@ public:
     /// and deletes cannot be carried over from one range.
     void Configure(TSourceOptions& source, TMongoCollectionDestOptions& dest, const TMergeOptions& options,
                    const TSessionServices& services, bool readEverything, const std::string& range = {});
+    /// The condition that a row embedded in a document changed between two
+    /// rowversions (the lower one empty: from the first), so that an
+    /// incremental merge reads its root row again; none for a collection
+    /// that embeds no table. For the next `Configure`.
+    using TEmbeddedChanges = std::function<std::string(const std::string& lower, const std::string& upper)>;
+    void SetEmbeddedChanges(TEmbeddedChanges changes) { embeddedChanges_ = std::move(changes); }
     /// The name under which the marks of `source` read into `dest` are kept
     /// in the target: "<mongo db>.<collection> <- <source identity>", and
     /// " (<range>)" for a range of its rows.
@@ -61,6 +67,7 @@ private:
     int maxDeletePercent_ = 0;
     /// Selects the key columns of every row of the source.
     std::string keySql_;
+    TEmbeddedChanges embeddedChanges_;
     std::string item_;
     std::string source_;
     std::string column_;

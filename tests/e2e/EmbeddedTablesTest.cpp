@@ -39,13 +39,16 @@ protected:
         std::ofstream file(path, std::ios::trunc);
         file << "[Convert]\nConvertType=TableToMongoCollection\nSourceType=Table\nDestType=MongoCollection\n"
                 "SourceSchema=dbo\nSourceTable=" << table << "\nCollection=" << collection
-             << "\nLoadType=Replace\nLoadRowsType=All\nErrorsToAllow=0\n" << convert;
+             << (convert.find("LoadType=") == std::string::npos ? "\nLoadType=Replace" : "")
+             << "\nLoadRowsType=All\nErrorsToAllow=0\n" << convert;
         for (std::size_t i = 0; i < embeds.size(); ++i) file << "[Embed " << i + 1 << "]\n" << embeds[i];
         return path;
     }
 
-    test::ProcessResult Run(const std::string& session) {
+    test::ProcessResult Run(const std::string& session, const std::vector<std::string>& more = {}) {
+        std::filesystem::remove(dirs_.File("run.log"));
         std::vector<std::string> arguments{"session=" + session, "logfile=" + dirs_.File("run.log")};
+        arguments.insert(arguments.end(), more.begin(), more.end());
         for (const auto& param : servers_->LogonParams("DemoShop", database_)) arguments.push_back(param);
         return test::RunProcess(STILBROOK_BINARY, arguments, dirs_.Environment());
     }
@@ -83,6 +86,9 @@ protected:
         }
     }
 
+    /// Runs the orders session and compares every document with the joins.
+    void CheckOrders(bool cached);
+
     static inline std::unique_ptr<test::E2eServers> servers_;
     test::IsolatedUserDirs dirs_;
     std::string database_;
@@ -100,9 +106,26 @@ constexpr const char* kCustomer =
     "SelectedColumnNames=first_name|last_name|city\nDestFields=firstName|lastName|city\n";
 
 TEST_F(EmbeddedTablesTest, OrdersCarryTheirLinesEachWithItsProductAndTheirCustomer) {
+    // Small tables of documents are read once into memory; without that
+    // each is a stream joined to its parents: the documents are the same.
+    for (const char* cache : {"", "0"}) {
+        SCOPED_TRACE(std::string("EmbedCacheRows=") + cache);
+        std::filesystem::create_directories(dirs_.DataHome() + "/Stilbrook");
+        std::ofstream(dirs_.DataHome() + "/Stilbrook/config.ini", std::ios::trunc)
+            << (*cache != 0 ? std::string("[Convert]\nEmbedCacheRows=") + cache + "\n" : "");
+        CheckOrders(*cache == 0);
+    }
+}
+
+void EmbeddedTablesTest::CheckOrders(bool cached) {
     auto result = Run(Session("orders", "orders", kOrderFields, {kLines, kLineProduct, kCustomer}));
     std::string log = Log();
     ASSERT_EQ(result.ExitCode, 0) << log;
+    EXPECT_EQ(log.find("rows of dbo.customers are read once, for the documents that reference them") !=
+                  std::string::npos,
+              cached)
+        << log;
+    EXPECT_EQ(log.find("rows of dbo.products are read once") != std::string::npos, cached) << log;
 
     // What the joins give, order by order.
     std::map<std::int64_t, std::vector<std::vector<std::string>>> lines;
@@ -322,6 +345,185 @@ TEST_F(EmbeddedTablesTest, ADocumentPastSixteenMegabytesIsARejectedRowOfItsRootW
     auto documents = ByKey("b_parents", "id");
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_EQ(documents[2].GetArray("children").Keys().size(), 2u);
+}
+
+TEST_F(EmbeddedTablesTest, ASessionOfManyTablesEmbedsIntoTheCollectionEachEmbeddingNames) {
+    std::string path = dirs_.File("shop.ula");
+    std::ofstream(path, std::ios::trunc)
+        << "[Convert]\nConvertType=TableSetToMongoCollectionSet\nSourceType=TableSet\nDestType=MongoCollectionSet\n"
+           "SourceSchema=dbo\nSelectedItems=orders,suppliers\nSourceTable=orders\nLoadType=Replace\n"
+           "IncludeAllSourceItems=1\nCollectionMaps=-1;orders;To Be Created|-1;suppliers;To Be Created\n"
+           "LoadRowsType=All\nErrorsToAllow=0\n"
+           "[Embed 1]\nCollection=orders\n" << kLines;
+    auto result = Run(path);
+    std::string log = Log();
+    ASSERT_EQ(result.ExitCode, 0) << log;
+    std::int64_t lines = 0;
+    for (const auto& [id, document] : ByKey("orders", "order_id")) {
+        lines += static_cast<std::int64_t>(document.GetArray("lines").Keys().size());
+    }
+    EXPECT_EQ(lines, static_cast<std::int64_t>(Rows("select order_id from dbo.order_items").size()));
+    for (const auto& document : servers_->Documents(database_, "suppliers")) EXPECT_FALSE(document.Has("lines"));
+    EXPECT_NE(log.find("Embedded DemoShop.dbo.order_items into orders.lines: " + std::to_string(lines)),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(EmbeddedTablesTest, AnIncrementalMergeRewritesTheDocumentsWhoseOwnOrEmbeddedRowsChanged) {
+    servers_->RunSql("DemoShop", "create table dbo.i_orders (id int primary key, name nvarchar(20), rv rowversion)\n"
+                                 "insert into dbo.i_orders (id, name) values (1, N'one'), (2, N'two'), (3, N'three')\n"
+                                 "create table dbo.i_lines (id int primary key, order_id int, item nvarchar(20), "
+                                 "rv rowversion)\n"
+                                 "insert into dbo.i_lines (id, order_id, item) values (10, 1, N'a'), (20, 2, N'b'), "
+                                 "(30, 3, N'c')\n");
+    std::string convert = "LoadType=Merge\nIncrementalColumn=rv\nColumns=1|2\nSelectedColumnNames=id|name\n"
+                          "MapColumns=1\nDestFields=id|name\n";
+    std::string lines = "Field=lines\nTable=i_lines\nParentColumns=id\nColumns=order_id\nOrderBy=id\n"
+                        "SelectedColumnNames=id|item\n";
+    // Without the embedded table's own rowversion its changes would go unseen.
+    auto refused = Run(Session("i_orders", "i_orders", convert, {lines}));
+    EXPECT_EQ(refused.ExitCode, 1) << Log();
+    EXPECT_NE(Log().find("The embedded table dbo.i_lines names no IncrementalColumn"), std::string::npos) << Log();
+
+    std::string session = Session("i_orders", "i_orders", convert, {lines + "IncrementalColumn=rv\n"});
+    auto items = [&](std::int64_t id) {
+        std::vector<std::string> names;
+        TBsonDocument array = ByKey("i_orders", "id")[id].GetArray("lines");
+        for (const auto& key : array.Keys()) names.push_back(Text(array.GetDocument(key), "item"));
+        return names;
+    };
+    auto first = Run(session);
+    EXPECT_EQ(first.ExitCode, 0) << Log();
+    EXPECT_NE(Log().find("Verified: 3 rows read"), std::string::npos) << Log();
+
+    servers_->RunSql("DemoShop", "update dbo.i_lines set item = N'b2' where id = 20\n"
+                                 "insert into dbo.i_lines (id, order_id, item) values (31, 3, N'd')\n");
+    auto second = Run(session);
+    std::string log = Log();
+    EXPECT_EQ(second.ExitCode, 0) << log;
+    EXPECT_NE(log.find("Reading also the rows of DemoShop.dbo.i_orders whose embedded rows changed since the mark"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Verified: 2 rows read, 2 written (0 inserted, 2 updated"), std::string::npos) << log;
+    EXPECT_EQ(items(1), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(items(2), (std::vector<std::string>{"b2"}));
+    EXPECT_EQ(items(3), (std::vector<std::string>{"c", "d"}));
+
+    auto third = Run(session);
+    EXPECT_EQ(third.ExitCode, 0) << Log();
+    EXPECT_NE(Log().find("Verified: 0 rows read"), std::string::npos) << Log();
+}
+
+TEST_F(EmbeddedTablesTest, APreviewShowsTheFirstDocumentsWithTheirEmbeddedRowsAndWritesNothing) {
+    auto result = Run(Session("orders", "orders", kOrderFields, {kLines, kLineProduct, kCustomer}), {"preview=2"});
+    std::string log = Log();
+    EXPECT_EQ(result.ExitCode, 0) << log;
+    auto lines = Rows("select line_no from dbo.order_items where order_id = 1 order by line_no");
+    ASSERT_FALSE(lines.empty());
+    std::size_t first = log.find("\"order_id\": NumberLong(1)");
+    ASSERT_NE(first, std::string::npos) << log;
+    std::size_t array = log.find("\"lines\": [{\"line_no\": ", first);
+    EXPECT_NE(array, std::string::npos) << log;
+    EXPECT_NE(log.find("\"product\": {\"product_id\": ", first), std::string::npos) << log;
+    EXPECT_NE(log.find("\"customer\": {\"firstName\": ", first), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"order_id\": NumberLong(3)"), std::string::npos) << "two documents only\n" << log;
+    EXPECT_TRUE(servers_->Documents(database_, "orders").empty());
+}
+
+TEST_F(EmbeddedTablesTest, TheRangesOfATableLoadedSideBySideEmbedEachItsOwnRowsAndTheFirstFindsTheOrphans) {
+    servers_->RunSql("DemoShop", std::string(test::kDigitsSql) + "create table dbo.p_orders (id int primary key, name nvarchar(20))\n"
+                                 "insert into dbo.p_orders select i, N'o' from (select a.i*10+b.i+1 as i from dbo.D a, "
+                                 "dbo.D b) x\n"
+                                 "create table dbo.p_lines (id int primary key, order_id int, item nvarchar(20))\n"
+                                 "insert into dbo.p_lines select i, (i % 100) + 1, N'l' from (select a.i*100+b.i*10+c.i "
+                                 "as i from dbo.D a, dbo.D b, dbo.D c) x\n"
+                                 "insert into dbo.p_lines values (5000, 777, N'lost')\n");
+    auto result = Run(Session("p_orders", "p_orders", "DestFields=id|name\nPartitions=2\n",
+                              {"Field=lines\nTable=p_lines\nParentColumns=id\nColumns=order_id\nOrderBy=id\n"}));
+    std::string log = Log();
+    EXPECT_EQ(result.ExitCode, 0) << log;
+    EXPECT_NE(log.find("Loading range 2 of 2"), std::string::npos) << log;
+    std::int64_t embedded = 0;
+    for (const auto& [id, document] : ByKey("p_orders", "id")) {
+        EXPECT_EQ(document.GetArray("lines").Keys().size(), 10u) << "order " << id;
+        embedded += static_cast<std::int64_t>(document.GetArray("lines").Keys().size());
+    }
+    EXPECT_EQ(embedded, 1000);
+    std::string orphans = test::FileText(Folder() + "DemoShop.dbo.p_lines_orphans.csv");
+    EXPECT_EQ(orphans, "\xEF\xBB\xBF\"id\",\"order_id\",\"item\"\r\n\"5000\",\"777\",\"lost\"\r\n");
+}
+
+TEST_F(EmbeddedTablesTest, TextKeysOfMixedCaseAndBeyondAsciiMergeInTheOrderBothStreamsCameIn) {
+    // The server's collation would put "a" before "B"; the streams are
+    // merged by code point, the order they are read in.
+    servers_->RunSql("DemoShop", "create table dbo.t_parents (code nvarchar(10) primary key, n int)\n"
+                                 "insert into dbo.t_parents values (N'a', 1), (N'B', 2), (N'c', 3), (N'Ä', 4), "
+                                 "(N'ab', 5)\n"
+                                 "create table dbo.t_children (id int primary key, code nvarchar(10), v int)\n"
+                                 "insert into dbo.t_children values (1, N'a', 10), (2, N'B', 20), (3, N'B', 21), "
+                                 "(4, N'c', 30), (5, N'Ä', 40), (6, N'ab', 50), (7, N'zz', 99)\n");
+    auto result = Run(Session("t_parents", "t_parents", "DestFields=code|n\n",
+                              {"Field=children\nTable=t_children\nParentColumns=code\nColumns=code\nOrderBy=id\n"}));
+    std::string log = Log();
+    EXPECT_EQ(result.ExitCode, 0) << log;
+    std::map<std::string, std::vector<std::string>> children;
+    for (const auto& document : servers_->Documents(database_, "t_parents")) {
+        TBsonDocument array = document.GetArray("children");
+        for (const auto& key : array.Keys()) children[document.GetString("code")].push_back(Text(array.GetDocument(key), "v"));
+    }
+    EXPECT_EQ(children, (std::map<std::string, std::vector<std::string>>{
+                            {"a", {"10"}}, {"B", {"20", "21"}}, {"c", {"30"}}, {"\xC3\x84", {"40"}}, {"ab", {"50"}}}));
+    EXPECT_NE(log.find("7 rows read, 6 embedded, 1 orphan, 0 in rejected documents"), std::string::npos) << log;
+}
+
+TEST_F(EmbeddedTablesTest, TheDemoSessionOfOrderDocumentsRunsAsSaved) {
+    std::string session = dirs_.File("order_documents.uld");
+    std::filesystem::copy_file(std::string(STILBROOK_SOURCE_DIR) + "/examples/sessions/order_documents.uld", session,
+                               std::filesystem::copy_options::overwrite_existing);
+    auto result = Run(session);
+    std::string log = Log();
+    ASSERT_EQ(result.ExitCode, 0) << log;
+    std::map<std::int64_t, std::int64_t> lines;
+    for (const auto& row : Rows("select order_id, count(*) from dbo.order_items group by order_id")) {
+        lines[std::stoll(row[0])] = std::stoll(row[1]);
+    }
+    auto documents = ByKey("order_documents", "_id");
+    ASSERT_EQ(documents.size(), Rows("select order_id from dbo.orders").size());
+    for (const auto& [id, document] : documents) {
+        TBsonDocument array = document.GetArray("lines");
+        ASSERT_EQ(static_cast<std::int64_t>(array.Keys().size()), lines[id]) << "order " << id;
+        for (const auto& key : array.Keys()) EXPECT_TRUE(array.GetDocument(key).GetDocument("product").Has("sku"));
+        EXPECT_TRUE(document.GetDocument("customer").Has("lastName")) << "order " << id;
+    }
+}
+
+TEST_F(EmbeddedTablesTest, AnEmbeddingThatCannotBeFailsTheItemBeforeAnyRowIsWritten) {
+    servers_->RunSql("DemoShop", "create table dbo.h_lines (order_id int, n int)\n"
+                                 "create table dbo.h_notes (id int primary key, order_id int)\n");
+    struct Case {
+        std::vector<std::string> Embeds;
+        const char* Says;
+    };
+    const std::vector<Case> cases = {
+        {{"Field=lines\nTable=no_such_table\nParentColumns=order_id\nColumns=order_id\n"},
+         "The embedded table dbo.no_such_table is not there"},
+        {{"Field=lines\nTable=order_items\nParentColumns=order_id\nColumns=no_such_column\n"},
+         "dbo.order_items has no column no_such_column"},
+        {{"Field=lines\nTable=h_lines\nParentColumns=order_id\nColumns=order_id\n",
+          "Parent=lines\nField=notes\nTable=h_notes\nParentColumns=order_id\nColumns=order_id\n"},
+         "dbo.h_lines has no primary key: the tables embedded in its documents need one"},
+        {{"Field=lines\nTable=order_items\nParentColumns=order_id\nColumns=order_id\nOrderBy=no_such_column\n"},
+         "dbo.order_items has no column no_such_column"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Says);
+        auto result = Run(Session("orders", "orders", kOrderFields, c.Embeds));
+        std::string log = Log();
+        EXPECT_EQ(result.ExitCode, 1) << log;
+        EXPECT_NE(log.find(c.Says), std::string::npos) << log;
+        EXPECT_NE(log.find("Total Convert Records: 0"), std::string::npos) << log;
+        EXPECT_TRUE(servers_->Documents(database_, "orders").empty());
+    }
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ TEST_F(SessionFileTest, EmbeddedTablesKeepTheirSectionsAndASaveOverTheFileDropsT
     lines.OrderBy = {"line_no"};
     lines.Limit = 0;
     lines.SelectedColumns = {"line_no", "quantity"};
+    lines.IncrementalColumn = "rv";
     lines.DestFields = {"line", "qty|x"};
     TEmbedding tags = orders;
     tags.Field = "tags";
