@@ -72,6 +72,9 @@ protected:
         }
         return false;
     }
+    /// The summary and convert pages, which every wizard has.
+    std::size_t SummaryPage() const { return PageOf("TSimpleSummaryDlg"); }
+    std::size_t ConvertPage() const { return HasPage("TOutputAllDlg") ? PageOf("TOutputAllDlg") : PageOf("TOutputDlg"); }
     /// Next on the embedded tables page, which stands after the target page
     /// (and the map) of a wizard of tables: with nothing embedded it goes on
     /// to the summary, asking nothing.
@@ -80,7 +83,7 @@ protected:
         ASSERT_TRUE(Page(embed)->isVisible()) << "the embedded tables page comes next";
         Click(Page(embed), "btnNext");
         ASSERT_FALSE(Page(embed)->isVisible()) << "Next on the embedded tables page moves on";
-        ASSERT_TRUE(Page(PageOf("TSimpleSummaryDlg"))->isVisible());
+        ASSERT_TRUE(Page(SummaryPage())->isVisible());
     }
     /// The control of that name on a page of the wizard.
     template <class T>

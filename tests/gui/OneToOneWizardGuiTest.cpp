@@ -34,13 +34,9 @@ class OneToOneWizardGuiTest : public test::GuiFixture {
 protected:
     T1To1Wizard& NewWizard(const std::string& convertType) { return GuiFixture::NewWizard<T1To1Wizard>(convertType, manager_); }
     QTableWidget* Fields() const { return On<QTableWidget>(1, "grdFields"); }
-    /// The pages after the target page, wherever the wizard of the session's
-    /// kind puts them.
-    std::size_t Summary() const { return PageOf("TSimpleSummaryDlg"); }
-    std::size_t Convert() const { return PageOf("TOutputDlg"); }
-    std::string Output() const { return GuiFixture::Output(Convert()); }
+    std::string Output() const { return GuiFixture::Output(ConvertPage()); }
     /// What the convert page's message line says.
-    std::string RunMessage() const { return On<QLabel>(Convert(), "lblMessage")->text().toStdString(); }
+    std::string RunMessage() const { return On<QLabel>(ConvertPage(), "lblMessage")->text().toStdString(); }
     /// The first page with its table chosen, its Next the one to press.
     QPushButton* SourceChosen(const QString& table) {
         NewWizard("TableToMongoCollection");
@@ -135,19 +131,19 @@ TEST_F(OneToOneWizardGuiTest, ATableGoesThroughEveryPageIntoItsCollection) {
 
     Click(Page(1), "btnNext");
     PassEmbedPage();
-    ASSERT_TRUE(Page(Summary())->isVisible());
-    QString summary = On<QPlainTextEdit>(Summary(), "memSummary")->toPlainText();
+    ASSERT_TRUE(Page(SummaryPage())->isVisible());
+    QString summary = On<QPlainTextEdit>(SummaryPage(), "memSummary")->toPlainText();
     EXPECT_NE(summary.indexOf("customers"), -1);
     EXPECT_NE(summary.indexOf(QRegularExpression("Replace: (fills customers|replaces the \\d+ documents of "
                                                  "customers) when the load has verified")),
               -1)
         << summary.toStdString();
-    EXPECT_FALSE(On<QSpinBox>(Summary(), "edtConvertRows")->isVisible()) << "All rows: no count";
+    EXPECT_FALSE(On<QSpinBox>(SummaryPage(), "edtConvertRows")->isVisible()) << "All rows: no count";
 
-    Click(Page(Summary()), "btnNext");
-    ASSERT_TRUE(Page(Convert())->isVisible());
-    EXPECT_TRUE(On<QPushButton>(Convert(), "btnClose")->isEnabled()) << "the run is over";
-    EXPECT_FALSE(On<QPushButton>(Convert(), "btnStop")->isEnabled());
+    Click(Page(SummaryPage()), "btnNext");
+    ASSERT_TRUE(Page(ConvertPage())->isVisible());
+    EXPECT_TRUE(On<QPushButton>(ConvertPage(), "btnClose")->isEnabled()) << "the run is over";
+    EXPECT_FALSE(On<QPushButton>(ConvertPage(), "btnStop")->isEnabled());
 
     wizard_->Configuration().OnView = &TMongoQueryForm::ShowModalOnTarget;
     std::string viewed;
@@ -156,7 +152,7 @@ TEST_F(OneToOneWizardGuiTest, ATableGoesThroughEveryPageIntoItsCollection) {
         if (view == nullptr) return;
         viewed = view->StatusText().toStdString() + "\n" + view->ResultText().toStdString();
     });
-    Click(Page(Convert()), "btnView");
+    Click(Page(ConvertPage()), "btnView");
     // The wizard's View is the query window: the first page of the collection.
     EXPECT_EQ(viewed.rfind("25 records in ", 0), 0u) << viewed.substr(0, 200);
     EXPECT_NE(viewed.find("Documents 1 to 25, more with Next Page."), std::string::npos) << viewed.substr(0, 200);
@@ -281,8 +277,8 @@ TEST_F(OneToOneWizardGuiTest, AQueryRunsIntoTheProposedCollection) {
     EXPECT_EQ(Fields()->rowCount(), 2);
     Click(Page(1), "btnNext");
     EXPECT_FALSE(HasPage("TEmbedDlg")) << "a query's rows have no relationships to embed by";
-    ASSERT_TRUE(Page(Summary())->isVisible());
-    Click(Page(Summary()), "btnNext");
+    ASSERT_TRUE(Page(SummaryPage())->isVisible());
+    Click(Page(SummaryPage()), "btnNext");
     EXPECT_EQ(servers_->Count(kMongoDatabase, "regions_from_query"), 4) << Output();
 }
 
@@ -297,13 +293,13 @@ TEST_F(OneToOneWizardGuiTest, StopEndsALongRunWithinASecondAndTheCountsAddUp) {
     Clock::time_point stoppedAt;
     bool stopEnabledDuringRun = false;
     QTimer::singleShot(300, [&] {
-        auto* stop = On<QPushButton>(Convert(), "btnStop");
-        stopEnabledDuringRun = stop->isEnabled() && !On<QPushButton>(Convert(), "btnBack")->isEnabled();
+        auto* stop = On<QPushButton>(ConvertPage(), "btnStop");
+        stopEnabledDuringRun = stop->isEnabled() && !On<QPushButton>(ConvertPage(), "btnBack")->isEnabled();
         stoppedAt = Clock::now();
         QTest::mouseClick(stop, Qt::LeftButton);
-        EXPECT_TRUE(On<QPushButton>(Convert(), "btnClose")->isEnabled()) << "Close is usable once Stop is pressed";
+        EXPECT_TRUE(On<QPushButton>(ConvertPage(), "btnClose")->isEnabled()) << "Close is usable once Stop is pressed";
     });
-    Click(Page(Summary()), "btnNext");
+    Click(Page(SummaryPage()), "btnNext");
     const auto ended = Clock::now();
     ASSERT_TRUE(stopEnabledDuringRun) << "the run was over before Stop was pressed:\n" << Output();
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - stoppedAt).count(), 1000);
@@ -337,17 +333,17 @@ TEST_F(OneToOneWizardGuiTest, ClosingTheWizardDuringARunAsksWhetherToStopIt) {
     });
     bool runningAfterNo = false;
     QTimer::singleShot(300, [&] {
-        Page(Convert())->close();
-        runningAfterNo = On<QPushButton>(Convert(), "btnStop")->isEnabled() && Page(Convert())->isVisible();
+        Page(ConvertPage())->close();
+        runningAfterNo = On<QPushButton>(ConvertPage(), "btnStop")->isEnabled() && Page(ConvertPage())->isVisible();
         // At once, while the run surely goes on.
-        QTimer::singleShot(0, [&] { Page(Convert())->close(); });
+        QTimer::singleShot(0, [&] { Page(ConvertPage())->close(); });
     });
-    Click(Page(Summary()), "btnNext");
-    for (int i = 0; i < 50 && Page(Convert())->isVisible(); ++i) QTest::qWait(20);
+    Click(Page(SummaryPage()), "btnNext");
+    for (int i = 0; i < 50 && Page(ConvertPage())->isVisible(); ++i) QTest::qWait(20);
 
     EXPECT_TRUE(runningAfterNo) << "No lets the run go on:\n" << Output();
     EXPECT_EQ(asked, 2);
-    EXPECT_FALSE(Page(Convert())->isVisible()) << "Yes closes the wizard after the run";
+    EXPECT_FALSE(Page(ConvertPage())->isVisible()) << "Yes closes the wizard after the run";
     const std::string output = Output();
     std::smatch verified;
     ASSERT_TRUE(std::regex_search(output, verified, std::regex(R"(Verified: (\d+) rows read, (\d+) written, 0 rejected)")))
@@ -362,8 +358,8 @@ TEST_F(OneToOneWizardGuiTest, AFinishedRunSaysSoWithItsRowsAndRate) {
     Click(Page(0), "btnNext");
     Click(Page(1), "btnNext");
     PassEmbedPage();
-    Click(Page(Summary()), "btnNext");
-    ASSERT_TRUE(Page(Convert())->isVisible());
+    Click(Page(SummaryPage()), "btnNext");
+    ASSERT_TRUE(Page(ConvertPage())->isVisible());
     const std::string output = Output();
     std::smatch verified;
     ASSERT_TRUE(std::regex_search(output, verified, std::regex(R"(Verified: (\d+) rows read, \1 written, 0 rejected)")))
@@ -383,7 +379,7 @@ TEST_F(OneToOneWizardGuiTest, AFinishedRunWithRejectedRowsPointsToTheLog) {
     Click(Page(0), "btnNext");
     Click(Page(1), "btnNext");
     PassEmbedPage();
-    Click(Page(Summary()), "btnNext");
+    Click(Page(SummaryPage()), "btnNext");
     const std::string output = Output();
     ASSERT_NE(output.find("Verified: 1200 rows read, 1196 written, 4 rejected"), std::string::npos) << output;
     const std::string message = RunMessage();
@@ -399,17 +395,17 @@ TEST_F(OneToOneWizardGuiTest, ALongRunShowsItsRateAndAStoppedRunSaysSo) {
     Click(Page(1), "btnNext");
     PassEmbedPage();
 
-    auto* bar = On<QProgressBar>(Convert(), "pbConvert");
+    auto* bar = On<QProgressBar>(ConvertPage(), "pbConvert");
     std::string whileRunning;
     int refreshes = 0;
     // The bar moves before the message of the same refresh: at its second
     // move the message shows the first refresh's rate.
-    QObject::connect(bar, &QProgressBar::valueChanged, Page(Convert()), [&](int value) {
+    QObject::connect(bar, &QProgressBar::valueChanged, Page(ConvertPage()), [&](int value) {
         if (value <= 0 || ++refreshes != 2) return;
         whileRunning = RunMessage();
-        QTest::mouseClick(On<QPushButton>(Convert(), "btnStop"), Qt::LeftButton);
+        QTest::mouseClick(On<QPushButton>(ConvertPage(), "btnStop"), Qt::LeftButton);
     });
-    Click(Page(Summary()), "btnNext");
+    Click(Page(SummaryPage()), "btnNext");
     ASSERT_GE(refreshes, 2) << Output();
     EXPECT_TRUE(std::regex_match(whileRunning, std::regex(R"(Converting\.\.\.    [1-9]\d* rows/s)"))) << whileRunning;
 
@@ -432,8 +428,8 @@ TEST_F(OneToOneWizardGuiTest, AFailedRunSaysSo) {
     PassEmbedPage();
     servers_->RunSql("DemoShop", "drop table dbo.gone_before_run;\n");
     test::MessageCatcher messages;
-    Click(Page(Summary()), "btnNext");
-    ASSERT_TRUE(Page(Convert())->isVisible());
+    Click(Page(SummaryPage()), "btnNext");
+    ASSERT_TRUE(Page(ConvertPage())->isVisible());
     const std::string message = RunMessage();
     EXPECT_EQ(message.rfind("Failed: 0 rows in ", 0), 0u) << message << "\n" << Output();
     EXPECT_NE(Output().find("Convert Failed"), std::string::npos) << Output();
