@@ -144,8 +144,11 @@ void TEmbedController::ReadTargets() {
             target.Collection = many ? target.Shown : std::string();
             target.Schema = source->Schema();
             target.Table = source->Table();
-            target.Fields = source->GetSelectedColumnNames();
-            if (target.Fields.empty()) target.Fields = source->AllColumns;
+            target.Columns = source->GetSelectedColumnNames();
+            if (target.Columns.empty()) target.Columns = source->AllColumns;
+            // The fields are the field map's names for those columns.
+            const std::vector<std::string>& names = session_->DestSet().DestOptions().FieldNames;
+            target.Fields = names.size() == target.Columns.size() ? names : target.Columns;
             target.Item = item;
             targets_.push_back(target);
         } catch (const std::exception& error) {

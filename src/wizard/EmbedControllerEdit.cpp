@@ -136,8 +136,9 @@ void TEmbedController::ShowColumns(const TEmbedding& embedding) {
     std::vector<std::string> offered;
     std::vector<std::pair<std::string, std::string>> taken;
     try {
-        offered = Tree().Offered(embedding);
-        taken = Tree().Fields(embedding);
+        const std::vector<TEmbedding> embeddings = working_.Of(Target() != nullptr ? Target()->Collection : "");
+        offered = Tree().Offered(embedding, embeddings);
+        taken = Tree().Fields(embedding, embeddings);
     } catch (const std::exception&) {
         // The tree says why it shows no fields.
     }
@@ -221,23 +222,27 @@ void TEmbedController::ColumnsEdited() {
     const TGridControl& grid = *Page().Columns;
     std::vector<std::string> selected;
     std::vector<std::string> fields;
-    bool everyColumn = true;
     bool ownNames = false;
     for (int row = 0; row < grid.RowCount(); ++row) {
         const std::string column = grid.Cell(1, row);
         std::string field = Trim(grid.Cell(2, row));
         if (field.empty()) field = column;
-        if (!grid.Checked(0, row)) {
-            everyColumn = false;
-            continue;
-        }
+        if (!grid.Checked(0, row)) continue;
         selected.push_back(column);
         fields.push_back(field);
         ownNames = ownNames || field != column;
     }
-    // Every column under its own name is saved as no choice: the
-    // embedding then follows the table's columns.
-    embedding->SelectedColumns = everyColumn && !ownNames ? std::vector<std::string>() : selected;
+    // The columns the run takes by itself, under their own names, are
+    // saved as no choice: the embedding then follows the table's columns
+    // (and the joins below it).
+    std::vector<std::string> defaults;
+    try {
+        defaults = Tree().Defaults(*embedding, working_.Of(Target() != nullptr ? Target()->Collection : ""));
+    } catch (const std::exception&) {
+        defaults.clear();
+    }
+    const bool asDefault = !ownNames && !selected.empty() && selected == defaults;
+    embedding->SelectedColumns = asDefault ? std::vector<std::string>() : selected;
     embedding->DestFields = ownNames ? fields : std::vector<std::string>();
     Changed();
 }

@@ -28,23 +28,26 @@ std::vector<TTreeControl::TRow> TEmbedTree::Rows(const TEmbedTarget& target,
                                                  const std::vector<TEmbedding>& embeddings) {
     std::vector<TTreeControl::TRow> rows;
     rows.push_back({kRootKey, "", {target.Shown, target.Schema + "." + target.Table}, TTreeControl::TIcon::Table});
-    for (const std::string& field : target.Fields) {
-        rows.push_back({"f:/" + field, kRootKey, {field, ""}, TTreeControl::TIcon::Column});
+    // The root's fields are its field map's, each as it is stored.
+    for (std::size_t i = 0; i < target.Fields.size(); ++i) {
+        const std::string& field = target.Fields[i];
+        const std::string column = i < target.Columns.size() ? target.Columns[i] : field;
+        rows.push_back({"f:/" + field, kRootKey, {field, column == field ? "" : column}, TTreeControl::TIcon::Column});
     }
     for (const TEmbedding& embedding : embeddings) {
         const std::string parent = embedding.Parent.empty() ? std::string(kRootKey) : KeyOf(embedding.Parent);
         const std::string key = KeyOf(embedding.Path());
         rows.push_back({key, parent, {Title(embedding), Source(embedding)}, IconOf(embedding.Kind)});
         const bool merged = embedding.Kind == TEmbedding::TKind::Merged;
-        AddFields(key, merged ? embedding.Field : std::string(), embedding, rows);
+        AddFields(key, merged ? embedding.Field : std::string(), embedding, embeddings, rows);
     }
     return rows;
 }
 
 void TEmbedTree::AddFields(const std::string& key, const std::string& prefix, const TEmbedding& embedding,
-                           std::vector<TTreeControl::TRow>& rows) {
+                           const std::vector<TEmbedding>& embeddings, std::vector<TTreeControl::TRow>& rows) {
     try {
-        for (const auto& [column, field] : Fields(embedding)) {
+        for (const auto& [column, field] : Fields(embedding, embeddings)) {
             rows.push_back({"f:" + key + "/" + column, key, {prefix + field, column == field ? "" : column},
                             TTreeControl::TIcon::Column});
         }
@@ -55,24 +58,40 @@ void TEmbedTree::AddFields(const std::string& key, const std::string& prefix, co
     }
 }
 
-std::vector<std::string> TEmbedTree::Offered(const TEmbedding& embedding) {
+std::vector<std::string> TEmbedTree::Defaults(const TEmbedding& embedding, const std::vector<TEmbedding>& embeddings) {
+    std::vector<std::string> joins;
+    if (embedding.Kind == TEmbedding::TKind::Array) joins = embedding.Columns;
+    const std::string path = embedding.Path();
+    for (const TEmbedding& below : embeddings) {
+        if (below.Parent != path || below.IsArray()) continue;
+        joins.insert(joins.end(), below.ParentColumns.begin(), below.ParentColumns.end());
+    }
+    std::vector<std::string> columns;
+    for (const std::string& column : catalogue_.Columns(embedding.Schema, embedding.Table)) {
+        if (embedding.KeepJoinColumns || !Holds(joins, column)) columns.push_back(column);
+    }
+    return columns;
+}
+
+std::vector<std::string> TEmbedTree::Offered(const TEmbedding& embedding, const std::vector<TEmbedding>& embeddings) {
+    const std::vector<std::string> defaults = Defaults(embedding, embeddings);
     std::vector<std::string> offered;
     for (const std::string& column : catalogue_.Columns(embedding.Schema, embedding.Table)) {
-        if (embedding.KeepJoinColumns || !Holds(embedding.Columns, column)) offered.push_back(column);
+        if (Holds(defaults, column) || Holds(embedding.SelectedColumns, column)) offered.push_back(column);
     }
     return offered;
 }
 
-std::vector<std::pair<std::string, std::string>> TEmbedTree::Fields(const TEmbedding& embedding) {
+std::vector<std::pair<std::string, std::string>> TEmbedTree::Fields(const TEmbedding& embedding,
+                                                                    const std::vector<TEmbedding>& embeddings) {
     std::vector<std::pair<std::string, std::string>> fields;
     if (embedding.SelectedColumns.empty()) {
-        for (const std::string& column : Offered(embedding)) fields.emplace_back(column, column);
+        for (const std::string& column : Defaults(embedding, embeddings)) fields.emplace_back(column, column);
         return fields;
     }
     for (std::size_t i = 0; i < embedding.SelectedColumns.size(); ++i) {
         const std::string& column = embedding.SelectedColumns[i];
-        const bool named = i < embedding.DestFields.size() && !embedding.DestFields[i].empty();
-        fields.emplace_back(column, named ? embedding.DestFields[i] : column);
+        fields.emplace_back(column, i < embedding.DestFields.size() ? embedding.DestFields[i] : column);
     }
     return fields;
 }

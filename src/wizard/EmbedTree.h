@@ -25,11 +25,21 @@ public:
 
     std::vector<TTreeControl::TRow> Rows(const TEmbedTarget& target, const std::vector<TEmbedding>& embeddings);
 
-    /// The columns an embedding may take: its table's, the join's own only
-    /// when it keeps them.
-    std::vector<std::string> Offered(const TEmbedding& embedding);
-    /// What it takes: each column and the field it goes to.
-    std::vector<std::pair<std::string, std::string>> Fields(const TEmbedding& embedding);
+    /// The columns an embedding takes when it names none, as the run takes
+    /// them: every column of its table but those that only serve a join,
+    /// unless it keeps them. Those are an array's reference to its parent
+    /// (`Columns`), and the reference (`ParentColumns`) of each document or
+    /// merged fields embedded directly below it, which the embedded row
+    /// takes the place of. A document keeps the key it is found by; a
+    /// many-to-many's table keeps every column (its link table is not
+    /// embedded). `embeddings` are its collection's, for those below it.
+    std::vector<std::string> Defaults(const TEmbedding& embedding, const std::vector<TEmbedding>& embeddings);
+    /// The columns its editor lists: the defaults, and any other column it
+    /// names, in the table's order.
+    std::vector<std::string> Offered(const TEmbedding& embedding, const std::vector<TEmbedding>& embeddings);
+    /// What it takes: each column and the field it is stored as.
+    std::vector<std::pair<std::string, std::string>> Fields(const TEmbedding& embedding,
+                                                            const std::vector<TEmbedding>& embeddings);
 
     static std::string KeyOf(const std::string& path) { return "e:" + path; }
     /// The path of an embedding's key; empty for any other row.
@@ -41,7 +51,7 @@ public:
 
 private:
     void AddFields(const std::string& key, const std::string& prefix, const TEmbedding& embedding,
-                   std::vector<TTreeControl::TRow>& rows);
+                   const std::vector<TEmbedding>& embeddings, std::vector<TTreeControl::TRow>& rows);
 
     TEmbedCatalogue& catalogue_;
 };

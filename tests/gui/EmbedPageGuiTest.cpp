@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -74,6 +75,26 @@ protected:
                                .toStdString());
         }
         return rows;
+    }
+    /// What the tree shows in the node of `path` ("" the root), in order:
+    /// its own fields as stored, then the field of each node below it.
+    std::vector<std::string> NodeFields(const std::string& path) const {
+        const QString key = QString::fromStdString(path.empty() ? std::string("/") : "e:" + path);
+        std::vector<std::string> fields;
+        for (QTreeWidgetItemIterator it(Tree()); *it != nullptr; ++it) {
+            if ((*it)->data(0, TQtTreeControl::kKeyRole).toString() != key) continue;
+            for (int i = 0; i < (*it)->childCount(); ++i) {
+                const std::string child = (*it)->child(i)->data(0, TQtTreeControl::kKeyRole).toString().toStdString();
+                if (child.starts_with("e:")) {
+                    fields.push_back(child.substr(child.rfind('.') == std::string::npos ? 2 : child.rfind('.') + 1));
+                } else {
+                    fields.push_back((*it)->child(i)->text(0).toStdString());
+                }
+            }
+            return fields;
+        }
+        ADD_FAILURE() << "no node " << path;
+        return fields;
     }
     bool TreeShows(const std::string& field) const {
         return !Tree()->findItems(QString::fromStdString(field), Qt::MatchExactly | Qt::MatchRecursive).empty();
@@ -221,9 +242,26 @@ TEST_F(EmbedPageGuiTest, AddOffersTheCatalogueRelationshipsOfTheChosenNodeWithTh
     ASSERT_EQ(lines.size(), 1u);
     std::vector<std::string> fields;
     for (int i = 0; i < lines.front()->childCount(); ++i) fields.push_back(lines.front()->child(i)->text(0).toStdString());
-    EXPECT_EQ(fields, (std::vector<std::string>{"line_no", "product_id", "quantity", "unit_price", "discount",
-                                                "product { }"}))
-        << "the join's own column is not among the lines' fields";
+    EXPECT_EQ(fields, (std::vector<std::string>{"line_no", "quantity", "unit_price", "discount", "product { }"}))
+        << "neither the join's own column nor the reference the product document takes the place of";
+    EXPECT_EQ(NodeFields("order_items.product").front(), "product_id") << "a document keeps the key it is found by";
+    EXPECT_EQ(NodeFields("order_items.product").back(), "tags");
+    EXPECT_EQ(NodeFields("order_items.product.tags").front(), "tag_id")
+        << "a many-to-many's table keeps every column: its link table is not embedded";
+    EXPECT_EQ(NodeFields("").front(), "order_id") << "the root's fields are its field map's";
+
+    // The lines' reference comes back when the product goes, and stays
+    // when the lines keep their join's columns.
+    Select("order_items.product");
+    Click(Page(kEmbedPage), "btnRemoveEmbed");
+    EXPECT_EQ(NodeFields("order_items"),
+              (std::vector<std::string>{"line_no", "product_id", "quantity", "unit_price", "discount"}));
+    Add("order_items", "product");
+    Select("order_items");
+    On<QCheckBox>(kEmbedPage, "chkKeepJoinColumns")->click();
+    EXPECT_TRUE(InModel("order_items").KeepJoinColumns);
+    EXPECT_EQ(NodeFields("order_items"), (std::vector<std::string>{"order_id", "line_no", "product_id", "quantity",
+                                                                   "unit_price", "discount", "product"}));
 }
 
 TEST_F(EmbedPageGuiTest, DeclareAddsAnEmbeddingThatFollowsNoForeignKey) {
@@ -263,12 +301,21 @@ TEST_F(EmbedPageGuiTest, EditsGoIntoTheSessionAndRemoveTakesWhatHangsFromTheEmbe
     auto* columns = On<QTableWidget>(kEmbedPage, "grdEmbedColumns");
     std::vector<std::string> listed;
     for (int row = 0; row < columns->rowCount(); ++row) listed.push_back(columns->item(row, 1)->text().toStdString());
-    EXPECT_EQ(listed, (std::vector<std::string>{"line_no", "product_id", "quantity", "unit_price", "discount"}));
-    columns->item(4, 0)->setCheckState(Qt::Unchecked);
-    columns->item(2, 2)->setText("qty");
-    EXPECT_EQ(InModel("lines").SelectedColumns,
-              (std::vector<std::string>{"line_no", "product_id", "quantity", "unit_price"}));
-    EXPECT_EQ(InModel("lines").DestFields, (std::vector<std::string>{"line_no", "product_id", "qty", "unit_price"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"line_no", "quantity", "unit_price", "discount"}))
+        << "the columns the run takes: not the order's reference, nor the product's the product document replaces";
+    columns->item(3, 0)->setCheckState(Qt::Unchecked);
+    columns->item(1, 2)->setText("qty");
+    EXPECT_EQ(InModel("lines").SelectedColumns, (std::vector<std::string>{"line_no", "quantity", "unit_price"}));
+    EXPECT_EQ(InModel("lines").DestFields, (std::vector<std::string>{"line_no", "qty", "unit_price"}));
+    EXPECT_EQ(NodeFields("lines"), (std::vector<std::string>{"line_no", "qty", "unit_price", "product"}));
+    // Ticked again under its own name, every column the run takes by
+    // itself is no choice at all.
+    columns->item(3, 0)->setCheckState(Qt::Checked);
+    columns->item(1, 2)->setText("quantity");
+    EXPECT_TRUE(InModel("lines").SelectedColumns.empty());
+    EXPECT_TRUE(InModel("lines").DestFields.empty());
+    columns->item(3, 0)->setCheckState(Qt::Unchecked);
+    columns->item(1, 2)->setText("qty");
     EXPECT_TRUE(TreeShows("qty"));
     EXPECT_FALSE(TreeShows("discount"));
 
@@ -299,7 +346,14 @@ TEST_F(EmbedPageGuiTest, TheSavedSessionReopensTheSameTreeAndTheProgramStoresThe
     Add("lines.product", "tags");
     Add("", "customer");
     untick("customer", "notes");
+    EXPECT_TRUE(InModel("lines.product").SelectedColumns.size() > 1);
+    EXPECT_EQ(InModel("lines.product").SelectedColumns.front(), "product_id")
+        << "the product's key is among the columns it keeps";
     const std::vector<std::string> shown = TreeRows();
+    const std::vector<std::string> lineFields = NodeFields("lines");
+    const std::vector<std::string> productFields = NodeFields("lines.product");
+    EXPECT_EQ(std::count(lineFields.begin(), lineFields.end(), "product_id"), 0) << "the product replaces it";
+    EXPECT_EQ(std::count(productFields.begin(), productFields.end(), "product_id"), 1);
     Click(Page(kEmbedPage), "btnNext");
     ASSERT_TRUE(Page(kSummaryPage)->isVisible());
     Click(Page(kSummaryPage), "btnNext");
@@ -352,6 +406,8 @@ TEST_F(EmbedPageGuiTest, TheSavedSessionReopensTheSameTreeAndTheProgramStoresThe
         for (const std::string& key : lines.Keys()) {
             const TBsonDocument line = lines.GetDocument(key);
             EXPECT_FALSE(line.Has("order_id")) << "the join's column is dropped";
+            EXPECT_EQ(line.Keys(), lineFields) << "stored as the tree showed the line";
+            EXPECT_EQ(line.GetDocument("product").Keys(), productFields) << "stored as the tree showed the product";
             const auto& [name, tags] = lineProducts.at(id + ":" + std::to_string(line.GetInt64("line_no")));
             EXPECT_EQ(line.GetDocument("product").GetString("name"), name);
             EXPECT_EQ(std::to_string(line.GetDocument("product").GetArray("tags").Count()), tags);
