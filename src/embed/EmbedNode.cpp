@@ -324,11 +324,17 @@ void TEmbedNode::ReadCache(TDBConvertObjectFactory& readers) {
             key += reader->GetValue(static_cast<int>(i));
         }
         if (null) continue;
-        cache_[key] = std::string(RowDocument(*reader, embedding_.Columns.size()).Bytes());
+        // A row that cannot be typed fails only the documents that
+        // reference it, as it would from its stream.
+        try {
+            cache_[key] = std::string(RowDocument(*reader, embedding_.Columns.size()).Bytes());
+        } catch (const std::exception& error) {
+            untyped_[key] = error.what();
+        }
     }
     reader->Close();
-    cachedRows_ = static_cast<std::int64_t>(cache_.size());
-    TRunLog::Info("The " + std::to_string(cache_.size()) + " rows of " + Name() + " are read once, for the "
+    cachedRows_ = static_cast<std::int64_t>(cache_.size() + untyped_.size());
+    TRunLog::Info("The " + std::to_string(cachedRows_) + " rows of " + Name() + " are read once, for the "
                   "documents that reference them (EmbedCacheRows)");
 }
 
@@ -365,6 +371,7 @@ void TEmbedNode::SetUpWriter(TDataReader& reader, std::size_t offset) {
 void TEmbedNode::Close() {
     for (auto& child : children_) child->Close();
     cache_.clear();
+    untyped_.clear();
     if (reader_) reader_->Close();
     reader_.reset();
     hasRow_ = false;
@@ -480,8 +487,16 @@ void TEmbedNode::EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, st
 
 void TEmbedNode::EmbedCached(TBsonDocument& into, std::int64_t& room, std::int64_t& overflow) {
     if (!reference_) return;
-    auto found = cache_.find(*reference_);
+    std::string reference = std::move(*reference_);
     reference_.reset();
+    auto untyped = untyped_.find(reference);
+    if (untyped != untyped_.end()) {
+        // Counted with the document it fails.
+        ++Counts.Read;
+        ++Counts.Placed;
+        throw EStilbrook(untyped->second);
+    }
+    auto found = cache_.find(reference);
     if (found == cache_.end()) return;
     ++Counts.Read;
     ++Counts.Placed;

@@ -194,6 +194,8 @@ private:
     std::int64_t cachedRows_ = 0;
     /// The typed document of each key ("\x1F"-joined texts of `Columns`).
     std::unordered_map<std::string, std::string> cache_;
+    /// Why the rows that could not be typed could not, by key.
+    std::unordered_map<std::string, std::string> untyped_;
     /// Where the parent's row holds the reference; the reference noted.
     std::vector<int> referenceColumns_;
     std::optional<std::string> reference_;

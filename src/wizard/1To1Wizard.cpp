@@ -18,9 +18,14 @@ void T1To1Wizard::CreateSourcePages() {
     if (auto* back = sourcePage_->Controls().Optional<TButtonControl>("btnBack")) back->SetVisible(false);
 }
 
+void T1To1Wizard::CreateExtraPages() {
+    if (TypeOptions().SourceType == "Table") AddEmbedPage();
+}
+
 void T1To1Wizard::FillSteps() {
     AddStep("Source", "Open Source");
     AddStep("Target", "Set Target");
+    if (EmbedPage() != nullptr) AddStep("Embed", "Embedded Tables");
     AddStep("Summary", "Summary");
     AddStep("Convert", "Convert Data");
 }
@@ -36,6 +41,7 @@ void T1To1Wizard::BindPages() {
     Package().Preview().Bind(SummaryPage().Controls());
     Package().Verify().Bind(SummaryPage().Controls());
     Package().Workers().Bind(SummaryPage().Controls());
+    if (EmbedPage() != nullptr) Package().Embed().Bind(EmbedPage()->Controls());
     Package().Execute().Bind(ConvertPage().Controls());
 }
 

@@ -4,8 +4,9 @@
 
 namespace stilbrook {
 
-/// One table or one query into one collection: source, target, summary,
-/// convert.
+/// One table or one query into one collection: source, target, embedded
+/// tables (a table's only: a query has no catalogue relationships to
+/// follow), summary, convert.
 class T1To1Wizard : public TConvertWizard {
 public:
     using TConvertWizard::TConvertWizard;
@@ -14,6 +15,7 @@ public:
 
 protected:
     void CreateSourcePages() override;
+    void CreateExtraPages() override;
     void FillSteps() override;
     void BindPages() override;
 

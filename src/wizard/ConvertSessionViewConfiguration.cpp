@@ -5,6 +5,7 @@
 #include "session/ConvertRowsSelectOptions.h"
 #include "session/DestOptions.h"
 #include "session/DestSetOptions.h"
+#include "session/EmbedOptions.h"
 #include "session/ItemMapOptions.h"
 #include "session/MergeOptions.h"
 #include "session/SourceOptions.h"
@@ -15,6 +16,7 @@
 #include "wizard/ConvertSessionExecuteController.h"
 #include "wizard/ConvertUIPackage.h"
 #include "wizard/DestSetController.h"
+#include "wizard/EmbedController.h"
 #include "wizard/FieldMapController.h"
 #include "wizard/IncrementalController.h"
 #include "wizard/MergeController.h"
@@ -39,7 +41,8 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
           static_cast<TDataConvertController*>(merge_.get()),
           static_cast<TDataConvertController*>(incremental_.get()),
           static_cast<TDataConvertController*>(verify_.get()),
-          static_cast<TDataConvertController*>(workers_.get())}) {
+          static_cast<TDataConvertController*>(workers_.get()),
+          static_cast<TDataConvertController*>(embed_.get())}) {
         mapper_.AddController(controller);
     }
     BindOptions();
@@ -67,6 +70,7 @@ void TConvertSessionViewConfiguration::CreateControllers() {
     incremental_ = std::make_unique<TIncrementalController>();
     verify_ = std::make_unique<TVerifyController>();
     workers_ = std::make_unique<TWorkersController>();
+    embed_ = std::make_unique<TEmbedController>();
 }
 
 void TConvertSessionViewConfiguration::BindOptions() {
@@ -91,6 +95,8 @@ void TConvertSessionViewConfiguration::BindOptions() {
     preview_->SetSession(&session_);
     verify_->SetOptions(&session_.Verify());
     workers_->SetOptions(&session_.Misc());
+    embed_->SetOptions(&session_.Embeds());
+    embed_->SetSession(&session_);
 }
 
 void TConvertSessionViewConfiguration::InitControllers() {
@@ -106,6 +112,7 @@ void TConvertSessionViewConfiguration::InitControllers() {
     incremental_->Init(&package_.Incremental());
     verify_->Init(&package_.Verify());
     workers_->Init(&package_.Workers());
+    embed_->Init(&package_.Embed());
 }
 
 void TConvertSessionViewConfiguration::SourceChanged() {

@@ -19,6 +19,7 @@ class TIncrementalController;
 class TItemMapController;
 class TMergeController;
 class TDocumentPreviewController;
+class TEmbedController;
 class TSessionManager;
 class TVerifyController;
 class TWorkersController;
@@ -30,7 +31,7 @@ class TWorkersController;
 /// a new load type reaches the merge.
 class TConvertSessionViewConfiguration {
 public:
-    /// Makes the twelve controllers, lists them for the all-page operations,
+    /// Makes the thirteen controllers, lists them for the all-page operations,
     /// binds the option models, then inits each with its package area.
     TConvertSessionViewConfiguration(TConvertSession& session, TConvertUIPackage& package,
                                      TSessionManager& sessionManager);
@@ -66,6 +67,7 @@ public:
     TDocumentPreviewController& Preview() const { return *preview_; }
     TVerifyController& Verify() const { return *verify_; }
     TWorkersController& Workers() const { return *workers_; }
+    TEmbedController& Embed() const { return *embed_; }
 
 private:
     void CreateControllers();
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<TIncrementalController> incremental_;
     std::unique_ptr<TVerifyController> verify_;
     std::unique_ptr<TWorkersController> workers_;
+    std::unique_ptr<TEmbedController> embed_;
     TConvertSessionFormMapper mapper_;
     TConvertSessionSaveLoadAgent agent_;
 };

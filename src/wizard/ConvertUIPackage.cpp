@@ -2,6 +2,7 @@
 
 #include "wizard/ConvertMiscUIPackage.h"
 #include "wizard/ConvertRowsSelectUIPackage.h"
+#include "wizard/EmbedUIPackage.h"
 #include "wizard/MergeUIPackage.h"
 #include "session/ConvertTypeOptions.h"
 #include "wizard/VerifyUIPackage.h"
@@ -26,6 +27,7 @@ TConvertUIPackage::TConvertUIPackage(const TConvertTypeOptions& options) {
     // Only tables into their own collections have tables to load side by
     // side: the others fill one collection, one writer at a time.
     workers_ = std::make_unique<TWorkersUIPackage>(options.Shape() == TSessionShape::NToN);
+    embed_ = std::make_unique<TEmbedUIPackage>();
 }
 
 TConvertUIPackage::~TConvertUIPackage() = default;
@@ -34,7 +36,7 @@ void TConvertUIPackage::Bind(TFormControls& form) {
     SetForm(form);
     for (TUIPackage* area : {source_.get(), dest_.get(), itemMap_.get(), fieldMap_.get(), preview_.get(),
                              rowsSelect_.get(), execute_.get(), misc_.get(), merge_.get(), incremental_.get(),
-                             verify_.get(), workers_.get()}) {
+                             verify_.get(), workers_.get(), embed_.get()}) {
         area->Bind(form);
     }
 }

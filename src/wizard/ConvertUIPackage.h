@@ -8,9 +8,10 @@ namespace stilbrook {
 
 class TConvertTypeOptions;
 
-/// The packages of the twelve page areas of one session kind, each made by
+/// The packages of the thirteen page areas of one session kind, each made by
 /// the session factory: source, destination, item map, field map, preview,
-/// rows select, execute, misc, merge, incremental read, verify and workers.
+/// rows select, execute, misc, merge, incremental read, verify, workers and
+/// embedded tables.
 /// A wizard binds each area to its own page.
 class TConvertUIPackage : public TUIPackage {
 public:
@@ -38,6 +39,8 @@ public:
     /// The summary page's tables at once in scheduled runs; hidden but for
     /// tables into as many collections.
     TUIPackage& Workers() const { return *workers_; }
+    /// The embedded tables page; bound only by wizards that have it.
+    TUIPackage& Embed() const { return *embed_; }
 
 private:
     std::unique_ptr<TUIPackage> source_;
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<TUIPackage> incremental_;
     std::unique_ptr<TUIPackage> verify_;
     std::unique_ptr<TUIPackage> workers_;
+    std::unique_ptr<TUIPackage> embed_;
 };
 
 }  // namespace stilbrook

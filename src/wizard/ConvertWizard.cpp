@@ -12,6 +12,7 @@
 #include "wizard/ConvertUIPackage.h"
 #include "wizard/DocumentPreviewController.h"
 #include "wizard/DestSetController.h"
+#include "wizard/EmbedController.h"
 #include "wizard/FieldMapController.h"
 #include "wizard/SourceSetController.h"
 #include "wizard/ItemMapController.h"
@@ -52,6 +53,8 @@ void TConvertWizard::Create() {
     configuration_ = std::make_unique<TConvertSessionViewConfiguration>(*session_, *package_, sessionManager_);
     configuration_->Execute().SetPump(convertRun_->Pump());
     configuration_->Preview().SetPump(convertRun_->Pump());
+    configuration_->Embed().Preview().SetPump(convertRun_->Pump());
+    configuration_->Embed().Preview().OnPrepare = [this] { configuration_->SaveAll(); };
     // The preview reads what the run would: the session as the pages show
     // it, which the summary then describes too.
     configuration_->Preview().OnPrepare = [this] {
@@ -75,6 +78,32 @@ void TConvertWizard::SetConvertPageHandlers() {
 TWizardPage& TConvertWizard::AddPage(const std::string& itemType, const std::string& role) {
     const TWizardPartFactory parts = TWizardPartFactory::Current();
     return pages_.Add(parts.NewWizardDialog(itemType, role));
+}
+
+void TConvertWizard::AddEmbedPage() {
+    embedPage_ = &AddNamedPage("EmbedDlg");
+    embedPage_->OnNext = [this] { EmbedNext(); };
+}
+
+void TConvertWizard::MoveOnToDocuments(TWizardPage& from) {
+    if (embedPage_ == nullptr) {
+        ShowSummary();
+        TWizardPageList::Move(from, *summaryPage_);
+        PreviewDocuments();
+        return;
+    }
+    TWizardPageList::Move(from, *embedPage_);
+    // The page reads the collections and tables the pages before it chose.
+    configuration_->SaveAll();
+    configuration_->Embed().Enter();
+}
+
+void TConvertWizard::EmbedNext() {
+    if (!configuration_->Embed().IsValid()) return;
+    configuration_->Embed().SaveSessionOptions();
+    ShowSummary();
+    TWizardPageList::Move(*embedPage_, *summaryPage_);
+    PreviewDocuments();
 }
 
 TWizardPage& TConvertWizard::AddNamedPage(const std::string& className) {
@@ -121,9 +150,7 @@ void TConvertWizard::TargetNext() {
     // The key is checked against the columns the map takes, saved just now.
     if (!configuration_->Merge().IsValid()) return;
     configuration_->Merge().SaveSessionOptions();
-    ShowSummary();
-    TWizardPageList::Move(*destPage_, *summaryPage_);
-    PreviewDocuments();
+    MoveOnToDocuments(*destPage_);
 }
 
 void TConvertWizard::PreviewDocuments() { configuration_->Preview().Show(); }

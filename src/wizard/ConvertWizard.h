@@ -46,6 +46,8 @@ public:
     TWizardPage& DestPage() const { return *destPage_; }
     TWizardPage& SummaryPage() const { return *summaryPage_; }
     TWizardPage& ConvertPage() const { return *convertPage_; }
+    /// The embedded tables page; null for a wizard without it.
+    TWizardPage* EmbedPage() const { return embedPage_; }
     TConvertPage& ConvertRun() const { return *convertRun_; }
 
 protected:
@@ -65,6 +67,11 @@ protected:
     /// A page of the class of that name ("ItemMapDlg"), which the desktop
     /// application registers.
     TWizardPage& AddNamedPage(const std::string& className);
+    /// Adds the embedded tables page, which comes before the summary.
+    void AddEmbedPage();
+    /// The mapped pages are left: on to the embedded tables page where the
+    /// wizard has one, else to the summary.
+    void MoveOnToDocuments(TWizardPage& from);
     /// The summary page shows the session's description.
     void ShowSummary();
     /// The summary page, once shown, previews the first documents; its
@@ -79,6 +86,7 @@ protected:
 
 private:
     void SetConvertPageHandlers();
+    void EmbedNext();
 
     TConvertTypeOptions options_;
     TSessionManager& sessionManager_;
@@ -87,6 +95,7 @@ private:
     TWizardPage* destPage_ = nullptr;
     TWizardPage* summaryPage_ = nullptr;
     TWizardPage* convertPage_ = nullptr;
+    TWizardPage* embedPage_ = nullptr;
     TConvertPage* convertRun_ = nullptr;
     std::unique_ptr<TConvertSession> session_;
     std::unique_ptr<TConvertUIPackage> package_;

@@ -17,14 +17,14 @@
 namespace stilbrook {
 namespace {
 
-/// The session as a run of its first item alone; what the run learns is
+/// The session as a run of one of its items alone; what the run learns is
 /// not the session's (no succeeded items, no item marked converted).
-class TFirstItemRun : public TConvertRun {
+class TOneItemRun : public TConvertRun {
 public:
-    explicit TFirstItemRun(TConvertSession& session) : session_(session) {}
+    TOneItemRun(TConvertSession& session, int item) : session_(session), item_(item) {}
 
-    int GetItemCount() const override { return session_.GetItemCount() > 0 ? 1 : 0; }
-    void ConfigItem(int index, TConvertPlan& plan) override { session_.ConfigItem(index, plan); }
+    int GetItemCount() const override { return session_.GetItemCount() > item_ ? 1 : 0; }
+    void ConfigItem(int, TConvertPlan& plan) override { session_.ConfigItem(item_, plan); }
     bool CanConvertCurrentItem() const override { return session_.CanConvertCurrentItem(); }
     void AfterConvertOne(int) override {}
     std::string GetSourceItemName() const override { return session_.GetSourceItemName(); }
@@ -37,6 +37,7 @@ public:
 
 private:
     TConvertSession& session_;
+    const int item_;
 };
 
 /// Keeps the run's report lines; it has no log file.
@@ -87,16 +88,16 @@ bool SourceConnected() {
 
 }  // namespace
 
-TDocumentPreview::TResult TDocumentPreview::Run(std::int64_t rows) {
+TDocumentPreview::TResult TDocumentPreview::Run(std::int64_t rows, int item) {
     TResult result;
     try {
         result.ItemCount = session_.GetItemCount();
-        if (result.ItemCount == 0) {
+        if (item < 0 || result.ItemCount <= item) {
             result.Failure = "The session names no source table: there is nothing to preview.";
         } else if (!SourceConnected()) {
             result.Failure = "Not logged on to the source database: there is nothing to preview.";
         } else {
-            RunPreview(rows, result);
+            RunPreview(rows, item, result);
         }
     } catch (const std::exception& error) {
         result.Failure = error.what();
@@ -105,8 +106,8 @@ TDocumentPreview::TResult TDocumentPreview::Run(std::int64_t rows) {
     return result;
 }
 
-void TDocumentPreview::RunPreview(std::int64_t rows, TResult& result) {
-    TFirstItemRun run(session_);
+void TDocumentPreview::RunPreview(std::int64_t rows, int item, TResult& result) {
+    TOneItemRun run(session_, item);
     TLineCollector lines;
     TConvertSessionExecutor executor;
     executor.SetConvertRun(&run);

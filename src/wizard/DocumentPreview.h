@@ -9,8 +9,8 @@ namespace stilbrook {
 
 class TConvertSession;
 
-/// The first rows of a session's first item typed as the run would store
-/// them, made by the run's own preview ("preview=N"): the writer shows each
+/// The first rows of one of a session's items (its first unless told)
+/// typed as the run would store them, made by the run's own preview ("preview=N"): the writer shows each
 /// document and nothing reaches the target (no drop, lock, lease, index,
 /// state or document). The session is left as it was found: not previewing,
 /// with no receiver of documents.
@@ -28,7 +28,7 @@ public:
         std::string Check;
         /// Why there is no preview; empty when there is one.
         std::string Failure;
-        /// The session's items; only the first is previewed.
+        /// The session's items; only one is previewed.
         int ItemCount = 0;
     };
 
@@ -36,12 +36,12 @@ public:
 
     /// Lets window events through while rows are read (the convert page's pump).
     void SetPump(std::function<void()> pump) { pump_ = std::move(pump); }
-    /// Previews the first `rows` rows of the first item. A failure (a server
+    /// Previews the first `rows` rows of item `item`. A failure (a server
     /// gone, a query refused) is in the result, never raised.
-    TResult Run(std::int64_t rows);
+    TResult Run(std::int64_t rows, int item = 0);
 
 private:
-    void RunPreview(std::int64_t rows, TResult& result);
+    void RunPreview(std::int64_t rows, int item, TResult& result);
     void DescribeItem(TResult& result) const;
 
     TConvertSession& session_;

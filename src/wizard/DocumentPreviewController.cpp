@@ -1,6 +1,7 @@
 #include "wizard/DocumentPreviewController.h"
 
 #include "wizard/DocumentPreviewUIPackage.h"
+#include "wizard/ShellJsonIndent.h"
 
 namespace stilbrook {
 
@@ -24,7 +25,8 @@ void TDocumentPreviewController::Show() {
     TDocumentPreviewUIPackage& package = PreviewPackage();
     reading_ = true;
     EnableActions(false);
-    package.Caption->SetText("Reading the first " + std::to_string(kRows) + " rows...");
+    package.Caption->SetText(rows_ == 1 ? std::string("Reading the first row...")
+                                         : "Reading the first " + std::to_string(rows_) + " rows...");
     package.Documents->SetText("");
     package.Form()->SetBusy(true);
     TDocumentPreview::TResult result;
@@ -32,22 +34,26 @@ void TDocumentPreviewController::Show() {
         if (OnPrepare) OnPrepare();
         TDocumentPreview preview(*session_);
         preview.SetPump(pump_);
-        result = preview.Run(kRows);
+        result = preview.Run(rows_, ItemToPreview ? ItemToPreview() : 0);
+        if (indented_) {
+            for (std::string& document : result.Documents) document = TShellJsonIndent::Indent(document);
+        }
     } catch (const std::exception& error) {
         result.Failure = error.what();
     }
     package.Form()->SetBusy(false);
-    package.Caption->SetText(CaptionOf(result));
-    package.Caption->SetHint(CaptionOf(result));
+    const std::string caption = CaptionOf(result, static_cast<bool>(ItemToPreview));
+    package.Caption->SetText(caption);
+    package.Caption->SetHint(caption);
     package.Documents->SetText(TextOf(result));
     EnableActions(true);
     reading_ = false;
 }
 
-std::string TDocumentPreviewController::CaptionOf(const TDocumentPreview::TResult& result) {
+std::string TDocumentPreviewController::CaptionOf(const TDocumentPreview::TResult& result, bool chosen) {
     if (!result.Failure.empty()) return "No preview of the documents";
     std::string caption = result.Item + ". " + result.Fate;
-    if (result.ItemCount > 1) caption = "First of " + std::to_string(result.ItemCount) + " items: " + caption;
+    if (result.ItemCount > 1 && !chosen) caption = "First of " + std::to_string(result.ItemCount) + " items: " + caption;
     return caption;
 }
 

@@ -25,6 +25,12 @@ public:
     void SetSession(TConvertSession* session) { session_ = session; }
     /// Lets window events through while rows are read.
     void SetPump(std::function<void()> pump) { pump_ = std::move(pump); }
+    /// How many documents it shows (kRows unless told).
+    void SetRows(std::int64_t rows) { rows_ = rows; }
+    /// Each document laid out over lines, nested parts indented.
+    void SetIndented(bool indented) { indented_ = indented; }
+    /// Which item it previews; the first when unset.
+    std::function<int()> ItemToPreview;
     /// Brings the session up to what the pages show before each preview
     /// (the wizard saves them, as its Next does before a run).
     std::function<void()> OnPrepare;
@@ -35,8 +41,9 @@ public:
     void SourceChanged() { Clear(); }
     void FieldMapChanged() { Clear(); }
 
-    /// The caption and the text of a preview, as the page shows them.
-    static std::string CaptionOf(const TDocumentPreview::TResult& result);
+    /// The caption and the text of a preview, as the page shows them; a
+    /// chosen item is not told as the first of many.
+    static std::string CaptionOf(const TDocumentPreview::TResult& result, bool chosen = false);
     static std::string TextOf(const TDocumentPreview::TResult& result);
 
 private:
@@ -48,6 +55,8 @@ private:
 
     TConvertSession* session_ = nullptr;
     std::function<void()> pump_;
+    std::int64_t rows_ = kRows;
+    bool indented_ = false;
     bool reading_ = false;
 };
 

@@ -14,12 +14,14 @@ namespace stilbrook {
 void TNToNWizard::CreateExtraPages() {
     itemMapPage_ = &AddNamedPage("ItemMapDlg");
     itemMapPage_->OnNext = [this] { ItemMapNext(); };
+    AddEmbedPage();
 }
 
 void TNToNWizard::FillSteps() {
     AddStep("Open Source", "Open Source Set");
     AddStep("Target", "Set Target Set");
     AddStep("Map", "Map Items");
+    AddStep("Embed", "Embedded Tables");
     AddStep("Summary", "Summary");
     AddStep("Convert", "Convert Data");
 }
@@ -35,6 +37,7 @@ void TNToNWizard::BindPages() {
     Package().Preview().Bind(SummaryPage().Controls());
     Package().Verify().Bind(SummaryPage().Controls());
     Package().Workers().Bind(SummaryPage().Controls());
+    Package().Embed().Bind(EmbedPage()->Controls());
     Package().Execute().Bind(ConvertPage().Controls());
 }
 
@@ -50,9 +53,7 @@ void TNToNWizard::TargetNext() {
 
 void TNToNWizard::ItemMapNext() {
     if (!Configuration().ItemMap().IsValid()) return;
-    ShowSummary();
-    TWizardPageList::Move(*itemMapPage_, SummaryPage());
-    PreviewDocuments();
+    MoveOnToDocuments(*itemMapPage_);
 }
 
 }  // namespace stilbrook

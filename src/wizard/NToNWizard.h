@@ -5,7 +5,7 @@
 namespace stilbrook {
 
 /// Tables into as many collections: schema and tables, collections, item
-/// map, summary, convert.
+/// map, embedded tables, summary, convert.
 class TNToNWizard : public TNTo1Wizard {
 public:
     using TNTo1Wizard::TNTo1Wizard;

@@ -528,5 +528,31 @@ TEST_F(EmbeddedTablesTest, AnEmbeddingThatCannotBeFailsTheItemBeforeAnyRowIsWrit
     }
 }
 
+TEST_F(EmbeddedTablesTest, AnEmbeddedRowThatCannotBeTypedRejectsOnlyTheDocumentsThatHoldIt) {
+    // Every 250th customer's notes look like JSON but are none: the orders
+    // of those customers are rejected, read from memory or from a stream.
+    std::int64_t orders = static_cast<std::int64_t>(Rows("select order_id from dbo.orders").size());
+    std::int64_t theirs =
+        static_cast<std::int64_t>(Rows("select order_id from dbo.orders where customer_id % 250 = 0").size());
+    ASSERT_GT(theirs, 0);
+    for (const char* cache : {"", "0"}) {
+        SCOPED_TRACE(std::string("EmbedCacheRows=") + cache);
+        std::filesystem::create_directories(dirs_.DataHome() + "/Stilbrook");
+        std::ofstream(dirs_.DataHome() + "/Stilbrook/config.ini", std::ios::trunc)
+            << (*cache != 0 ? std::string("[Convert]\nEmbedCacheRows=") + cache + "\n" : "");
+        auto result = Run(Session("orders", "orders", kOrderFields,
+                                  {"Field=customer\nKind=Document\nTable=customers\nParentColumns=customer_id\n"
+                                   "Columns=customer_id\nSelectedColumnNames=first_name|notes\n"}));
+        std::string log = Log();
+        EXPECT_EQ(result.ExitCode, 2) << log;
+        EXPECT_EQ(static_cast<std::int64_t>(servers_->Documents(database_, "orders").size()), orders - theirs);
+        EXPECT_NE(log.find(std::to_string(orders - theirs) + " embedded, 0 orphans, " + std::to_string(theirs) +
+                           " in rejected documents"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("A row embedded in the document could not be stored: "), std::string::npos) << log;
+    }
+}
+
 }  // namespace
 }  // namespace stilbrook

@@ -56,6 +56,35 @@ protected:
         return made;
     }
     TWizardDlg* Page(std::size_t index) const { return dynamic_cast<TWizardDlg*>(&wizard_->Pages()[index]); }
+    /// Where the wizard has the page whose form is `formName`
+    /// ("TSimpleSummaryDlg"): a test finds a page by what it is, not by
+    /// the pages before it. Raises when the wizard has none.
+    std::size_t PageOf(const char* formName) const {
+        for (std::size_t i = 0; i < wizard_->Pages().Size(); ++i) {
+            if (Page(i) != nullptr && Page(i)->objectName() == QLatin1String(formName)) return i;
+        }
+        throw std::runtime_error(std::string("The wizard has no page ") + formName + ".");
+    }
+    /// Whether the wizard has a page whose form is `formName`.
+    bool HasPage(const char* formName) const {
+        for (std::size_t i = 0; i < wizard_->Pages().Size(); ++i) {
+            if (Page(i) != nullptr && Page(i)->objectName() == QLatin1String(formName)) return true;
+        }
+        return false;
+    }
+    /// The summary and convert pages, which every wizard has.
+    std::size_t SummaryPage() const { return PageOf("TSimpleSummaryDlg"); }
+    std::size_t ConvertPage() const { return HasPage("TOutputAllDlg") ? PageOf("TOutputAllDlg") : PageOf("TOutputDlg"); }
+    /// Next on the embedded tables page, which stands after the target page
+    /// (and the map) of a wizard of tables: with nothing embedded it goes on
+    /// to the summary, asking nothing.
+    void PassEmbedPage() {
+        const std::size_t embed = PageOf("TEmbedDlg");
+        ASSERT_TRUE(Page(embed)->isVisible()) << "the embedded tables page comes next";
+        Click(Page(embed), "btnNext");
+        ASSERT_FALSE(Page(embed)->isVisible()) << "Next on the embedded tables page moves on";
+        ASSERT_TRUE(Page(SummaryPage())->isVisible());
+    }
     /// The control of that name on a page of the wizard.
     template <class T>
     T* On(std::size_t page, const char* name) const {

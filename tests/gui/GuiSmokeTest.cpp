@@ -1,6 +1,7 @@
 // The real executable on a virtual X display (Xvfb), driven with xdotool as a
 // newcomer would: log on with the offered logons, start the table wizard
-// from the menu, take every proposal and convert the demo's customers table.
+// from the menu, take every proposal (embed no table) and convert the demo's
+// customers table.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -154,6 +155,10 @@ TEST_F(GuiSmokeTest, ANewcomerLogsOnAndConvertsTheCustomersTableThroughTheWizard
     std::string target = AwaitWindow("^Target$");
     ASSERT_FALSE(target.empty());
     Keys(target, {"alt+n"});
+    // The embedded tables page: nothing embedded, Next moves on.
+    std::string embed = AwaitWindow("^Embed$");
+    ASSERT_FALSE(embed.empty()) << "no embedded tables page after the target";
+    Keys(embed, {"alt+n"});
     std::string summary = AwaitWindow("^Summary$");
     ASSERT_FALSE(summary.empty());
     Keys(summary, {"alt+n"});

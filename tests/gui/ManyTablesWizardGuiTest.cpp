@@ -91,13 +91,13 @@ TEST_F(ManyTablesWizardGuiTest, TablesRunIntoTheirOwnCollectionsWithTheirFieldMa
         EXPECT_EQ(sources, (std::vector<std::string>{"code", "name", "manager"})) << "each column under its own name";
     }
     Click(Page(2), "btnNext");
-    ASSERT_TRUE(Page(3)->isVisible());
-    Click(Page(3), "btnNext");
-    const std::string output = Output(4);
+    PassEmbedPage();
+    Click(Page(SummaryPage()), "btnNext");
+    const std::string output = Output(ConvertPage());
     EXPECT_EQ(servers_->Count(kMongoDatabase, "regions"), 4) << output;
     EXPECT_EQ(servers_->Count(kMongoDatabase, "sales_2023_q2"), 400) << output;
     EXPECT_EQ(items->item(0, 2)->text(), "regions") << "the grid shows the new collections' names";
-    EXPECT_EQ(On<QPushButton>(4, "btnView")->text(), "View Last");
+    EXPECT_EQ(On<QPushButton>(ConvertPage(), "btnView")->text(), "View Last");
 
     // The next wizard finds the collections the run made.
     NewWizard<TNToNWizard>("TableSetToMongoCollectionSet");

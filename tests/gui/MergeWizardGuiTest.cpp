@@ -85,9 +85,9 @@ protected:
         collection->setEditText(name);
         emit collection->lineEdit()->textEdited(name);
     }
-    /// The summary page's text; page 2 but for tables into collections.
-    std::string SummaryText(std::size_t page = 2) const {
-        auto* summary = On<QPlainTextEdit>(page, "memSummary");
+    /// The summary page's text.
+    std::string SummaryText() const {
+        auto* summary = On<QPlainTextEdit>(SummaryPage(), "memSummary");
         return summary == nullptr ? std::string() : summary->toPlainText().toStdString();
     }
 
@@ -184,7 +184,8 @@ TEST_F(MergeWizardGuiTest, AMergeByAnotherKeyReadingOnlyChangedRowsIsSavedShownA
     On<QSpinBox>(1, "edtMaxDeletePercent")->setValue(20);
     TypeCollection("nightly_merge");
     Click(Page(1), "btnNext");
-    ASSERT_TRUE(Page(2)->isVisible());
+    PassEmbedPage();
+    ASSERT_TRUE(Page(SummaryPage())->isVisible());
     const std::string summary = SummaryText();
     for (const char* line : {"Merge by key code; _id is the key's value.",
                              "Reads every row (no earlier run), then records the mark of version.",
@@ -193,27 +194,29 @@ TEST_F(MergeWizardGuiTest, AMergeByAnotherKeyReadingOnlyChangedRowsIsSavedShownA
         EXPECT_NE(summary.find(line), std::string::npos) << summary;
     }
 
-    Click(Page(2), "btnNext");
-    ExpectLogged(Output(3), "Verified: 50 rows read, 50 written (50 inserted, 0 updated, 0 unchanged), 0 rejected");
+    Click(Page(SummaryPage()), "btnNext");
+    ExpectLogged(Output(ConvertPage()), "Verified: 50 rows read, 50 written (50 inserted, 0 updated, 0 unchanged), 0 rejected");
     auto documents = ById(kMongoDatabase, "nightly_merge");
-    ASSERT_EQ(documents.size(), 50u) << Output(3);
+    ASSERT_EQ(documents.size(), 50u) << Output(ConvertPage());
     ASSERT_EQ(documents.count(R"({"_id": "C7"})"), 1u) << "_id is the code";
     EXPECT_EQ(documents.at(R"({"_id": "C7"})").GetInt64("id"), 7);
     const std::string file = File("nightly.uld");
-    SaveAs(3, file);
+    SaveAs(ConvertPage(), file);
     const TIniFile saved(file);
     const std::map<std::string, std::string> keys{{"LoadType", "Merge"},          {"KeyFields", "code"},
                                                   {"IncrementalColumn", "version"}, {"SyncDeletes", "1"},
                                                   {"MaxDeletePercent", "20"},       {"IdFrom", ""}};
     for (const auto& [key, value] : keys) EXPECT_EQ(saved.ReadString("Convert", key, ""), value) << key;
-    CloseUnchanged(3, "btnClose");
+    CloseUnchanged(ConvertPage(), "btnClose");
 
     Open<T1To1Wizard>("TableToMongoCollection", false);
     wizard_->LoadSession(file);
-    ASSERT_TRUE(Page(2)->isVisible());
+    ASSERT_TRUE(Page(SummaryPage())->isVisible());
     EXPECT_NE(SummaryText().find("Reads the rows with version above the last run's mark (1)."), std::string::npos)
         << SummaryText();
-    Click(Page(2), "btnBack");
+    Click(Page(SummaryPage()), "btnBack");
+    ASSERT_TRUE(Page(PageOf("TEmbedDlg"))->isVisible()) << "Back from the summary goes to the embedded tables";
+    Click(Page(PageOf("TEmbedDlg")), "btnBack");
     EXPECT_EQ(On<QComboBox>(1, "cbbLoadType")->currentText(), "Merge");
     EXPECT_FALSE(On<QGroupBox>(1, "grpMerge")->isHidden());
     EXPECT_EQ(KeyList(), (std::vector<std::string>{"code=1", "id=0", "name=0", "qty=0", "version=0"}));
@@ -248,19 +251,20 @@ TEST_F(MergeWizardGuiTest, AMergeByTheCompositePrimaryKeyRunAgainUpdatesOnlyTheC
     EXPECT_EQ(On<QLabel>(1, "lblKeyNote")->text(), "The primary key is order_id, line_no.");
     TypeCollection("rt_order_items");
     Click(Page(1), "btnNext");
+    PassEmbedPage();
     EXPECT_NE(SummaryText().find("Merge by key order_id, line_no (the primary key); _id is the key's value."),
               std::string::npos)
         << SummaryText();
     EXPECT_NE(SummaryText().find("Does not carry deletes over"), std::string::npos) << SummaryText();
-    Click(Page(2), "btnNext");
+    Click(Page(SummaryPage()), "btnNext");
     const auto rows = servers_->QueryRows("DemoShop", "select count(*) from dbo.order_items");
     const std::int64_t count = std::stoll(*rows.at(0).at(0));
     ASSERT_GT(count, 1);
-    ExpectLogged(Output(3), "(" + std::to_string(count) + " inserted, 0 updated, 0 unchanged)");
+    ExpectLogged(Output(ConvertPage()), "(" + std::to_string(count) + " inserted, 0 updated, 0 unchanged)");
     const std::string file = File("order_items.uld");
-    SaveAs(3, file);
+    SaveAs(ConvertPage(), file);
     EXPECT_EQ(TIniFile(file).ReadString("Convert", "KeyFields", "(none)"), "(none)") << "the table's own key";
-    CloseUnchanged(3, "btnClose");
+    CloseUnchanged(ConvertPage(), "btnClose");
 
     std::string log = RunFile(file, "rt_cli_items");
     ExpectLogged(log, "(" + std::to_string(count) + " inserted, 0 updated, 0 unchanged)");
@@ -293,18 +297,19 @@ TEST_F(MergeWizardGuiTest, TablesIntoCollectionsMergeEachByItsPrimaryKey) {
               "Each table's own primary key (a table without one fails its item).");
     Click(Page(1), "btnNext");
     Click(Page(2), "btnNext");
-    EXPECT_NE(SummaryText(3).find("Merge by key: each table's primary key; _id is the key's value."),
+    PassEmbedPage();
+    EXPECT_NE(SummaryText().find("Merge by key: each table's primary key; _id is the key's value."),
               std::string::npos)
-        << SummaryText(3);
-    Click(Page(3), "btnNext");
-    ExpectLogged(Output(4), "(400 inserted, 0 updated, 0 unchanged)");
+        << SummaryText();
+    Click(Page(SummaryPage()), "btnNext");
+    ExpectLogged(Output(ConvertPage()), "(400 inserted, 0 updated, 0 unchanged)");
     const auto documents = ById(kMongoDatabase, "sales_2023_q2");
     ASSERT_EQ(documents.size(), 400u);
     EXPECT_EQ(documents.begin()->second.TypeOf("_id"), TBsonType::Int64) << "_id is sale_id";
     const std::string file = File("sales.ula");
-    SaveAs(4, file);
+    SaveAs(ConvertPage(), file);
     EXPECT_EQ(TIniFile(file).ReadString("Convert", "LoadType", ""), "Merge");
-    CloseUnchanged(4, "btnClose");
+    CloseUnchanged(ConvertPage(), "btnClose");
     ExpectLogged(RunFile(file, kMongoDatabase), "(0 inserted, 0 updated, 400 unchanged)");
 }
 

@@ -34,9 +34,9 @@ class OneToOneWizardGuiTest : public test::GuiFixture {
 protected:
     T1To1Wizard& NewWizard(const std::string& convertType) { return GuiFixture::NewWizard<T1To1Wizard>(convertType, manager_); }
     QTableWidget* Fields() const { return On<QTableWidget>(1, "grdFields"); }
-    std::string Output() const { return GuiFixture::Output(3); }
+    std::string Output() const { return GuiFixture::Output(ConvertPage()); }
     /// What the convert page's message line says.
-    std::string RunMessage() const { return On<QLabel>(3, "lblMessage")->text().toStdString(); }
+    std::string RunMessage() const { return On<QLabel>(ConvertPage(), "lblMessage")->text().toStdString(); }
     /// The first page with its table chosen, its Next the one to press.
     QPushButton* SourceChosen(const QString& table) {
         NewWizard("TableToMongoCollection");
@@ -130,19 +130,20 @@ TEST_F(OneToOneWizardGuiTest, ATableGoesThroughEveryPageIntoItsCollection) {
     Choose(On<QComboBox>(1, "cbbLoadType"), "Replace");
 
     Click(Page(1), "btnNext");
-    ASSERT_TRUE(Page(2)->isVisible());
-    QString summary = On<QPlainTextEdit>(2, "memSummary")->toPlainText();
+    PassEmbedPage();
+    ASSERT_TRUE(Page(SummaryPage())->isVisible());
+    QString summary = On<QPlainTextEdit>(SummaryPage(), "memSummary")->toPlainText();
     EXPECT_NE(summary.indexOf("customers"), -1);
     EXPECT_NE(summary.indexOf(QRegularExpression("Replace: (fills customers|replaces the \\d+ documents of "
                                                  "customers) when the load has verified")),
               -1)
         << summary.toStdString();
-    EXPECT_FALSE(On<QSpinBox>(2, "edtConvertRows")->isVisible()) << "All rows: no count";
+    EXPECT_FALSE(On<QSpinBox>(SummaryPage(), "edtConvertRows")->isVisible()) << "All rows: no count";
 
-    Click(Page(2), "btnNext");
-    ASSERT_TRUE(Page(3)->isVisible());
-    EXPECT_TRUE(On<QPushButton>(3, "btnClose")->isEnabled()) << "the run is over";
-    EXPECT_FALSE(On<QPushButton>(3, "btnStop")->isEnabled());
+    Click(Page(SummaryPage()), "btnNext");
+    ASSERT_TRUE(Page(ConvertPage())->isVisible());
+    EXPECT_TRUE(On<QPushButton>(ConvertPage(), "btnClose")->isEnabled()) << "the run is over";
+    EXPECT_FALSE(On<QPushButton>(ConvertPage(), "btnStop")->isEnabled());
 
     wizard_->Configuration().OnView = &TMongoQueryForm::ShowModalOnTarget;
     std::string viewed;
@@ -151,7 +152,7 @@ TEST_F(OneToOneWizardGuiTest, ATableGoesThroughEveryPageIntoItsCollection) {
         if (view == nullptr) return;
         viewed = view->StatusText().toStdString() + "\n" + view->ResultText().toStdString();
     });
-    Click(Page(3), "btnView");
+    Click(Page(ConvertPage()), "btnView");
     // The wizard's View is the query window: the first page of the collection.
     EXPECT_EQ(viewed.rfind("25 records in ", 0), 0u) << viewed.substr(0, 200);
     EXPECT_NE(viewed.find("Documents 1 to 25, more with Next Page."), std::string::npos) << viewed.substr(0, 200);
@@ -254,7 +255,8 @@ TEST_F(OneToOneWizardGuiTest, CancelOnAnyPageClosesTheWholeWizard) {
     Page(0)->WaitUntilClosed();
     returned = true;
     EXPECT_TRUE(returned);
-    for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(wizard_->Pages().Size(), 5u) << "source, target, embedded tables, summary, convert";
+    for (std::size_t i = 0; i < wizard_->Pages().Size(); ++i) {
         EXPECT_TRUE(Page(i)->IsClosed()) << i;
         EXPECT_FALSE(Page(i)->isVisible()) << i;
     }
@@ -274,7 +276,9 @@ TEST_F(OneToOneWizardGuiTest, AQueryRunsIntoTheProposedCollection) {
     emit On<QComboBox>(1, "cbbDestCollection")->lineEdit()->textEdited("regions_from_query");
     EXPECT_EQ(Fields()->rowCount(), 2);
     Click(Page(1), "btnNext");
-    Click(Page(2), "btnNext");
+    EXPECT_FALSE(HasPage("TEmbedDlg")) << "a query's rows have no relationships to embed by";
+    ASSERT_TRUE(Page(SummaryPage())->isVisible());
+    Click(Page(SummaryPage()), "btnNext");
     EXPECT_EQ(servers_->Count(kMongoDatabase, "regions_from_query"), 4) << Output();
 }
 
@@ -283,18 +287,19 @@ TEST_F(OneToOneWizardGuiTest, StopEndsALongRunWithinASecondAndTheCountsAddUp) {
     Choose(On<QComboBox>(0, "cbbSourceTable"), "big");
     Click(Page(0), "btnNext");
     Click(Page(1), "btnNext");
+    PassEmbedPage();
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point stoppedAt;
     bool stopEnabledDuringRun = false;
     QTimer::singleShot(300, [&] {
-        auto* stop = On<QPushButton>(3, "btnStop");
-        stopEnabledDuringRun = stop->isEnabled() && !On<QPushButton>(3, "btnBack")->isEnabled();
+        auto* stop = On<QPushButton>(ConvertPage(), "btnStop");
+        stopEnabledDuringRun = stop->isEnabled() && !On<QPushButton>(ConvertPage(), "btnBack")->isEnabled();
         stoppedAt = Clock::now();
         QTest::mouseClick(stop, Qt::LeftButton);
-        EXPECT_TRUE(On<QPushButton>(3, "btnClose")->isEnabled()) << "Close is usable once Stop is pressed";
+        EXPECT_TRUE(On<QPushButton>(ConvertPage(), "btnClose")->isEnabled()) << "Close is usable once Stop is pressed";
     });
-    Click(Page(2), "btnNext");
+    Click(Page(SummaryPage()), "btnNext");
     const auto ended = Clock::now();
     ASSERT_TRUE(stopEnabledDuringRun) << "the run was over before Stop was pressed:\n" << Output();
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - stoppedAt).count(), 1000);
@@ -318,6 +323,7 @@ TEST_F(OneToOneWizardGuiTest, ClosingTheWizardDuringARunAsksWhetherToStopIt) {
     Choose(On<QComboBox>(0, "cbbSourceTable"), "big");
     Click(Page(0), "btnNext");
     Click(Page(1), "btnNext");
+    PassEmbedPage();
 
     const std::string question = "A conversion is running. Stop it and close the wizard?";
     int asked = 0;
@@ -327,17 +333,17 @@ TEST_F(OneToOneWizardGuiTest, ClosingTheWizardDuringARunAsksWhetherToStopIt) {
     });
     bool runningAfterNo = false;
     QTimer::singleShot(300, [&] {
-        Page(3)->close();
-        runningAfterNo = On<QPushButton>(3, "btnStop")->isEnabled() && Page(3)->isVisible();
+        Page(ConvertPage())->close();
+        runningAfterNo = On<QPushButton>(ConvertPage(), "btnStop")->isEnabled() && Page(ConvertPage())->isVisible();
         // At once, while the run surely goes on.
-        QTimer::singleShot(0, [&] { Page(3)->close(); });
+        QTimer::singleShot(0, [&] { Page(ConvertPage())->close(); });
     });
-    Click(Page(2), "btnNext");
-    for (int i = 0; i < 50 && Page(3)->isVisible(); ++i) QTest::qWait(20);
+    Click(Page(SummaryPage()), "btnNext");
+    for (int i = 0; i < 50 && Page(ConvertPage())->isVisible(); ++i) QTest::qWait(20);
 
     EXPECT_TRUE(runningAfterNo) << "No lets the run go on:\n" << Output();
     EXPECT_EQ(asked, 2);
-    EXPECT_FALSE(Page(3)->isVisible()) << "Yes closes the wizard after the run";
+    EXPECT_FALSE(Page(ConvertPage())->isVisible()) << "Yes closes the wizard after the run";
     const std::string output = Output();
     std::smatch verified;
     ASSERT_TRUE(std::regex_search(output, verified, std::regex(R"(Verified: (\d+) rows read, (\d+) written, 0 rejected)")))
@@ -351,8 +357,9 @@ TEST_F(OneToOneWizardGuiTest, AFinishedRunSaysSoWithItsRowsAndRate) {
     SourceChosen("warehouses");
     Click(Page(0), "btnNext");
     Click(Page(1), "btnNext");
-    Click(Page(2), "btnNext");
-    ASSERT_TRUE(Page(3)->isVisible());
+    PassEmbedPage();
+    Click(Page(SummaryPage()), "btnNext");
+    ASSERT_TRUE(Page(ConvertPage())->isVisible());
     const std::string output = Output();
     std::smatch verified;
     ASSERT_TRUE(std::regex_search(output, verified, std::regex(R"(Verified: (\d+) rows read, \1 written, 0 rejected)")))
@@ -371,7 +378,8 @@ TEST_F(OneToOneWizardGuiTest, AFinishedRunWithRejectedRowsPointsToTheLog) {
     SourceChosen("customers");
     Click(Page(0), "btnNext");
     Click(Page(1), "btnNext");
-    Click(Page(2), "btnNext");
+    PassEmbedPage();
+    Click(Page(SummaryPage()), "btnNext");
     const std::string output = Output();
     ASSERT_NE(output.find("Verified: 1200 rows read, 1196 written, 4 rejected"), std::string::npos) << output;
     const std::string message = RunMessage();
@@ -385,18 +393,19 @@ TEST_F(OneToOneWizardGuiTest, ALongRunShowsItsRateAndAStoppedRunSaysSo) {
     SourceChosen("big");
     Click(Page(0), "btnNext");
     Click(Page(1), "btnNext");
+    PassEmbedPage();
 
-    auto* bar = On<QProgressBar>(3, "pbConvert");
+    auto* bar = On<QProgressBar>(ConvertPage(), "pbConvert");
     std::string whileRunning;
     int refreshes = 0;
     // The bar moves before the message of the same refresh: at its second
     // move the message shows the first refresh's rate.
-    QObject::connect(bar, &QProgressBar::valueChanged, Page(3), [&](int value) {
+    QObject::connect(bar, &QProgressBar::valueChanged, Page(ConvertPage()), [&](int value) {
         if (value <= 0 || ++refreshes != 2) return;
         whileRunning = RunMessage();
-        QTest::mouseClick(On<QPushButton>(3, "btnStop"), Qt::LeftButton);
+        QTest::mouseClick(On<QPushButton>(ConvertPage(), "btnStop"), Qt::LeftButton);
     });
-    Click(Page(2), "btnNext");
+    Click(Page(SummaryPage()), "btnNext");
     ASSERT_GE(refreshes, 2) << Output();
     EXPECT_TRUE(std::regex_match(whileRunning, std::regex(R"(Converting\.\.\.    [1-9]\d* rows/s)"))) << whileRunning;
 
@@ -416,10 +425,11 @@ TEST_F(OneToOneWizardGuiTest, AFailedRunSaysSo) {
     SourceChosen("gone_before_run");
     Click(Page(0), "btnNext");
     Click(Page(1), "btnNext");
+    PassEmbedPage();
     servers_->RunSql("DemoShop", "drop table dbo.gone_before_run;\n");
     test::MessageCatcher messages;
-    Click(Page(2), "btnNext");
-    ASSERT_TRUE(Page(3)->isVisible());
+    Click(Page(SummaryPage()), "btnNext");
+    ASSERT_TRUE(Page(ConvertPage())->isVisible());
     const std::string message = RunMessage();
     EXPECT_EQ(message.rfind("Failed: 0 rows in ", 0), 0u) << message << "\n" << Output();
     EXPECT_NE(Output().find("Convert Failed"), std::string::npos) << Output();

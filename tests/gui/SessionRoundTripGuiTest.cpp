@@ -94,26 +94,30 @@ TEST_F(SessionRoundTripGuiTest, OneTableWithPathsRenamesAndALeftOutColumn) {
     EXPECT_EQ(Cell(fields, 2, 2), "supplier_contact") << "another collection keeps the map";
     EXPECT_EQ(fields->item(4, 0)->checkState(), Qt::Unchecked);
     Click(Page(1), "btnNext");
-    Click(Page(2), "btnNext");
+    PassEmbedPage();
+    Click(Page(SummaryPage()), "btnNext");
     const auto fromWizard = Texts(kMongoDatabase, "rt_suppliers");
-    ASSERT_FALSE(fromWizard.empty()) << Output(3);
+    ASSERT_FALSE(fromWizard.empty()) << Output(ConvertPage());
     EXPECT_NE(fromWizard[0].find(R"("supplier_contact": ")"), std::string::npos) << fromWizard[0];
     EXPECT_NE(fromWizard[0].find(R"("supplier": {"name": ")"), std::string::npos) << fromWizard[0];
     EXPECT_EQ(fromWizard[0].find("rating"), std::string::npos) << fromWizard[0];
     const std::string file = File("suppliers.uld");
-    SaveAs(3, file);
-    CloseSaved(3);
+    SaveAs(ConvertPage(), file);
+    CloseSaved(ConvertPage());
 
     Open<T1To1Wizard>("TableToMongoCollection", false);
     wizard_->LoadSession(file);
-    Click(Page(2), "btnBack");
+    Click(Page(SummaryPage()), "btnBack");
+    ASSERT_TRUE(Page(PageOf("TEmbedDlg"))->isVisible()) << "Back from the summary goes to the embedded tables";
+    Click(Page(PageOf("TEmbedDlg")), "btnBack");
     fields = On<QTableWidget>(1, "grdFields");
     EXPECT_EQ(Cell(fields, 1, 2), "supplier.name");
     EXPECT_EQ(fields->item(4, 0)->checkState(), Qt::Unchecked);
     EXPECT_EQ(On<QComboBox>(1, "cbbLoadType")->currentText(), "Replace");
     Click(Page(1), "btnNext");
-    Click(Page(2), "btnNext");
-    EXPECT_EQ(Texts(kMongoDatabase, "rt_suppliers"), fromWizard) << Output(3);
+    PassEmbedPage();
+    Click(Page(SummaryPage()), "btnNext");
+    EXPECT_EQ(Texts(kMongoDatabase, "rt_suppliers"), fromWizard) << Output(ConvertPage());
     RunFile(file, "rt_cli_uld");
     EXPECT_EQ(Texts("rt_cli_uld", "rt_suppliers"), fromWizard);
 }
@@ -180,21 +184,24 @@ TEST_F(SessionRoundTripGuiTest, TablesIntoCollectionsWithATypedNewCollectionAndI
         ASSERT_EQ(mapped.Dialogs, 1) << (mapped.Texts.empty() ? "" : mapped.Texts.front());
     }
     Click(Page(2), "btnNext");
-    Click(Page(3), "btnNext");
+    PassEmbedPage();
+    Click(Page(SummaryPage()), "btnNext");
     const auto regions = Texts(kMongoDatabase, "rt_regions");
-    ASSERT_EQ(regions.size(), 4u) << Output(4);
+    ASSERT_EQ(regions.size(), 4u) << Output(ConvertPage());
     EXPECT_EQ(regions[0].find("manager"), std::string::npos) << regions[0];
     EXPECT_EQ(regions[0].rfind(R"({"_id": ")", 0), 0u) << regions[0];
     const auto quarter = Texts(kMongoDatabase, "sales_2023_q1");
     ASSERT_EQ(quarter.size(), 400u);
     const std::string file = File("tables.ula");
-    SaveAs(4, file);
+    SaveAs(ConvertPage(), file);
     EXPECT_EQ(TIniFile(file).ReadString("Convert", "LoadType", ""), "Replace") << "the value, not the caption";
-    CloseSaved(4);
+    CloseSaved(ConvertPage());
 
     Open<TNToNWizard>("TableSetToMongoCollectionSet", false);
     wizard_->LoadSession(file);
-    Click(Page(3), "btnBack");
+    Click(Page(SummaryPage()), "btnBack");
+    ASSERT_TRUE(Page(PageOf("TEmbedDlg"))->isVisible()) << "Back from the summary goes to the embedded tables";
+    Click(Page(PageOf("TEmbedDlg")), "btnBack");
     items = On<QTableWidget>(2, "grdTables");
     EXPECT_EQ(Cell(items, 0, 2), "rt_regions");
     {
@@ -210,8 +217,9 @@ TEST_F(SessionRoundTripGuiTest, TablesIntoCollectionsWithATypedNewCollectionAndI
         EXPECT_EQ(shown.Dialogs, 1);
     }
     Click(Page(2), "btnNext");
-    Click(Page(3), "btnNext");
-    EXPECT_EQ(Texts(kMongoDatabase, "rt_regions"), regions) << Output(4);
+    PassEmbedPage();
+    Click(Page(SummaryPage()), "btnNext");
+    EXPECT_EQ(Texts(kMongoDatabase, "rt_regions"), regions) << Output(ConvertPage());
     EXPECT_EQ(Texts(kMongoDatabase, "sales_2023_q1").size(), 400u) << "Replace, not appended";
     RunFile(file, "rt_cli_ula");
     EXPECT_EQ(Texts("rt_cli_ula", "rt_regions"), regions);
@@ -237,13 +245,14 @@ TEST_F(SessionRoundTripGuiTest, TwoTablesTypedIntoOneCollectionWithReplaceAreBot
     {
         test::MessageCatcher messages(QMessageBox::Ok);
         Click(Page(2), "btnNext");
+        PassEmbedPage();
         ASSERT_TRUE(messages.Texts.empty()) << "a typed new collection needs no map of its own: " << messages.Texts.front();
     }
-    EXPECT_EQ(On<QSpinBox>(3, "edtErrorsToAllow")->text(), "0 (no limit)") << "the box says what 0 means";
-    Click(Page(3), "btnNext");
+    EXPECT_EQ(On<QSpinBox>(SummaryPage(), "edtErrorsToAllow")->text(), "0 (no limit)") << "the box says what 0 means";
+    Click(Page(SummaryPage()), "btnNext");
     EXPECT_EQ(servers_->Count(kMongoDatabase, "rt_both"), 800) << "the second table did not drop the first\n"
-                                                               << Output(4);
-    EXPECT_EQ(Output(4).find("NOT VERIFIED"), std::string::npos) << Output(4);
+                                                               << Output(ConvertPage());
+    EXPECT_EQ(Output(ConvertPage()).find("NOT VERIFIED"), std::string::npos) << Output(ConvertPage());
 }
 
 TEST_F(SessionRoundTripGuiTest, SimilarTablesAllFollowTheMapMadeOnTheFirst) {

@@ -66,22 +66,21 @@ protected:
         box->setEditText(collection);
         emit box->lineEdit()->textEdited(collection);
     }
-    std::string SummaryText(std::size_t page = 2) const {
-        return On<QPlainTextEdit>(page, "memSummary")->toPlainText().toStdString();
+    /// The summary page's text, and its preview's.
+    std::string SummaryText() const {
+        return On<QPlainTextEdit>(SummaryPage(), "memSummary")->toPlainText().toStdString();
     }
-    bool SummarySays(const std::string& line, std::size_t page = 2) const {
-        return SummaryText(page).find(line) != std::string::npos;
+    bool SummarySays(const std::string& line) const { return SummaryText().find(line) != std::string::npos; }
+    std::string PreviewText() const {
+        return On<QPlainTextEdit>(SummaryPage(), "memPreview")->toPlainText().toStdString();
     }
-    std::string PreviewText(std::size_t page = 2) const {
-        return On<QPlainTextEdit>(page, "memPreview")->toPlainText().toStdString();
-    }
-    std::string PreviewCaption(std::size_t page = 2) const {
-        return On<QLabel>(page, "lblPreviewItem")->text().toStdString();
+    std::string PreviewCaption() const {
+        return On<QLabel>(SummaryPage(), "lblPreviewItem")->text().toStdString();
     }
     /// The preview's paragraphs: each document, then the run's line on it.
-    std::vector<std::string> PreviewParts(std::size_t page = 2) const {
+    std::vector<std::string> PreviewParts() const {
         std::vector<std::string> parts;
-        const std::string text = PreviewText(page);
+        const std::string text = PreviewText();
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t end = text.find("\n\n", start);
@@ -174,7 +173,8 @@ TEST_F(SummaryPageGuiTest, ThePreviewShowsTheFirstThreeDocumentsAsStoredAndLeave
         const std::string before = Target();
         test::MessageCatcher messages;
         Click(Page(1), "btnNext");
-        ASSERT_TRUE(Page(2)->isVisible());
+        PassEmbedPage();
+        ASSERT_TRUE(Page(SummaryPage())->isVisible());
         EXPECT_TRUE(messages.Texts.empty()) << messages.Texts.front();
 
         for (int shown = 0; shown < 2; ++shown) {
@@ -190,17 +190,17 @@ TEST_F(SummaryPageGuiTest, ThePreviewShowsTheFirstThreeDocumentsAsStoredAndLeave
             EXPECT_EQ(caption.find("summary_items into " + c.collection.toStdString() + ". "), 0u) << caption;
             EXPECT_NE(caption.find(c.fate), std::string::npos) << caption;
             EXPECT_EQ(Target(), before) << "no collection, document, index, lock, lease or state";
-            EXPECT_TRUE(On<QPushButton>(2, "btnNext")->isEnabled());
-            EXPECT_TRUE(On<QPushButton>(2, "btnBack")->isEnabled());
-            if (shown == 0) Click(Page(2), "btnRefreshPreview");
+            EXPECT_TRUE(On<QPushButton>(SummaryPage(), "btnNext")->isEnabled());
+            EXPECT_TRUE(On<QPushButton>(SummaryPage(), "btnBack")->isEnabled());
+            if (shown == 0) Click(Page(SummaryPage()), "btnRefreshPreview");
         }
         EXPECT_EQ(wizard_->Session().Preview, 0);
         EXPECT_FALSE(wizard_->Session().PreviewSink);
 
         // The run after the preview stores every row: nothing of the
         // preview stayed with the writer.
-        Click(Page(2), "btnNext");
-        EXPECT_EQ(servers_->Count(kMongoDatabase, c.collection.toStdString()), kRows) << Output(3);
+        Click(Page(SummaryPage()), "btnNext");
+        EXPECT_EQ(servers_->Count(kMongoDatabase, c.collection.toStdString()), kRows) << Output(ConvertPage());
         wizard_.reset();
     }
 }
@@ -213,14 +213,15 @@ TEST_F(SummaryPageGuiTest, ThePreviewOfAFailingSourceShowsTheServersMessageInIts
     const std::string before = Target();
     test::MessageCatcher messages;
     Click(Page(1), "btnNext");
-    ASSERT_TRUE(Page(2)->isVisible());
+    PassEmbedPage();
+    ASSERT_TRUE(Page(SummaryPage())->isVisible());
     EXPECT_TRUE(messages.Texts.empty()) << "no message box: " << messages.Texts.front();
     EXPECT_EQ(PreviewCaption(), "No preview of the documents");
     EXPECT_NE(PreviewText().find("summary_gone"), std::string::npos) << "the server's message: " << PreviewText();
     EXPECT_EQ(PreviewText().find("{\"_id\""), std::string::npos) << PreviewText();
     EXPECT_EQ(Target(), before);
-    EXPECT_TRUE(On<QPushButton>(2, "btnBack")->isEnabled());
-    EXPECT_TRUE(On<QPushButton>(2, "btnRefreshPreview")->isEnabled());
+    EXPECT_TRUE(On<QPushButton>(SummaryPage(), "btnBack")->isEnabled());
+    EXPECT_TRUE(On<QPushButton>(SummaryPage(), "btnRefreshPreview")->isEnabled());
     EXPECT_EQ(wizard_->Session().Preview, 0);
 }
 
@@ -235,15 +236,16 @@ TEST_F(SummaryPageGuiTest, ASessionOfManyTablesPreviewsItsFirstItemAndSaysWhichI
     const std::string first = On<QTableWidget>(2, "grdTables")->item(0, 1)->text().toStdString();
     const std::string before = Target();
     Click(Page(2), "btnNext");
-    ASSERT_TRUE(Page(3)->isVisible());
-    const std::string caption = PreviewCaption(3);
+    PassEmbedPage();
+    ASSERT_TRUE(Page(SummaryPage())->isVisible());
+    const std::string caption = PreviewCaption();
     EXPECT_EQ(caption.find("First of " + std::to_string(tables) + " items: " + first + " into "), 0u) << caption;
     // The page's own choice, Replace, in the summary as in the preview.
     EXPECT_TRUE(On<QRadioButton>(1, "rbReplace")->isChecked());
-    EXPECT_TRUE(SummarySays("Replace: replaces each collection when its load has verified", 3)) << SummaryText(3);
+    EXPECT_TRUE(SummarySays("Replace: replaces each collection when its load has verified")) << SummaryText();
     EXPECT_NE(caption.find(". Replace: "), std::string::npos) << caption;
-    const std::vector<std::string> parts = PreviewParts(3);
-    ASSERT_EQ(parts.size(), 4u) << PreviewText(3);
+    const std::vector<std::string> parts = PreviewParts();
+    ASSERT_EQ(parts.size(), 4u) << PreviewText();
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(parts[i].rfind("{\"_id\": ", 0), 0u) << parts[i];
     EXPECT_EQ(Target(), before);
 }
@@ -259,39 +261,40 @@ TEST_F(SummaryPageGuiTest, TheCompareBoxIsSavedShownAgainAndRunByTheProgram) {
         SCOPED_TRACE(c.collection);
         OnTargetPage("summary_items", QString::fromStdString(c.collection));
         Click(Page(1), "btnNext");
-        ASSERT_TRUE(Page(2)->isVisible());
-        auto* box = On<QCheckBox>(2, "chkVerifyContent");
+        PassEmbedPage();
+        ASSERT_TRUE(Page(SummaryPage())->isVisible());
+        auto* box = On<QCheckBox>(SummaryPage(), "chkVerifyContent");
         EXPECT_FALSE(box->isChecked()) << "a new session counts only";
         EXPECT_FALSE(SummarySays(kComparesLine));
         if (c.ticked) box->click();
         EXPECT_EQ(wizard_->Session().Verify().Content, c.ticked) << "the click is in the session at once";
         EXPECT_EQ(SummarySays(kComparesLine), c.ticked) << SummaryText();
 
-        Click(Page(2), "btnNext");
-        EXPECT_EQ(Output(3).find("Content verified: " + std::to_string(kRows) + " documents equal") !=
+        Click(Page(SummaryPage()), "btnNext");
+        EXPECT_EQ(Output(ConvertPage()).find("Content verified: " + std::to_string(kRows) + " documents equal") !=
                       std::string::npos,
                   c.ticked)
-            << Output(3);
+            << Output(ConvertPage());
         const std::string file = File(c.collection + ".uld");
-        SaveAs(3, file);
+        SaveAs(ConvertPage(), file);
         const std::string saved = TIniFile(file).ReadString("Convert", "VerifyContent", "(none)");
         EXPECT_EQ(saved, c.saved.value_or("(none)"));
         {
             test::MessageCatcher questions(QMessageBox::No);
-            Click(Page(3), "btnClose");
+            Click(Page(ConvertPage()), "btnClose");
             EXPECT_TRUE(questions.Texts.empty()) << "saved as it is: " << questions.Texts.front();
         }
 
         NewWizard<T1To1Wizard>("TableToMongoCollection", dialogManager_, false);
         wizard_->LoadSession(file);
-        ASSERT_TRUE(Page(2)->isVisible());
-        box = On<QCheckBox>(2, "chkVerifyContent");
+        ASSERT_TRUE(Page(SummaryPage())->isVisible());
+        box = On<QCheckBox>(SummaryPage(), "chkVerifyContent");
         EXPECT_EQ(box->isChecked(), c.ticked) << "the loaded session's own";
         EXPECT_EQ(SummarySays(kComparesLine), c.ticked);
         box->click();
         EXPECT_EQ(wizard_->Session().Verify().Content, !c.ticked);
         EXPECT_EQ(SummarySays(kComparesLine), !c.ticked) << SummaryText();
-        Click(Page(2), "btnCancel");
+        Click(Page(SummaryPage()), "btnCancel");
 
         const std::string database = "cli_" + c.collection;
         const std::string log = RunFile(file, database);
@@ -328,22 +331,23 @@ TEST_F(SummaryPageGuiTest, TablesAtOnceIsShownSavedReopenedAndRunSideBySideByThe
         Click(Page(0), "btnNext");
         Click(Page(1), "btnNext");
         Click(Page(2), "btnNext");
-        ASSERT_TRUE(Page(3)->isVisible());
-        auto* spin = On<QSpinBox>(3, "edtWorkers");
+        PassEmbedPage();
+        ASSERT_TRUE(Page(SummaryPage())->isVisible());
+        auto* spin = On<QSpinBox>(SummaryPage(), "edtWorkers");
         ASSERT_TRUE(spin->isVisible());
-        EXPECT_TRUE(On<QLabel>(3, "lblWorkers")->isVisible());
+        EXPECT_TRUE(On<QLabel>(SummaryPage(), "lblWorkers")->isVisible());
         EXPECT_EQ(spin->minimum(), 1);
         EXPECT_EQ(spin->maximum(), TConvertMiscOptions::kMaxWorkers);
         EXPECT_EQ(spin->value(), 1) << "a new session loads one table at a time";
-        EXPECT_FALSE(SummarySays(kSideBySideLine, 3)) << SummaryText(3);
+        EXPECT_FALSE(SummarySays(kSideBySideLine)) << SummaryText();
         spin->stepBy(c.workers - 1);
         EXPECT_EQ(wizard_->Session().Misc().Workers, c.workers) << "the change is in the session at once";
-        EXPECT_EQ(SummarySays(c.summary.value_or(kSideBySideLine), 3), c.summary.has_value()) << SummaryText(3);
-        EXPECT_EQ(SummarySays(kThisWindowLine, 3), c.summary.has_value()) << SummaryText(3);
+        EXPECT_EQ(SummarySays(c.summary.value_or(kSideBySideLine)), c.summary.has_value()) << SummaryText();
+        EXPECT_EQ(SummarySays(kThisWindowLine), c.summary.has_value()) << SummaryText();
 
-        Click(Page(3), "btnNext");
-        EXPECT_EQ(Output(4).find(" at a time"), std::string::npos) << "the window loads one table after another:\n"
-                                                                   << Output(4);
+        Click(Page(SummaryPage()), "btnNext");
+        EXPECT_EQ(Output(ConvertPage()).find(" at a time"), std::string::npos) << "the window loads one table after another:\n"
+                                                                   << Output(ConvertPage());
         std::vector<std::string> collections;
         auto* items = On<QTableWidget>(2, "grdTables");
         for (int row = 0; row < items->rowCount(); ++row) {
@@ -351,20 +355,20 @@ TEST_F(SummaryPageGuiTest, TablesAtOnceIsShownSavedReopenedAndRunSideBySideByThe
         }
         ASSERT_EQ(collections.size(), tables.size());
         const std::string file = File(c.database + ".uls");
-        SaveAs(4, file);
+        SaveAs(ConvertPage(), file);
         EXPECT_EQ(TIniFile(file).ReadString("Convert", "Workers", "(none)"), c.saved.value_or("(none)"));
         {
             test::MessageCatcher questions(QMessageBox::No);
-            Click(Page(4), "btnClose");
+            Click(Page(ConvertPage()), "btnClose");
         }
 
         NewWizard<TNToNWizard>("TableSetToMongoCollectionSet", dialogManager_, false);
         wizard_->LoadSession(file);
-        ASSERT_TRUE(Page(3)->isVisible());
-        EXPECT_EQ(On<QSpinBox>(3, "edtWorkers")->value(), c.workers) << "the loaded session's own";
-        EXPECT_EQ(SummarySays(c.summary.value_or(kSideBySideLine), 3), c.summary.has_value()) << SummaryText(3);
-        EXPECT_EQ(SummarySays(kThisWindowLine, 3), c.summary.has_value()) << SummaryText(3);
-        Click(Page(3), "btnCancel");
+        ASSERT_TRUE(Page(SummaryPage())->isVisible());
+        EXPECT_EQ(On<QSpinBox>(SummaryPage(), "edtWorkers")->value(), c.workers) << "the loaded session's own";
+        EXPECT_EQ(SummarySays(c.summary.value_or(kSideBySideLine)), c.summary.has_value()) << SummaryText();
+        EXPECT_EQ(SummarySays(kThisWindowLine), c.summary.has_value()) << SummaryText();
+        Click(Page(SummaryPage()), "btnCancel");
 
         const std::string log = RunFile(file, c.database);
         EXPECT_EQ(log.find(c.log.value_or(" at a time")) != std::string::npos, c.log.has_value()) << log;
@@ -382,21 +386,22 @@ TEST_F(SummaryPageGuiTest, TablesAtOnceFitsBesideTheErrorsAtTheUsualWindowSizes)
     Click(Page(0), "btnNext");
     Click(Page(1), "btnNext");
     Click(Page(2), "btnNext");
-    ASSERT_TRUE(Page(3)->isVisible());
+    PassEmbedPage();
+    ASSERT_TRUE(Page(SummaryPage())->isVisible());
     const QSize sizes[] = {{1280, 800}, {960, 640}};
     for (const QSize& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
-        Page(3)->resize(size);
+        Page(SummaryPage())->resize(size);
         QApplication::processEvents();
-        auto* label = On<QLabel>(3, "lblWorkers");
-        auto* spin = On<QSpinBox>(3, "edtWorkers");
-        auto* errors = On<QSpinBox>(3, "edtErrorsToAllow");
-        const QRect labelRect(label->mapTo(Page(3), QPoint(0, 0)), label->size());
-        const QRect spinRect(spin->mapTo(Page(3), QPoint(0, 0)), spin->size());
-        const QRect errorsRect(errors->mapTo(Page(3), QPoint(0, 0)), errors->size());
+        auto* label = On<QLabel>(SummaryPage(), "lblWorkers");
+        auto* spin = On<QSpinBox>(SummaryPage(), "edtWorkers");
+        auto* errors = On<QSpinBox>(SummaryPage(), "edtErrorsToAllow");
+        const QRect labelRect(label->mapTo(Page(SummaryPage()), QPoint(0, 0)), label->size());
+        const QRect spinRect(spin->mapTo(Page(SummaryPage()), QPoint(0, 0)), spin->size());
+        const QRect errorsRect(errors->mapTo(Page(SummaryPage()), QPoint(0, 0)), errors->size());
         EXPECT_GE(label->width(), label->sizeHint().width()) << "the caption is not cut";
         EXPECT_GE(spin->width(), spin->sizeHint().width());
-        EXPECT_TRUE(Page(3)->rect().contains(spinRect)) << "inside the window";
+        EXPECT_TRUE(Page(SummaryPage())->rect().contains(spinRect)) << "inside the window";
         EXPECT_LT(errorsRect.right(), labelRect.left()) << "after the errors to allow";
         EXPECT_LT(labelRect.right(), spinRect.left());
         EXPECT_EQ(labelRect.center().y(), spinRect.center().y()) << "on one line";
@@ -407,34 +412,33 @@ TEST_F(SummaryPageGuiTest, KindsThatFillOneCollectionHaveNoTablesAtOnce) {
     struct Case {
         const char* kind;
         std::function<void()> toSummary;
-        std::size_t summaryPage;
     };
     const Case cases[] = {
         {"one table",
          [this] {
              OnTargetPage("summary_items", "summary_one_table");
              Click(Page(1), "btnNext");
-         },
-         2},
+             PassEmbedPage();
+         }},
         {"similar tables into one collection",
          [this] {
              NewWizard<TNTo1Wizard>("TableSetToMongoCollection", manager_);
              Choose(On<QComboBox>(0, "cbbSourceSchema"), "sales");
              Click(Page(0), "btnNext");
              Click(Page(1), "btnNext");
-         },
-         2},
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         c.toSummary();
-        ASSERT_TRUE(Page(c.summaryPage)->isVisible());
-        EXPECT_FALSE(On<QSpinBox>(c.summaryPage, "edtWorkers")->isVisible());
-        EXPECT_FALSE(On<QLabel>(c.summaryPage, "lblWorkers")->isVisible());
-        EXPECT_TRUE(On<QSpinBox>(c.summaryPage, "edtErrorsToAllow")->isVisible()) << "the rest of the page is there";
+        const std::size_t summaryPage = SummaryPage();
+        ASSERT_TRUE(Page(summaryPage)->isVisible());
+        EXPECT_FALSE(On<QSpinBox>(summaryPage, "edtWorkers")->isVisible());
+        EXPECT_FALSE(On<QLabel>(summaryPage, "lblWorkers")->isVisible());
+        EXPECT_TRUE(On<QSpinBox>(summaryPage, "edtErrorsToAllow")->isVisible()) << "the rest of the page is there";
         EXPECT_EQ(wizard_->Session().Misc().Workers, 1);
-        EXPECT_FALSE(SummarySays(kSideBySideLine, c.summaryPage)) << SummaryText(c.summaryPage);
-        EXPECT_FALSE(SummarySays(kThisWindowLine, c.summaryPage)) << SummaryText(c.summaryPage);
+        EXPECT_FALSE(SummarySays(kSideBySideLine)) << SummaryText();
+        EXPECT_FALSE(SummarySays(kThisWindowLine)) << SummaryText();
         wizard_.reset();
     }
 }

@@ -46,7 +46,7 @@ protected:
             if (!typed.empty()) edit->setText(QString::fromStdString(typed));
             QTest::mouseClick(dialog->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
         });
-        Click(Page(3), "btnSaveSession");
+        Click(Page(ConvertPage()), "btnSaveSession");
         EXPECT_EQ(answers.Dialogs, std::string(button) == "btnBatch" ? 2 : 1) << "the save (and batch file) dialog";
         return answers.Texts;
     }
@@ -57,7 +57,8 @@ protected:
         Click(Page(0), "btnNext");
         On<QTableWidget>(1, "grdFields")->item(1, 2)->setText("supplierName");
         Click(Page(1), "btnNext");
-        Click(Page(2), "btnNext");
+        PassEmbedPage();
+        Click(Page(SummaryPage()), "btnNext");
     }
 
     TDialogSessionPrompts dialogPrompts_{logon_.SourceLogonOption(), logon_.TargetLogonOption()};
@@ -84,17 +85,19 @@ TEST_F(WizardSessionGuiTest, ASavedSessionReopensOnItsSummaryAndRunsFromTheComma
     EXPECT_EQ(recent.Items().front(), file) << "the kind's recent list names the file first";
     {
         test::MessageCatcher questions(QMessageBox::Yes);
-        Click(Page(3), "btnClose");
+        Click(Page(ConvertPage()), "btnClose");
         EXPECT_TRUE(questions.Texts.empty()) << "a saved session closes without a question";
     }
     EXPECT_TRUE(Page(0)->IsClosed());
 
     NewWizard(false);
     wizard_->LoadSession(file);
-    ASSERT_TRUE(Page(2)->isVisible()) << "a loaded session opens on its summary";
+    ASSERT_TRUE(Page(SummaryPage())->isVisible()) << "a loaded session opens on its summary";
     EXPECT_FALSE(Page(0)->isVisible());
-    EXPECT_NE(On<QPlainTextEdit>(2, "memSummary")->toPlainText().indexOf("dbo.suppliers"), -1);
-    Click(Page(2), "btnBack");
+    EXPECT_NE(On<QPlainTextEdit>(SummaryPage(), "memSummary")->toPlainText().indexOf("dbo.suppliers"), -1);
+    Click(Page(SummaryPage()), "btnBack");
+    ASSERT_TRUE(Page(PageOf("TEmbedDlg"))->isVisible()) << "Back from the summary goes to the embedded tables";
+    Click(Page(PageOf("TEmbedDlg")), "btnBack");
     EXPECT_EQ(On<QComboBox>(1, "cbbDestCollection")->currentText(), "suppliers");
     EXPECT_EQ(On<QTableWidget>(1, "grdFields")->item(1, 2)->text(), "supplierName");
     Click(Page(1), "btnBack");
@@ -149,7 +152,7 @@ TEST_F(WizardSessionGuiTest, TheSaveDialogRefusesABlankNameAndItsBatchFileRunsTh
 TEST_F(WizardSessionGuiTest, ClosingAChangedSessionAsksToSaveIt) {
     RunSuppliers();
     test::MessageCatcher questions(QMessageBox::No);
-    Click(Page(3), "btnClose");
+    Click(Page(ConvertPage()), "btnClose");
     ASSERT_EQ(questions.Texts.size(), 1u);
     EXPECT_EQ(questions.Texts[0].rfind("Save changed session now?", 0), 0u) << questions.Texts[0];
     EXPECT_TRUE(Page(0)->IsClosed()) << "No closes without a file";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "wizard/ConvertPage.h"
 #include "wizard/ModalForm.h"
 #include "wizard/WizardPage.h"
+#include "wizard/WizardPageList.h"
 
 namespace stilbrook::test {
 
@@ -135,6 +137,27 @@ inline FakeWizardPage::FakeWizardPage(const std::string& pageClass) : Form(pageC
     }
 }
 
+/// The wizard's page of class `pageClass` ("TSimpleSummaryDlg"), wherever
+/// the wizard puts it; raises when it has none.
+inline FakeWizardPage& PageOf(const TWizardPageList& pages, const std::string& pageClass) {
+    for (std::size_t i = 0; i < pages.Size(); ++i) {
+        if (auto* page = dynamic_cast<FakeWizardPage*>(&pages[i]); page != nullptr && page->PageClass == pageClass) {
+            return *page;
+        }
+    }
+    throw std::runtime_error("The wizard has no page " + pageClass + ".");
+}
+
+/// Whether the wizard has a page of class `pageClass`.
+inline bool HasPage(const TWizardPageList& pages, const std::string& pageClass) {
+    for (std::size_t i = 0; i < pages.Size(); ++i) {
+        if (auto* page = dynamic_cast<FakeWizardPage*>(&pages[i]); page != nullptr && page->PageClass == pageClass) {
+            return true;
+        }
+    }
+    return false;
+}
+
 /// The Map Fields dialog: `OnShow` plays the user, `Answer` is OK or Cancel.
 class FakeMapFieldsDialog : public TObject, public TModalForm {
 public:
@@ -172,7 +195,7 @@ inline void RegisterFakePages() {
                              [] { return std::make_unique<FakeMapFieldsDialog>(); });
     for (const char* name : {"OpenTableDlg", "OpenQueryDlg", "SelectSourceDBSchemaDlg", "SetMongoCollectionDlg",
                              "DestMongoCollectionListDlg", "ItemMapDlg", "SimpleSummaryDlg", "OutputDlg",
-                             "OutputAllDlg"}) {
+                             "OutputAllDlg", "EmbedDlg"}) {
         const std::string pageClass = std::string("T") + name;
         TRttiUtil::RegisterClass(TRttiUtil::QualifiedName(name),
                                  [pageClass] { return std::make_unique<FakeWizardPage>(pageClass); });

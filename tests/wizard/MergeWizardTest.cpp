@@ -104,7 +104,8 @@ protected:
     FakeWizardPage& Page(std::size_t index) { return dynamic_cast<FakeWizardPage&>(wizard_->Pages()[index]); }
     FakeWizardPage& Source() { return Page(0); }
     FakeWizardPage& Dest() { return Page(1); }
-    FakeWizardPage& Summary() { return Page(2); }
+    FakeWizardPage& Embed() { return test::PageOf(wizard_->Pages(), "TEmbedDlg"); }
+    FakeWizardPage& Summary() { return test::PageOf(wizard_->Pages(), "TSimpleSummaryDlg"); }
     FakeCombo& Column() { return Source().Form.Get<FakeCombo>("cbbIncrementalColumn"); }
     FakeCheckList& Keys() { return Dest().Form.Get<FakeCheckList>("lstKeyFields"); }
     FakePanel& MergeGroup() { return Dest().Form.Get<FakePanel>("grpMerge"); }
@@ -120,6 +121,21 @@ protected:
         Source().Form.Get<FakeCombo>("cbbSourceTable").UserSelect("items");
         Source().Next();
         Dest().Form.Get<FakeCombo>("cbbLoadType").UserSelect("Merge");
+    }
+
+    /// Next on the target page, and for a table on the embedded tables page
+    /// that follows it, which embeds nothing and goes on to the summary.
+    void NextToSummary() {
+        Dest().Next();
+        if (!test::HasPage(wizard_->Pages(), "TEmbedDlg") || !Embed().Shown) return;
+        Embed().Next();
+        EXPECT_FALSE(Embed().Shown) << LastMessage(Embed());
+    }
+    /// Back from the summary, past the embedded tables, to the target page.
+    void BackToTarget() {
+        Summary().Back();
+        if (test::HasPage(wizard_->Pages(), "TEmbedDlg")) Embed().Back();
+        EXPECT_TRUE(Dest().Shown);
     }
 
     test::FakePrompts prompts_;
@@ -217,9 +233,9 @@ TEST_F(MergeWizardTest, MergeShowsTheKeyWithThePrimaryKeyTickedFirstAndSavesWhat
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        if (!Dest().Shown) Summary().Back();
+        if (!Dest().Shown) BackToTarget();
         step.edit();
-        Dest().Next();
+        NextToSummary();
         ASSERT_TRUE(Summary().Shown) << LastMessage(Dest());
         EXPECT_EQ(Merge().KeyFields, step.keyFields);
         EXPECT_EQ(Merge().IdFromKey, step.idFromKey);
@@ -228,7 +244,7 @@ TEST_F(MergeWizardTest, MergeShowsTheKeyWithThePrimaryKeyTickedFirstAndSavesWhat
         EXPECT_NE(SummaryText().find(step.summary), std::string::npos) << SummaryText();
     }
     EXPECT_EQ(SummaryText().find("Merge by"), std::string::npos) << SummaryText();
-    Summary().Back();
+    BackToTarget();
     Dest().Form.Get<FakeCombo>("cbbLoadType").UserSelect("Merge");
     EXPECT_EQ(Keys().Ticked(), (TNames{"code", "id"})) << "what was ticked before Append is still ticked";
     EXPECT_TRUE(Dest().Form.Get<FakeCheck>("chkSyncDeletes").Value);
@@ -289,7 +305,7 @@ TEST_F(MergeWizardTest, TheTargetPageRefusesAMergeTheRunWouldRefuse) {
     NewWizard();
     ItemsMerged();
     Dest().Form.Get<FakeGrid>("grdFields").UserSetCell(2, 1, "_id");
-    Dest().Next();
+    NextToSummary();
     EXPECT_TRUE(Summary().Shown) << LastMessage(Dest());
 }
 
@@ -310,7 +326,7 @@ TEST_F(MergeWizardTest, AQueryHasNoPrimaryKeySoTheUserTicksOne) {
     Dest().Next();
     EXPECT_EQ(LastMessage(Dest()), "A merge needs a key: tick the columns that identify a row.");
     Keys().UserTick("id", true);
-    Dest().Next();
+    NextToSummary();
     ASSERT_TRUE(Summary().Shown) << LastMessage(Dest());
     EXPECT_EQ(Merge().KeyFields, TNames{"id"});
 }

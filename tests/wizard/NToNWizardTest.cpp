@@ -39,16 +39,32 @@ protected:
         wizard_->Create();
         wizard_->Show();
     }
-    FakeWizardPage& Page(std::size_t index) { return dynamic_cast<FakeWizardPage&>(wizard_->Pages()[index]); }
-    FakeGrid& Items() { return Page(2).Form.Get<FakeGrid>("grdTables"); }
+    FakeWizardPage& Page(const std::string& pageClass) { return test::PageOf(wizard_->Pages(), pageClass); }
+    FakeWizardPage& Source() { return Page("TSelectSourceDBSchemaDlg"); }
+    FakeWizardPage& Dest() { return Page("TDestMongoCollectionListDlg"); }
+    FakeWizardPage& Map() { return Page("TItemMapDlg"); }
+    FakeWizardPage& Embed() { return Page("TEmbedDlg"); }
+    FakeWizardPage& Summary() { return Page("TSimpleSummaryDlg"); }
+    FakeWizardPage& Convert() { return Page("TOutputAllDlg"); }
+    FakeGrid& Items() { return Map().Form.Get<FakeGrid>("grdTables"); }
     TMongoCollectionItemMapDestColumnOptions& Maps() {
         auto& map = dynamic_cast<TNToNItemMapOptions&>(wizard_->Session().ItemMap());
         return dynamic_cast<TMongoCollectionItemMapDestColumnOptions&>(map.DestColumns());
     }
     /// Every table of dbo chosen, through to the item map page.
     void ToItemMap() {
-        Page(0).Next();
-        Page(1).Next();
+        Source().Next();
+        Dest().Next();
+    }
+    /// Next on the item map, then on the embedded tables page it leads to,
+    /// which embeds nothing and goes on to the summary.
+    void MapNextToSummary() {
+        Map().Next();
+        ASSERT_TRUE(Embed().Shown) << (Map().Form.Messages.empty() ? "" : Map().Form.Messages.back());
+        EXPECT_FALSE(Summary().Shown);
+        Embed().Next();
+        EXPECT_FALSE(Embed().Shown);
+        EXPECT_TRUE(Embed().Form.Messages.empty()) << Embed().Form.Messages.front();
     }
 
     test::FakePrompts prompts_;
@@ -57,13 +73,13 @@ protected:
 };
 
 TEST_F(NToNWizardTest, TheItemMapProposesExistingCollectionsByNameAndNewOnesOtherwise) {
-    EXPECT_EQ(Page(2).StepItems, (std::vector<std::string>{"Open Source", "Target", "Map", "Summary", "Convert"}));
-    EXPECT_EQ(Page(1).Form.Get<FakeGrid>("grdCollectionList").Column(0),
+    EXPECT_EQ(Map().StepItems, (std::vector<std::string>{"Open Source", "Target", "Map", "Embed", "Summary", "Convert"}));
+    EXPECT_EQ(Dest().Form.Get<FakeGrid>("grdCollectionList").Column(0),
               (std::vector<std::string>{"archive", "customers"}));
-    EXPECT_EQ(Page(1).Form.Get<test::FakeRadioGroup>("rgConvertType").Index, 0) << "Replace first";
-    EXPECT_EQ(Page(4).Form.Get<FakeButton>("btnView").Text, "View Last");
+    EXPECT_EQ(Dest().Form.Get<test::FakeRadioGroup>("rgConvertType").Index, 0) << "Replace first";
+    EXPECT_EQ(Convert().Form.Get<FakeButton>("btnView").Text, "View Last");
     ToItemMap();
-    ASSERT_TRUE(Page(2).Shown);
+    ASSERT_TRUE(Map().Shown);
     EXPECT_EQ(Items().Column(1), (std::vector<std::string>{"customers", "orders", "Order Details"}));
     EXPECT_EQ(Items().Column(2), (std::vector<std::string>{"customers", "To Be Created", "To Be Created"}));
     EXPECT_EQ(Items().ColumnItems(2), (std::vector<std::string>{"archive", "customers", "To Be Created"}));
@@ -74,21 +90,21 @@ TEST_F(NToNWizardTest, TheItemMapProposesExistingCollectionsByNameAndNewOnesOthe
 }
 
 TEST_F(NToNWizardTest, ANewCollectionIsMappedLikeAnyOtherAndRunsWithItsMap) {
-    Page(0).Form.Get<FakeGrid>("grdTableList").SetChecked(0, 2, false);
+    Source().Form.Get<FakeGrid>("grdTableList").SetChecked(0, 2, false);
     ToItemMap();
     ASSERT_EQ(Items().Column(2), (std::vector<std::string>{"customers", "To Be Created"}));
     Items().UserClickedCell(3, 1);
     FakeMapFieldsDialog* dialog = FakeMapFieldsDialog::Last();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(Page(2).Form.Messages.empty()) << Page(2).Form.Messages.front();
+    EXPECT_TRUE(Map().Form.Messages.empty()) << Map().Form.Messages.front();
     dialog->OnShow = [](FakeGrid& grid) {
         grid.SetCell(2, 2, "amount");
         grid.SetChecked(0, 1, false);
     };
     Items().UserClickedCell(3, 1);
     EXPECT_EQ(*Maps().FindFieldsMap("orders"), "1;id;id;;0|0;customer;customer;;0|1;total;amount;;0");
-    Page(2).Next();
-    Page(3).Next();
+    MapNextToSummary();
+    Summary().Next();
     ASSERT_EQ(target_.Documents["orders"].size(), 3u);
     EXPECT_EQ(target_.Documents["orders"][0].size(), 2u);
     EXPECT_EQ(wizard_->Session().DestSet().DestOptions().FieldNames, (std::vector<std::string>{"id", "amount"}))
@@ -96,7 +112,7 @@ TEST_F(NToNWizardTest, ANewCollectionIsMappedLikeAnyOtherAndRunsWithItsMap) {
 
     Items().SetCell(2, 1, "");
     Items().UserClickedCell(3, 1);
-    EXPECT_EQ(Page(2).Form.Messages.back(), "You need choice a destination item before config fields.");
+    EXPECT_EQ(Map().Form.Messages.back(), "You need choice a destination item before config fields.");
 }
 
 TEST_F(NToNWizardTest, MapFieldsOffersTheCollectionsFieldsAndTakesTypedNamesAsTyped) {
@@ -113,8 +129,8 @@ TEST_F(NToNWizardTest, MapFieldsOffersTheCollectionsFieldsAndTakesTypedNamesAsTy
 
     dialog->OnShow = [](FakeGrid& grid) { grid.SetCell(2, 1, "total"); };
     Items().UserClickedCell(3, 1);
-    Page(2).Next();
-    EXPECT_EQ(Page(2).Form.Messages.back(),
+    Map().Next();
+    EXPECT_EQ(Map().Form.Messages.back(),
               "please config collection #2 orders: field #3 (\"total\") is stored as the same field as field #2 "
               "(\"total\"): one of the two columns would be lost, please change it.");
 
@@ -125,25 +141,25 @@ TEST_F(NToNWizardTest, MapFieldsOffersTheCollectionsFieldsAndTakesTypedNamesAsTy
     };
     Items().UserClickedCell(3, 1);
     EXPECT_EQ(*Maps().FindFieldsMap("orders"), "1;id;x;;0|0;customer;total;;0|0;total;total;;0");
-    Page(2).Form.Messages.clear();
-    Page(2).Next();
-    EXPECT_TRUE(Page(2).Form.Messages.empty()) << Page(2).Form.Messages.front();
-    EXPECT_TRUE(Page(3).Shown);
+    Map().Form.Messages.clear();
+    Map().Next();
+    EXPECT_TRUE(Map().Form.Messages.empty()) << Map().Form.Messages.front();
+    EXPECT_TRUE(Embed().Shown);
 }
 
 TEST_F(NToNWizardTest, ADestinationMongoDBWouldRefuseKeepsTheUserOnThePage) {
     ToItemMap();
     Items().UserSetCell(2, 1, "sales$2024");
-    Page(2).Next();
-    ASSERT_FALSE(Page(2).Form.Messages.empty());
-    EXPECT_EQ(Page(2).Form.Messages.back(),
+    Map().Next();
+    ASSERT_FALSE(Map().Form.Messages.empty());
+    EXPECT_EQ(Map().Form.Messages.back(),
               "MongoDB cannot take the collection name \"sales$2024\" of row #2: it holds \"$\".");
-    EXPECT_FALSE(Page(3).Shown);
+    EXPECT_FALSE(Embed().Shown);
     Items().UserSetCell(2, 1, "sales_2024");
-    Page(2).Form.Messages.clear();
-    Page(2).Next();
-    EXPECT_TRUE(Page(2).Form.Messages.empty()) << Page(2).Form.Messages.front();
-    EXPECT_TRUE(Page(3).Shown);
+    Map().Form.Messages.clear();
+    Map().Next();
+    EXPECT_TRUE(Map().Form.Messages.empty()) << Map().Form.Messages.front();
+    EXPECT_TRUE(Embed().Shown);
 }
 
 TEST_F(NToNWizardTest, AnotherLoadTypeKeepsTheDestinationsAndFieldMapsChosen) {
@@ -153,7 +169,7 @@ TEST_F(NToNWizardTest, AnotherLoadTypeKeepsTheDestinationsAndFieldMapsChosen) {
     Items().UserClickedCell(3, 1);
     FakeMapFieldsDialog::Last()->OnShow = nullptr;
     const std::string map = *Maps().FindFieldsMap("orders");
-    auto& loadType = Page(1).Form.Get<test::FakeRadioGroup>("rgConvertType");
+    auto& loadType = Dest().Form.Get<test::FakeRadioGroup>("rgConvertType");
     loadType.Index = 1;
     loadType.UserChanged();
     EXPECT_EQ(Items().Column(2), (std::vector<std::string>{"customers", "archive", "To Be Created"}));
@@ -161,32 +177,32 @@ TEST_F(NToNWizardTest, AnotherLoadTypeKeepsTheDestinationsAndFieldMapsChosen) {
 }
 
 TEST_F(NToNWizardTest, TheRunFillsEachCollectionAndTheGridShowsTheNewNames) {
-    Page(0).Form.Get<FakeGrid>("grdTableList").SetChecked(0, 1, false);
+    Source().Form.Get<FakeGrid>("grdTableList").SetChecked(0, 1, false);
     ToItemMap();
-    Page(2).Next();
-    Page(3).Next();
+    MapNextToSummary();
+    Summary().Next();
     EXPECT_EQ(target_.Documents["customers"].size(), 3u);
     EXPECT_EQ(target_.Documents["Order Details"].size(), 3u);
     EXPECT_EQ(Items().Column(2), (std::vector<std::string>{"customers", "Order Details"}));
 }
 
 TEST_F(NToNWizardTest, ASavedSessionReopensWithItsTablesCollectionsAndFieldMaps) {
-    Page(0).Form.Get<FakeGrid>("grdTableList").SetChecked(0, 2, false);
+    Source().Form.Get<FakeGrid>("grdTableList").SetChecked(0, 2, false);
     ToItemMap();
     Items().UserSetCell(2, 1, "archive");
     FakeMapFieldsDialog::Last()->OnShow = [](FakeGrid& grid) { grid.SetCell(2, 0, "x"); };
     Items().UserClickedCell(3, 1);
     FakeMapFieldsDialog::Last()->OnShow = nullptr;
-    Page(1).Form.Get<test::FakeRadioGroup>("rgConvertType").Index = 1;
+    Dest().Form.Get<test::FakeRadioGroup>("rgConvertType").Index = 1;
     wizard_->Configuration().SaveAll();
     wizard_->Session().SaveToFile(File("tables.ula"));
 
     wizard_ = std::make_unique<TNToNWizard>(TConvertTypeOptions("TableSetToMongoCollectionSet"), manager_);
     wizard_->Create();
     wizard_->LoadSession(File("tables.ula"));
-    EXPECT_TRUE(Page(3).Shown) << "the summary first";
-    EXPECT_EQ(Page(0).Form.Get<FakeGrid>("grdTableList").Column(0), (std::vector<std::string>{"1", "1", "0"}));
-    EXPECT_EQ(Page(1).Form.Get<test::FakeRadioGroup>("rgConvertType").Index, 1) << "Append";
+    EXPECT_TRUE(Summary().Shown) << "the summary first";
+    EXPECT_EQ(Source().Form.Get<FakeGrid>("grdTableList").Column(0), (std::vector<std::string>{"1", "1", "0"}));
+    EXPECT_EQ(Dest().Form.Get<test::FakeRadioGroup>("rgConvertType").Index, 1) << "Append";
     EXPECT_EQ(Items().Column(1), (std::vector<std::string>{"customers", "orders"}));
     EXPECT_EQ(Items().Column(2), (std::vector<std::string>{"customers", "archive"}));
     ASSERT_NE(Maps().FindFieldsMap("orders"), nullptr);
@@ -208,9 +224,9 @@ TEST_F(NToNWizardTest, TablesAtOnceGoesIntoTheSessionAndItsSummaryAndReopensAsSa
         wizard_->Create();
         wizard_->Show();
         ToItemMap();
-        Page(2).Next();
-        ASSERT_TRUE(Page(3).Shown);
-        FakeSpin& spin = Page(3).Form.Get<FakeSpin>("edtWorkers");
+        MapNextToSummary();
+        ASSERT_TRUE(Summary().Shown);
+        FakeSpin& spin = Summary().Form.Get<FakeSpin>("edtWorkers");
         EXPECT_TRUE(spin.Visible);
         EXPECT_EQ(spin.Value(), 1);
         spin.UserSet(c.workers);
@@ -218,7 +234,7 @@ TEST_F(NToNWizardTest, TablesAtOnceGoesIntoTheSessionAndItsSummaryAndReopensAsSa
         const std::string lines = "\r\nScheduled and command-line runs load up to " + std::to_string(c.workers) +
                                   " tables at once, each with connections of its own.\r\n"
                                   "This window loads them one after another.";
-        const std::string& summary = Page(3).Form.Get<FakeText>("memSummary").Value;
+        const std::string& summary = Summary().Form.Get<FakeText>("memSummary").Value;
         EXPECT_EQ(summary.ends_with(lines), c.workers > 1) << summary;
         EXPECT_EQ(summary.find("at once") != std::string::npos, c.workers > 1) << summary;
 
@@ -229,7 +245,7 @@ TEST_F(NToNWizardTest, TablesAtOnceGoesIntoTheSessionAndItsSummaryAndReopensAsSa
         wizard_ = std::make_unique<TNToNWizard>(TConvertTypeOptions("TableSetToMongoCollectionSet"), manager_);
         wizard_->Create();
         wizard_->LoadSession(file);
-        EXPECT_EQ(Page(3).Form.Get<FakeSpin>("edtWorkers").Value(), c.workers);
+        EXPECT_EQ(Summary().Form.Get<FakeSpin>("edtWorkers").Value(), c.workers);
         wizard_->Configuration().SaveAll();
         EXPECT_FALSE(TTaskSession::IsChanged(wizard_->Session())) << "the page holds what the file holds";
     }

@@ -50,14 +50,26 @@ protected:
     FakeWizardPage& Page(std::size_t index) { return dynamic_cast<FakeWizardPage&>(wizard_->Pages()[index]); }
     FakeWizardPage& Source() { return Page(0); }
     FakeWizardPage& Dest() { return Page(1); }
-    FakeWizardPage& Summary() { return Page(2); }
-    FakeWizardPage& Convert() { return Page(3); }
+    FakeWizardPage& Embed() { return test::PageOf(wizard_->Pages(), "TEmbedDlg"); }
+    FakeWizardPage& Summary() { return test::PageOf(wizard_->Pages(), "TSimpleSummaryDlg"); }
+    FakeWizardPage& Convert() { return test::PageOf(wizard_->Pages(), "TOutputDlg"); }
     FakeGrid& Fields() { return Dest().Form.Get<FakeGrid>("grdFields"); }
 
     /// Chooses dbo.customers on the table page and goes on to the target.
     void ChooseCustomers() {
         Source().Form.Get<FakeCombo>("cbbSourceTable").UserSelect("customers");
         Source().Next();
+    }
+
+    /// Next on the target page, then on the embedded tables page it leads
+    /// to, which embeds nothing and goes on to the summary.
+    void NextToSummary() {
+        Dest().Next();
+        ASSERT_TRUE(Embed().Shown) << (Dest().Form.Messages.empty() ? "" : Dest().Form.Messages.back());
+        EXPECT_FALSE(Summary().Shown);
+        Embed().Next();
+        EXPECT_FALSE(Embed().Shown);
+        EXPECT_TRUE(Embed().Form.Messages.empty()) << Embed().Form.Messages.front();
     }
 
     test::FakePrompts prompts_;
@@ -74,7 +86,7 @@ TEST_F(OneToOneWizardTest, TablePageListsSchemasAndTablesAndShowsTheChosenTables
     EXPECT_EQ(tables.List, (std::vector<std::string>{"customers", "orders", "Order Details", "empty"}));
     EXPECT_FALSE(Source().Form.Get<FakeButton>("btnBack").Visible) << "the first page has no Back";
     EXPECT_EQ(Source().Caption, "Source");
-    EXPECT_EQ(Dest().StepItems, (std::vector<std::string>{"Source", "Target", "Summary", "Convert"}));
+    EXPECT_EQ(Dest().StepItems, (std::vector<std::string>{"Source", "Target", "Embed", "Summary", "Convert"}));
     EXPECT_EQ(Dest().CurrentStep, 1u);
 
     tables.UserSelect("customers");
@@ -120,7 +132,7 @@ TEST_F(OneToOneWizardTest, ATableRunsIntoTheCollectionWithTheEditedFieldNames) {
     ChooseCustomers();
     Fields().UserSetCell(2, 1, "fullName");
     Fields().UserSetCell(0, 2, "0");
-    Dest().Next();
+    NextToSummary();
     ASSERT_TRUE(Summary().Shown) << (Dest().Form.Messages.empty() ? "" : Dest().Form.Messages.back());
     const std::string summary = Summary().Form.Get<FakeText>("memSummary").Value;
     EXPECT_NE(summary.find("Collection: customers"), std::string::npos) << summary;
@@ -140,7 +152,7 @@ TEST_F(OneToOneWizardTest, ATableRunsIntoTheCollectionWithTheEditedFieldNames) {
 TEST_F(OneToOneWizardTest, WithoutTheSourceLogonNothingRunsAndThePageSaysSo) {
     NewWizard("TableToMongoCollection");
     ChooseCustomers();
-    Dest().Next();
+    NextToSummary();
     database_.Connected = false;
     Summary().Next();
     EXPECT_TRUE(Convert().Shown);
@@ -200,7 +212,7 @@ TEST_F(OneToOneWizardTest, BackKeepsTheValuesOfEveryPage) {
 TEST_F(OneToOneWizardTest, SummaryRowsChoiceIsStoredAsTheRunTakesIt) {
     NewWizard("TableToMongoCollection");
     ChooseCustomers();
-    Dest().Next();
+    NextToSummary();
     FakeCombo& rows = Summary().Form.Get<FakeCombo>("cbbConvertRows");
     FakeSpin& count = Summary().Form.Get<FakeSpin>("edtConvertRows");
     EXPECT_EQ(rows.Text(), "All");
@@ -241,7 +253,7 @@ TEST_F(OneToOneWizardTest, ASavedSessionOpensOnItsSummaryWithEveryPageFilled) {
     Fields().UserSetCell(2, 1, "fullName");
     Dest().Form.Get<FakeCombo>("cbbLoadType").UserSelect("Replace");
     EXPECT_EQ(Fields().Cell(2, 1), "fullName") << "a new load type keeps the map";
-    Dest().Next();
+    NextToSummary();
     prompts_.Typed = File("customers.uld");
     Summary().Next();
     Convert().OnSaveSession();
@@ -254,6 +266,8 @@ TEST_F(OneToOneWizardTest, ASavedSessionOpensOnItsSummaryWithEveryPageFilled) {
     EXPECT_TRUE(Summary().Shown);
     EXPECT_NE(Summary().Form.Get<FakeText>("memSummary").Value.find("customers"), std::string::npos);
     Summary().Back();
+    ASSERT_TRUE(Embed().Shown) << "the summary's Back goes to the embedded tables";
+    Embed().Back();
     EXPECT_EQ(Dest().Form.Get<FakeCombo>("cbbDestCollection").Text(), "customers");
     EXPECT_EQ(Dest().Form.Get<FakeCombo>("cbbLoadType").Text(), "Replace");
     EXPECT_EQ(Fields().Column(2), (std::vector<std::string>{"id", "fullName", "city"}));
@@ -266,7 +280,7 @@ TEST_F(OneToOneWizardTest, ASavedSessionOpensOnItsSummaryWithEveryPageFilled) {
 TEST_F(OneToOneWizardTest, ASessionWhoseTableIsGoneDoesNotOpen) {
     NewWizard("TableToMongoCollection");
     ChooseCustomers();
-    Dest().Next();
+    NextToSummary();
     prompts_.Typed = File("gone.uld");
     Summary().Next();
     Convert().OnSaveSession();
@@ -311,7 +325,8 @@ TEST_F(OneToOneWizardTest, CancelOnAnyPageClosesTheWholeWizardOnce) {
     NewWizard("TableToMongoCollection");
     ChooseCustomers();
     Dest().ClosePage();
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(Page(i).Closed) << i;
+    ASSERT_EQ(wizard_->Pages().Size(), 5u);
+    for (std::size_t i = 0; i < wizard_->Pages().Size(); ++i) EXPECT_TRUE(Page(i).Closed) << i;
 }
 
 TEST_F(OneToOneWizardTest, QueryNextTakesTheTypedQueryWithoutShowData) {
@@ -322,6 +337,9 @@ TEST_F(OneToOneWizardTest, QueryNextTakesTheTypedQueryWithoutShowData) {
     Source().Form.Get<FakeText>("edtSql").Value = "select id, city from customers";
     Source().Next();
     ASSERT_TRUE(Dest().Shown);
+    EXPECT_EQ(Dest().StepItems, (std::vector<std::string>{"Source", "Target", "Summary", "Convert"}))
+        << "a query's rows have no relationships to embed by";
+    EXPECT_FALSE(test::HasPage(wizard_->Pages(), "TEmbedDlg"));
     EXPECT_EQ(Dest().Form.Get<FakeCombo>("cbbDestCollection").Text(), "Data");
     EXPECT_EQ(Source().Form.Get<FakeGrid>("grdData").RowCount(), 3);
     EXPECT_EQ(Fields().Column(1), (std::vector<std::string>{"id", "city"})) << "the map lists the query's columns";
@@ -330,7 +348,7 @@ TEST_F(OneToOneWizardTest, QueryNextTakesTheTypedQueryWithoutShowData) {
 TEST_F(OneToOneWizardTest, OneTableHasNoTablesAtOnceAndKeepsTheFilesOwn) {
     NewWizard("TableToMongoCollection");
     ChooseCustomers();
-    Dest().Next();
+    NextToSummary();
     ASSERT_TRUE(Summary().Shown);
     EXPECT_FALSE(Summary().Form.Get<FakeSpin>("edtWorkers").Visible);
     EXPECT_FALSE(Summary().Form.Get<test::FakeLabel>("lblWorkers").Visible);

@@ -15,6 +15,7 @@
 #include "ui/controls/QtProgressBarControl.h"
 #include "ui/controls/QtRadioGroupControl.h"
 #include "ui/controls/QtSpinControl.h"
+#include "ui/controls/QtTreeControl.h"
 
 namespace stilbrook {
 
@@ -47,6 +48,7 @@ std::unique_ptr<TControl> TWidgetForm::Wrap(QWidget* widget) {
     if (auto* spin = qobject_cast<QSpinBox*>(widget)) return std::make_unique<TQtSpinControl>(spin);
     if (auto* bar = qobject_cast<QProgressBar*>(widget)) return std::make_unique<TQtProgressBarControl>(bar);
     if (auto* grid = qobject_cast<QTableWidget*>(widget)) return std::make_unique<TQtGridControl>(grid);
+    if (auto* tree = qobject_cast<QTreeWidget*>(widget)) return std::make_unique<TQtTreeControl>(tree);
     if (auto* list = qobject_cast<QListWidget*>(widget)) return std::make_unique<TQtCheckListControl>(list);
     if (auto* group = qobject_cast<QGroupBox*>(widget)) return std::make_unique<TQtRadioGroupControl>(group);
     return nullptr;

@@ -2,6 +2,9 @@
 
 #include "base/RttiUtil.h"
 #include "ui/wizard/DestMongoCollectionListDlg.h"
+#include "ui/wizard/EmbedAddDlg.h"
+#include "ui/wizard/EmbedDeclareDlg.h"
+#include "ui/wizard/EmbedDlg.h"
 #include "ui/wizard/ItemMapDlg.h"
 #include "ui/wizard/MapFieldsDlg.h"
 #include "ui/wizard/OpenQueryDlg.h"
@@ -25,6 +28,9 @@ void RegisterWizardPages() {
     TRttiUtil::RegisterClass<TDestMongoCollectionListDlg>();
     TRttiUtil::RegisterClass<TItemMapDlg>();
     TRttiUtil::RegisterClass<TMapFieldsDlg>();
+    TRttiUtil::RegisterClass<TEmbedDlg>();
+    TRttiUtil::RegisterClass<TEmbedAddDlg>();
+    TRttiUtil::RegisterClass<TEmbedDeclareDlg>();
 }
 
 }  // namespace stilbrook

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QDir>
 #include <QPushButton>
 #include <QSpinBox>
@@ -58,6 +60,7 @@ public:
         box->setCurrentIndex(index);
         emit box->activated(index);
     }
+    TWizard& Wizard() const { return *wizard_; }
     void Click(std::size_t page, const char* button) const {
         QTest::mouseClick(On<QPushButton>(page, button), Qt::LeftButton);
     }
@@ -96,6 +99,55 @@ private:
     QString prefix_;
 };
 
+/// Makes the tree's row of `key` current, as a click on it would.
+void ChooseNode(QTreeWidget* tree, const QString& key) {
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+        if ((*it)->data(0, Qt::UserRole + 1).toString() == key) tree->setCurrentItem(*it);
+    }
+}
+
+/// Takes the relationship of `field` in the Add dialog that `open` shows.
+void TakeOffered(const QString& field, const std::function<void()>& open) {
+    QTimer::singleShot(100, [field] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("grdRelations"));
+        for (int row = 0; grid != nullptr && row < grid->rowCount(); ++row) {
+            if (grid->item(row, 0)->text() == field) grid->selectRow(row);
+        }
+        dialog->accept();
+    });
+    open();
+}
+
+/// Orders with their lines, each line's product with its tags, and the
+/// order's customer, all added from the catalogue's foreign keys as a user
+/// would; the Add dialog over the lines node.
+void EmbeddedTablesWizard(const QString& folder) {
+    WizardShots<T1To1Wizard> shots("TableToMongoCollection", folder, "orders");
+    shots.Choose(0, "cbbSourceTable", "orders");
+    shots.Click(0, "btnNext");
+    shots.Click(1, "btnNext");
+    auto* tree = shots.On<QTreeWidget>(2, "trvDocument");
+    auto add = [&](const QString& node, const QString& field) {
+        ChooseNode(tree, node);
+        TakeOffered(field, [&] { shots.Click(2, "btnAddEmbed"); });
+    };
+    add("/", "order_items");
+    auto* name = shots.On<QLineEdit>(2, "edtEmbedField");
+    name->setText("lines");
+    emit name->textEdited(name->text());
+    add("e:lines", "product");
+    add("e:lines.product", "tags");
+    add("/", "customer");
+    ChooseNode(tree, "e:lines");
+    shots.Click(2, "btnRefreshPreview");
+    shots.Shoot(2, "embedded-tables");
+    shots.ShootSmall(2, "embedded-tables");
+    shots.ShootModal("embed-add", [&] { shots.Click(2, "btnAddEmbed"); });
+    shots.ShootModal("embed-declare", [&] { shots.Click(2, "btnDeclareEmbed"); });
+}
+
 /// A nightly merge: the rows changed since the last run, by created_at,
 /// each replacing the document of its primary key, each collection
 /// compared with its source once loaded.
@@ -109,8 +161,9 @@ void TableWizard(const QString& folder) {
     shots.On<QCheckBox>(1, "chkSyncDeletes")->click();
     shots.Shoot(1, "target");
     shots.Click(1, "btnNext");
-    shots.On<QCheckBox>(2, "chkVerifyContent")->click();
-    shots.ShootOnward(2, {"summary", "convert"});
+    shots.Click(2, "btnNext");
+    shots.On<QCheckBox>(3, "chkVerifyContent")->click();
+    shots.ShootOnward(3, {"summary", "convert"});
 }
 
 void QueryWizard(const QString& folder) {
@@ -143,10 +196,15 @@ void TablesToCollectionsWizard(const QString& folder) {
         }
     }
     shots.Click(2, "btnNext");
+    shots.Choose(3, "cbbEmbedCollection", "products");
+    ChooseNode(shots.On<QTreeWidget>(3, "trvDocument"), "/");
+    shots.Click(3, "btnRefreshPreview");
+    shots.Shoot(3, "embedded-tables");
+    shots.Click(3, "btnNext");
     // A nightly job of many tables: scheduled runs load four at once.
-    shots.On<QSpinBox>(3, "edtWorkers")->setValue(4);
-    shots.ShootSmall(3, "summary");
-    shots.ShootOnward(3, {"summary", "convert"});
+    shots.On<QSpinBox>(4, "edtWorkers")->setValue(4);
+    shots.ShootSmall(4, "summary");
+    shots.ShootOnward(4, {"summary", "convert"});
 }
 
 void SaveSessionDialog(const QString& folder) {
@@ -177,6 +235,7 @@ int main(int argc, char** argv) {
             stilbrook::QueryWizard(folder);
             stilbrook::SimilarTablesWizard(folder);
             stilbrook::TablesToCollectionsWizard(folder);
+            stilbrook::EmbeddedTablesWizard(folder);
             stilbrook::SaveSessionDialog(folder);
             stilbrook::CreateTableShots(folder);
         }
