@@ -282,6 +282,9 @@ bool TDocumentEmbedder::Account(const std::function<void(const std::string&)>& r
         pending_ = false;
     }
     bool whole = rootReader_ != nullptr && !rootReader_->HasNext();
+    for (TEmbedNode* node : all_) {
+        if (whole && node->Direct()) node->DrainOrphans();
+    }
     for (auto& node : top_) node->Close();
     bool verified = true;
     for (TEmbedNode* node : all_) {

@@ -144,8 +144,13 @@ void TEmbedNode::Resolve(TDBDictionary& dictionary, const TEmbedRoot& root) {
 
 void TEmbedNode::ResolveKeys(const TTableInfo& info, const TEmbedRoot& root) {
     // The order of the stream: the parent's, then for an array its own.
+    direct_ = ReadsDirectly(info, root);
     if (parent_ != nullptr) {
         keys_ = parent_->keys_;
+    } else if (direct_) {
+        for (const auto& column : embedding_.Columns) {
+            keys_.emplace_back(Alias() + "." + Quote(column), info.ColumnTypes.Value(column));
+        }
     } else {
         for (std::size_t i = 0; i < root.KeyColumns.size(); ++i) {
             keys_.emplace_back("[e0]." + Quote(root.KeyColumns[i]), root.KeyTypes[i]);
@@ -165,6 +170,31 @@ void TEmbedNode::ResolveKeys(const TTableInfo& info, const TEmbedRoot& root) {
         std::string name = ColumnIn(info, column, Name());
         keys_.emplace_back(Alias() + "." + Quote(name), info.ColumnTypes.Value(name));
     }
+}
+
+bool TEmbedNode::ReadsDirectly(const TTableInfo& info, const TEmbedRoot& root) const {
+    // An array right under a root read whole, by the root's integer key: its
+    // own references order it as the root's keys do, so it is read without
+    // a join, every row once, and the rows no parent takes come with it.
+    if (parent_ != nullptr || embedding_.Kind != TEmbedding::TKind::Array || !root.Filter.empty() || root.Skip > 0 ||
+        root.Take > 0 || embedding_.ParentColumns.size() != root.KeyColumns.size()) {
+        return false;
+    }
+    auto integer = [](const std::string& type) {
+        std::string base = LowerCase(Trim(type));
+        return base == "int" || base == "bigint" || base == "smallint" || base == "tinyint";
+    };
+    for (std::size_t i = 0; i < root.KeyColumns.size(); ++i) {
+        if (!SameText(embedding_.ParentColumns[i], root.KeyColumns[i]) || !integer(root.KeyTypes[i]) ||
+            !integer(info.ColumnTypes.Value(embedding_.Columns[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TEmbedNode::DrainOrphans() {
+    while (HasRow()) Unmatched();
 }
 
 void TEmbedNode::ResolveColumns(const TTableInfo& info) {
@@ -216,9 +246,9 @@ void TEmbedNode::BuildQueries(const TEmbedRoot& root) {
         order.push_back(keys_[i].Sql());
     }
     for (const auto& column : columns_) select.push_back(Alias() + "." + Quote(column));
-    streamSql_ = "select " + Join(select, ", ") + " from " + rootFrom_ + ChainJoins() + " order by " +
-                 Join(order, ", ");
-    orphanSql_ = BuildOrphanSql();
+    std::string from = direct_ ? Qualified() + " as " + Alias() : rootFrom_ + ChainJoins();
+    streamSql_ = "select " + Join(select, ", ") + " from " + from + " order by " + Join(order, ", ");
+    orphanSql_ = direct_ ? std::string() : BuildOrphanSql();
 }
 
 std::string TEmbedNode::BuildOrphanSql() const {

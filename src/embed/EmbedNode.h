@@ -87,6 +87,11 @@ public:
     /// An embedded document of a small table, read once into memory (see
     /// `Resolve`) and found by the reference in its parent's row.
     bool Cached() const { return cached_; }
+    /// Read without a join (see `ReadsDirectly`): its orphans come in its
+    /// stream, the last of them after every parent.
+    bool Direct() const { return direct_; }
+    /// Takes what is left of the stream, once every parent came, as orphans.
+    void DrainOrphans();
     std::int64_t CachedRows() const { return cachedRows_; }
     /// For a cached table under the root: where the root's rows hold the
     /// reference (`ParentColumns`); none leaves it to its stream.
@@ -149,6 +154,7 @@ private:
     void SetUpWriter(TDataReader& reader, std::size_t offset);
     void DecideCache(TDBDictionary& dictionary, const TTableInfo& info);
     void ResolveKeys(const TTableInfo& info, const TEmbedRoot& root);
+    bool ReadsDirectly(const TTableInfo& info, const TEmbedRoot& root) const;
     void ResolveColumns(const TTableInfo& info);
     void BuildQueries(const TEmbedRoot& root);
     std::string BuildOrphanSql() const;
@@ -191,6 +197,7 @@ private:
     TTxtWriter* orphanFile_ = nullptr;
     std::vector<std::optional<std::string_view>> values_;
     bool cached_ = false;
+    bool direct_ = false;
     std::int64_t cachedRows_ = 0;
     /// The typed document of each key ("\x1F"-joined texts of `Columns`).
     std::unordered_map<std::string, std::string> cache_;
