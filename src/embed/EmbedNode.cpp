@@ -218,11 +218,12 @@ void TEmbedNode::ResolveColumns(const TTableInfo& info) {
         }
     }
     fields_.clear();
-    types_.clear();
+    fieldColumns_.clear();
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         std::string column = ColumnIn(info, chosen[i], Name());
         fields_.push_back(i < embedding_.DestFields.size() ? embedding_.DestFields[i] : column);
-        types_.push_back(column);
+        fieldColumns_.push_back(
+            static_cast<std::size_t>(std::find(columns_.begin(), columns_.end(), column) - columns_.begin()));
     }
 }
 
@@ -389,10 +390,7 @@ void TEmbedNode::SetUpWriter(TDataReader& reader, std::size_t offset) {
     writer_->SetFieldNames(fields_);
     std::vector<TColumnKind> kinds;
     if (TConfigSettings::Current().TypeBySource) {
-        for (const auto& column : types_) {
-            auto at = std::find(columns_.begin(), columns_.end(), column) - columns_.begin();
-            kinds.push_back(reader.GetColumnKind(static_cast<int>(offset + at)));
-        }
+        for (std::size_t at : fieldColumns_) kinds.push_back(reader.GetColumnKind(static_cast<int>(offset + at)));
     }
     writer_->SetColumnKinds(kinds);
     values_.assign(fields_.size(), std::nullopt);
@@ -439,8 +437,8 @@ TEmbedPosition TEmbedNode::Position() const {
 }
 
 TBsonDocument TEmbedNode::RowDocument(TDataReader& reader, std::size_t offset) {
-    for (std::size_t i = 0; i < types_.size(); ++i) {
-        auto at = static_cast<int>(offset + (std::find(columns_.begin(), columns_.end(), types_[i]) - columns_.begin()));
+    for (std::size_t i = 0; i < fieldColumns_.size(); ++i) {
+        auto at = static_cast<int>(offset + fieldColumns_[i]);
         values_[i] = reader.IsNull(at) ? std::nullopt : std::optional(reader.FilteredValue(at));
     }
     std::string bytes;
@@ -474,7 +472,8 @@ void TEmbedNode::EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, st
         TBsonDocument array;
         int placed = 0;
         while (HasRow() && CompareParent(parent) == 0) {
-            TEmbedPosition own = Position();
+            // Only the tables below find their rows by it.
+            TEmbedPosition own = children_.empty() ? TEmbedPosition() : Position();
             if (embedding_.Limit > 0 && placed >= embedding_.Limit) {
                 ++Counts.Read;
                 ++Counts.BeyondLimit;
@@ -500,7 +499,7 @@ void TEmbedNode::EmbedInto(const TEmbedPosition& parent, TBsonDocument& into, st
         return;
     }
     if (!HasRow() || CompareParent(parent) != 0) return;
-    TEmbedPosition own = Position();
+    TEmbedPosition own = children_.empty() ? TEmbedPosition() : Position();
     TBsonDocument document = RowDocument(*reader_, keys_.size());
     ++Counts.Read;
     ++Counts.Placed;
@@ -577,7 +576,7 @@ void TEmbedNode::Skip(const TEmbedPosition& parent, bool rejected) {
     while (HasRow() && CompareParent(parent) == 0) {
         ++Counts.Read;
         ++(rejected ? Counts.InRejected : Counts.BeyondLimit);
-        TEmbedPosition own = Position();
+        TEmbedPosition own = children_.empty() ? TEmbedPosition() : Position();
         NextRow();
         for (auto& child : children_) child->Skip(own, rejected);
     }

@@ -185,7 +185,8 @@ private:
     std::vector<std::string> primaryKey_;
     std::vector<std::string> columns_;
     std::vector<std::string> fields_;
-    std::vector<std::string> types_;
+    /// Where each field's column is among `columns_`.
+    std::vector<std::size_t> fieldColumns_;
     std::string rootFrom_;
     std::string rootTable_;
     std::string streamSql_;
